@@ -1,0 +1,144 @@
+// The POSIX side of whole-file reading and safe replacing.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/native_system.h"
+
+namespace wegnetz {
+
+namespace {
+
+std::string reason(int err) { return std::strerror(err); }
+
+// Closes the descriptor on every path out of a function.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+bool NativeSystem::readFile(const std::string& path, std::string& bytes, std::string& error) const {
+    bytes.clear();
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        error = reason(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        error = reason(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error = reason(EISDIR);
+        return false;
+    }
+    if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[1 << 16];
+    while (true) {
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = reason(errno);
+            bytes.clear();
+            return false;
+        }
+        if (n == 0) break;
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool NativeSystem::writeFileReplacing(const std::string& path, const std::string& bytes,
+                                      std::string& error) const {
+    if (path.empty()) {
+        error = reason(ENOENT);
+        return false;
+    }
+    // Write through a link to the file it names, so the link itself stays in place.
+    std::string target = path;
+    struct stat lst {};
+    if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved) != nullptr) target = resolved;
+    }
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        error = reason(EISDIR);
+        return false;
+    }
+
+    const auto cut = target.find_last_of('/');
+    const std::string folder = cut == std::string::npos ? "." : (cut == 0 ? "/" : target.substr(0, cut));
+    const std::string name = cut == std::string::npos ? target : target.substr(cut + 1);
+    std::string temp = (folder == "/" ? std::string() : folder) + "/." + name + ".XXXXXX";
+    Fd fd(::mkstemp(temp.data()));
+    if (fd.get() < 0) {
+        error = reason(errno);
+        return false;
+    }
+    auto fail = [&](int err) {
+        ::close(fd.release());
+        ::unlink(temp.c_str());
+        error = reason(err);
+        return false;
+    };
+    // The new file gets the permissions of the one it replaces, or those of a new file.
+    mode_t mode = 0;
+    if (exists) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd.get(), mode) != 0) return fail(errno);
+
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd.get()) != 0) return fail(errno);
+    if (::close(fd.release()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        error = reason(err);
+        return false;
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        error = reason(err);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace wegnetz

@@ -1,0 +1,52 @@
+// The real operating system, with the drives optionally replaced by folders of the caller's
+// choice (tests build several "drives", and an unavailable one, in a temporary folder).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace wegnetz {
+
+class NativeSystem : public System {
+public:
+    NativeSystem() = default;
+
+    // From now on the drive list holds exactly these drives, given by their roots ("C:\",
+    // "Q:\" on Windows; any absolute folders elsewhere, whether they exist or not).
+    void injectDrives(std::vector<std::string> roots);
+
+    char separator() const override;
+    bool isRoot(const std::string& path) const override;
+    std::string programFolder() const override;
+    std::string currentDirectory() const override;
+
+    std::optional<std::uint32_t> attributes(const std::string& path) const override;
+    bool subdirectoryNames(const std::string& dir, std::vector<std::string>& names) const override;
+    std::vector<std::string> filesNamed(const std::string& dir,
+                                        const std::string& name) const override;
+
+    std::vector<std::string> drives() const override;
+    std::string driveOf(const std::string& text) const override;
+    bool isDriveText(const std::string& text) const override;
+    std::string driveRoot(const std::string& driveText) const override;
+    std::string drivePartOfPath(const std::string& path) const override;
+
+    bool readFile(const std::string& path, std::string& bytes, std::string& error) const override;
+    bool writeFileReplacing(const std::string& path, const std::string& bytes,
+                            std::string& error) const override;
+
+    unsigned ansiCodePage() const override;
+    bool toAnsi(const std::string& utf8, std::string& ansi) const override;
+    std::string fromAnsi(const std::string& ansi) const override;
+
+private:
+    // Roots of the drives: the injected ones, or those the system reports.
+    std::vector<std::string> driveRoots() const;
+
+    std::optional<std::vector<std::string>> injectedRoots_;
+};
+
+}  // namespace wegnetz

@@ -1,0 +1,83 @@
+// The operating system behind the controls: every file system, drive and code page question the
+// program asks goes through this interface. One implementation per system (*_posix.cpp,
+// *_win32.cpp); tests use the real one with injected drives.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wegnetz {
+
+// Attribute bit of a directory, as the Windows attribute query reports it. The POSIX
+// implementation reports the same bit so that DirExists reads alike on both systems.
+inline constexpr std::uint32_t kAttributeDirectory = 16;
+
+class System {
+public:
+    virtual ~System() = default;
+
+    // --- paths ------------------------------------------------------------------------------
+    // The separator: "\" on Windows, "/" elsewhere.
+    virtual char separator() const = 0;
+    // True when the path is a drive's root ("C:\" or "/"), the only path that ends with the
+    // separator.
+    virtual bool isRoot(const std::string& path) const = 0;
+    // The folder of the running program, without a closing separator unless it is a root.
+    virtual std::string programFolder() const = 0;
+    // The process's current working directory.
+    virtual std::string currentDirectory() const = 0;
+
+    // --- attributes and listings ------------------------------------------------------------
+    // The attribute query behind DirExists: nullopt when the query fails for any reason.
+    virtual std::optional<std::uint32_t> attributes(const std::string& path) const = 0;
+    // Names (not paths) of the immediate subdirectories of dir, in no particular order.
+    // A link to a directory counts as a directory, except one that leads back to dir itself or
+    // to one of its ancestors along the path, so that no loop of links can fill a list.
+    // Returns false when dir cannot be listed.
+    virtual bool subdirectoryNames(const std::string& dir, std::vector<std::string>& names) const = 0;
+    // Names of the regular files (and links to them) in dir that equal `name` exactly or, on a
+    // system whose names ignore letter case, ignoring case. Empty when dir cannot be listed.
+    virtual std::vector<std::string> filesNamed(const std::string& dir,
+                                                const std::string& name) const = 0;
+
+    // --- drives -----------------------------------------------------------------------------
+    // The drive texts of the drive list, in the order shown. Windows: "C:", "D:", ...; POSIX:
+    // the mount point followed by "/." (the drive's current directory, as "C:" is on Windows),
+    // "/." for the root file system.
+    virtual std::vector<std::string> drives() const = 0;
+    // The drive text that a drive text or a path names, or "" when it names no drive of the
+    // list. Windows: the first letter in upper case and ":"; POSIX: the longest mount point
+    // that is a prefix of the text at a component boundary.
+    virtual std::string driveOf(const std::string& text) const = 0;
+    // True when the text is a drive text (not a path): a directory list set from it shows the
+    // directory it last showed on that drive.
+    virtual bool isDriveText(const std::string& text) const = 0;
+    // The root of the drive a drive text names: "C:\" for "C:", the mount point on POSIX.
+    virtual std::string driveRoot(const std::string& driveText) const = 0;
+    // The part of a path that names its drive, as the file panel passes it to its drive list:
+    // the first three characters on Windows ("D:\" of "D:\work"), the drive text on POSIX.
+    virtual std::string drivePartOfPath(const std::string& path) const = 0;
+
+    // --- files ------------------------------------------------------------------------------
+    // Reads a whole file. On failure returns false and puts the system's reason in `error`.
+    virtual bool readFile(const std::string& path, std::string& bytes, std::string& error) const = 0;
+    // Replaces a file safely: the bytes go into a new file beside the target, which is then
+    // renamed over it, so a failure never leaves a truncated or half-written file. On failure
+    // returns false, leaves an existing target as it was, and puts the system's reason in
+    // `error`.
+    virtual bool writeFileReplacing(const std::string& path, const std::string& bytes,
+                                    std::string& error) const = 0;
+
+    // --- code page --------------------------------------------------------------------------
+    // Number of the ANSI code page the list file is written in (1252 off Windows).
+    virtual unsigned ansiCodePage() const = 0;
+    // UTF-8 to the ANSI code page. Returns false, and changes nothing it was not asked to,
+    // when a character has no place in the code page (nothing is replaced silently).
+    virtual bool toAnsi(const std::string& utf8, std::string& ansi) const = 0;
+    // The ANSI code page to UTF-8. Every byte maps to a character.
+    virtual std::string fromAnsi(const std::string& ansi) const = 0;
+};
+
+}  // namespace wegnetz
