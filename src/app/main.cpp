@@ -36,10 +36,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("wegnetz.lst");
     QApplication::setApplicationDisplayName("wegnetz.lst");
-    // A small proportional dialog font, so the two-line buttons read as laid out.
-    QFont font("DejaVu Sans");
-    font.setPointSizeF(7.5);
-    QApplication::setFont(font);
+    QApplication::setFont(wegnetz::applicationFont());
 
     wegnetz::NativeSystem os;
     wegnetz::MessageBoxes dialogs;

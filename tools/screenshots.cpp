@@ -1,0 +1,86 @@
+// Writes PNG pictures of the main window as a user sees it: alone, with both panels shown,
+// and with the info dialog open. Run it under an X server (the script in scripts/ starts
+// Xvfb); it grabs the whole screen as `import -window root` does.
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
+#include <map>
+
+#include "platform/native_system.h"
+#include "platform/settings_store.h"
+#include "ui/info_dialog/form2.h"
+#include "ui/main_window/form1.h"
+#include "ui/main_window/form1_view.h"
+#include "ui/main_window/message_boxes_view.h"
+
+namespace {
+
+class NoSettings : public wegnetz::SettingsStore {
+public:
+    std::string read(const std::string&, const std::string&, const std::string&,
+                     const std::string& fallback) override {
+        return fallback;
+    }
+    bool write(const std::string&, const std::string&, const std::string&, const std::string&) override {
+        return true;
+    }
+};
+
+void settle() {
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
+bool shoot(const QString& file) {
+    settle();
+    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    const bool ok = screen.save(file, "PNG");
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.toUtf8().constData());
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("wegnetz.lst");
+    QApplication::setFont(wegnetz::applicationFont());
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString("shots");
+    QDir().mkpath(out);
+
+    wegnetz::NativeSystem os;
+    wegnetz::MessageBoxes dialogs;
+    NoSettings settings;
+    wegnetz::Form1 form(os, dialogs, settings);
+    wegnetz::Form1View view(form);
+    form.Form_Load();
+    view.sync();
+    view.showAtFixedPlace();
+
+    bool ok = shoot(out + "/main_window.png");
+
+    form.Command1_Click();
+    form.cmd_startpos_Click();
+    form.dateis_Click(0);
+    view.sync();
+    ok = shoot(out + "/main_window_panels.png") && ok;
+
+    form.lbl_X_Click();
+    form.lbl_exitstart_Click();
+    form.cmd_einzel_Click();
+    form.cmd_saveplace_Click();
+    view.sync();
+    ok = shoot(out + "/main_window_save_mode.png") && ok;
+
+    form.info_Click(0);
+    view.sync();
+    ok = shoot(out + "/info_dialog.png") && ok;
+    return ok ? 0 : 1;
+}
