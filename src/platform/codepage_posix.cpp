@@ -12,10 +12,9 @@ namespace wegnetz {
 namespace {
 
 constexpr std::array<char32_t, 32> kHigh80to9F = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char32_t charOfByte(unsigned char b) {
     if (b >= 0x80 && b <= 0x9F) return kHigh80to9F[b - 0x80];
@@ -25,7 +24,8 @@ char32_t charOfByte(unsigned char b) {
 const std::unordered_map<char32_t, unsigned char>& byteOfChar() {
     static const auto table = [] {
         std::unordered_map<char32_t, unsigned char> t;
-        for (int b = 0x80; b <= 0xFF; ++b) t[charOfByte(static_cast<unsigned char>(b))] = static_cast<unsigned char>(b);
+        for (int b = 0x80; b <= 0xFF; ++b)
+            t[charOfByte(static_cast<unsigned char>(b))] = static_cast<unsigned char>(b);
         return t;
     }();
     return table;
@@ -69,6 +69,10 @@ bool nextCodePoint(const std::string& s, std::size_t& i, char32_t& c) {
         if ((b & 0xC0) != 0x80) return false;
         c = (c << 6) | (b & 0x3F);
     }
+    // A character spelt with more bytes than it needs is malformed, not the character: taking
+    // it would let two different texts save as the same bytes.
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
     i += static_cast<std::size_t>(len);
     return true;
 }

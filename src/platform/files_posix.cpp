@@ -16,9 +16,12 @@ namespace {
 
 std::string reason(int err) { return std::strerror(err); }
 
+// A list file is a plain file; a device or a pipe under its name is never read or replaced.
+constexpr const char* kNotAFile = "Das Ziel ist keine gewöhnliche Datei";
+
 // Closes the descriptor on every path out of a function.
 class Fd {
-public:
+  public:
     explicit Fd(int fd) : fd_(fd) {}
     ~Fd() {
         if (fd_ >= 0) ::close(fd_);
@@ -32,15 +35,22 @@ public:
         return fd;
     }
 
-private:
+  private:
     int fd_;
 };
+
+// Makes a rename durable; a folder that cannot be opened or synced costs only that guarantee.
+void syncFolder(const std::string& folder) {
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
+}
 
 }  // namespace
 
 bool NativeSystem::readFile(const std::string& path, std::string& bytes, std::string& error) const {
     bytes.clear();
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK a pipe of that name would hold the window until something writes to it.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         error = reason(errno);
         return false;
@@ -52,6 +62,10 @@ bool NativeSystem::readFile(const std::string& path, std::string& bytes, std::st
     }
     if (S_ISDIR(st.st_mode)) {
         error = reason(EISDIR);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = kNotAFile;
         return false;
     }
     if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
@@ -89,11 +103,25 @@ bool NativeSystem::writeFileReplacing(const std::string& path, const std::string
         error = reason(EISDIR);
         return false;
     }
+    // Renaming over a device (say /dev/null) would replace the device itself.
+    if (exists && !S_ISREG(existing.st_mode)) {
+        error = kNotAFile;
+        return false;
+    }
+    // A write-protected file stays protected: a rename would replace it although it may not be
+    // written, since only the folder's permissions govern a rename.
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        error = reason(errno);
+        return false;
+    }
 
     const auto cut = target.find_last_of('/');
-    const std::string folder = cut == std::string::npos ? "." : (cut == 0 ? "/" : target.substr(0, cut));
+    const std::string folder =
+        cut == std::string::npos ? "." : (cut == 0 ? "/" : target.substr(0, cut));
     const std::string name = cut == std::string::npos ? target : target.substr(cut + 1);
-    std::string temp = (folder == "/" ? std::string() : folder) + "/." + name + ".XXXXXX";
+    // The temporary name stays within the length a name may have, however long the target's is.
+    std::string temp =
+        (folder == "/" ? std::string() : folder) + "/." + name.substr(0, 200) + ".XXXXXX";
     Fd fd(::mkstemp(temp.data()));
     if (fd.get() < 0) {
         error = reason(errno);
@@ -105,10 +133,14 @@ bool NativeSystem::writeFileReplacing(const std::string& path, const std::string
         error = reason(err);
         return false;
     };
-    // The new file gets the permissions of the one it replaces, or those of a new file.
+    // The new file gets the permissions (and, where allowed, the owner) of the one it replaces,
+    // or those of a new file.
     mode_t mode = 0;
     if (exists) {
         mode = existing.st_mode & 07777;
+        if (::fchown(fd.get(), existing.st_uid, existing.st_gid) != 0) {
+            // Only the owner's group or root may keep them; the file is ours then, as a new one.
+        }
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -138,6 +170,7 @@ bool NativeSystem::writeFileReplacing(const std::string& path, const std::string
         error = reason(err);
         return false;
     }
+    syncFolder(folder);
     return true;
 }
 
