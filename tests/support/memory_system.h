@@ -1,0 +1,124 @@
+// A Windows-like system held in memory: drives "C:", "D:", ... with folders and files, so that
+// tests can use real "C:\..." paths on any machine and count how often the file system is asked.
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace wegnetz::testing {
+
+class MemorySystem : public System {
+public:
+    // Drives are given by letter; a drive whose root folder is missing is unavailable.
+    explicit MemorySystem(std::vector<std::string> drives = {"C:"}) : drives_(std::move(drives)) {}
+
+    // Adds the folder and its missing parents, e.g. "C:\p\a\a1".
+    void mkdirs(const std::string& path) {
+        std::string p = path;
+        while (true) {
+            dirs.insert(p);
+            if (p.size() <= 3) break;
+            const auto cut = p.find_last_of('\\');
+            p = cut <= 2 ? p.substr(0, 3) : p.substr(0, cut);
+        }
+    }
+    void addFile(const std::string& path, std::string bytes = {}) {
+        const auto cut = path.find_last_of('\\');
+        mkdirs(cut <= 2 ? path.substr(0, 3) : path.substr(0, cut));
+        files[path] = std::move(bytes);
+    }
+
+    char separator() const override { return '\\'; }
+    bool isRoot(const std::string& p) const override {
+        return p.size() == 3 && p[1] == ':' && p[2] == '\\';
+    }
+    std::string programFolder() const override { return program; }
+    std::string currentDirectory() const override { return current; }
+
+    std::optional<std::uint32_t> attributes(const std::string& path) const override {
+        ++attributeQueries;
+        if (isDriveText(path)) return dirs.count(root(path)) ? std::optional<std::uint32_t>(16) : std::nullopt;
+        if (dirs.count(path)) return 16;
+        if (files.count(path)) return 32;
+        return std::nullopt;
+    }
+    bool subdirectoryNames(const std::string& dir, std::vector<std::string>& names) const override {
+        ++listings;
+        names.clear();
+        if (!dirs.count(dir) || unreadable.count(dir)) return false;
+        const std::string prefix = isRoot(dir) ? dir : dir + "\\";
+        for (auto it = dirs.lower_bound(prefix);
+             it != dirs.end() && it->compare(0, prefix.size(), prefix) == 0; ++it) {
+            if (it->size() > prefix.size() && it->find('\\', prefix.size()) == std::string::npos)
+                names.push_back(it->substr(prefix.size()));
+        }
+        // Deliberately not in order: the directory list sorts.
+        std::reverse(names.begin(), names.end());
+        return true;
+    }
+    std::vector<std::string> filesNamed(const std::string& dir, const std::string& name) const override {
+        const std::string path = isRoot(dir) ? dir + name : dir + "\\" + name;
+        return files.count(path) ? std::vector<std::string>{name} : std::vector<std::string>{};
+    }
+
+    std::vector<std::string> drives() const override { return drives_; }
+    std::string driveOf(const std::string& text) const override {
+        if (text.size() < 2 || text[1] != ':') return "";
+        const std::string d{static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))), ':'};
+        return std::find(drives_.begin(), drives_.end(), d) != drives_.end() ? d : "";
+    }
+    bool isDriveText(const std::string& text) const override {
+        return text.size() == 2 && text[1] == ':';
+    }
+    std::string driveRoot(const std::string& driveText) const override { return root(driveText); }
+    std::string drivePartOfPath(const std::string& path) const override { return path.substr(0, 3); }
+
+    bool readFile(const std::string& path, std::string& bytes, std::string& error) const override {
+        auto it = files.find(path);
+        if (it == files.end()) {
+            error = "not found";
+            return false;
+        }
+        bytes = it->second;
+        return true;
+    }
+    bool writeFileReplacing(const std::string& path, const std::string& bytes,
+                            std::string& error) const override {
+        if (dirs.count(path)) {
+            error = "is a folder";
+            return false;
+        }
+        files[path] = bytes;
+        return true;
+    }
+
+    unsigned ansiCodePage() const override { return 1252; }
+    bool toAnsi(const std::string& utf8, std::string& ansi) const override {
+        ansi = utf8;
+        return true;
+    }
+    std::string fromAnsi(const std::string& ansi) const override { return ansi; }
+
+    std::set<std::string> dirs;
+    // Directories whose contents may not be listed.
+    std::set<std::string> unreadable;
+    mutable std::map<std::string, std::string> files;
+    std::string program = "C:\\Programme\\wegnetz";
+    std::string current = "C:\\";
+    mutable int attributeQueries = 0;
+    mutable int listings = 0;
+
+private:
+    static std::string root(const std::string& text) {
+        return std::string{static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))), ':', '\\'};
+    }
+    std::vector<std::string> drives_;
+};
+
+}  // namespace wegnetz::testing
