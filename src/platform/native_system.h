@@ -2,6 +2,8 @@
 // choice (tests build several "drives", and an unavailable one, in a temporary folder).
 #pragma once
 
+#include <chrono>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +49,12 @@ private:
     std::vector<std::string> driveRoots() const;
 
     std::optional<std::vector<std::string>> injectedRoots_;
+    // The system's drive roots, read again at most once a second: a walk asks for the drive
+    // of every directory it opens, and reading the mount table each time would cost more than
+    // the listing itself.
+    mutable std::mutex rootsMutex_;
+    mutable std::vector<std::string> cachedRoots_;
+    mutable std::chrono::steady_clock::time_point rootsReadAt_{};
 };
 
 }  // namespace wegnetz

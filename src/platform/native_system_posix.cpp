@@ -96,21 +96,15 @@ std::optional<std::uint32_t> NativeSystem::attributes(const std::string& path) c
     if (path.empty()) return std::nullopt;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    std::uint32_t attrs = S_ISDIR(st.st_mode) ? kAttributeDirectory : 128u;  // 128: normal file
-    if (::access(path.c_str(), W_OK) != 0) attrs |= 1u;                       // read-only
-    return attrs;
+    return S_ISDIR(st.st_mode) ? kAttributeDirectory : 128u;  // 128: a normal file
 }
 
 bool NativeSystem::subdirectoryNames(const std::string& dir, std::vector<std::string>& names) const {
     names.clear();
     if (dir.empty()) return false;
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    DIR* d = ::fdopendir(fd);
-    if (d == nullptr) {
-        ::close(fd);
-        return false;
-    }
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return false;
+    const int fd = ::dirfd(d);
     // Identities of dir and its ancestors along the path, read only when a link turns up.
     std::vector<std::pair<dev_t, ino_t>> along;
     auto leadsBack = [&](const struct stat& target) {
@@ -164,6 +158,9 @@ std::vector<std::string> NativeSystem::filesNamed(const std::string& dir,
 
 std::vector<std::string> NativeSystem::driveRoots() const {
     if (injectedRoots_) return *injectedRoots_;
+    std::lock_guard<std::mutex> lock(rootsMutex_);
+    const auto now = std::chrono::steady_clock::now();
+    if (!cachedRoots_.empty() && now - rootsReadAt_ < std::chrono::seconds(1)) return cachedRoots_;
     std::vector<std::string> roots{"/"};
     std::ifstream mounts("/proc/self/mounts");
     std::string line;
@@ -180,6 +177,8 @@ std::vector<std::string> NativeSystem::driveRoots() const {
         if (std::find(roots.begin(), roots.end(), point) == roots.end()) roots.push_back(point);
     }
     std::sort(roots.begin() + 1, roots.end());
+    cachedRoots_ = roots;
+    rootsReadAt_ = now;
     return roots;
 }
 
