@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ const DedupeCase kDedupeCases[] = {
     {"NothingToRemove", {"x", "y", "z"}, {"x", "y", "z"}},
     {"NonAsciiComparedByteByByte", {"Maß", "MASS", "Maß", "Mass"}, {"Maß", "MASS", "Mass"}},
 };
+
+void PrintTo(const DedupeCase& c, std::ostream* os) { *os << c.name; }
 
 class DedupeTable : public ::testing::TestWithParam<DedupeCase> {};
 

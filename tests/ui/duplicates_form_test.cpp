@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ const EntryPoint kEntryPoints[] = {
     {"Command2", [](Form1& f) { f.Command2_Click(); }},
     {"MenuItem", [](Form1& f) { f.optionens_Click(3); }},
 };
+
+// Shown in the test's name instead of the bytes of the struct.
+void PrintTo(const EntryPoint& p, std::ostream* os) { *os << p.name; }
 
 // Everything of the window that duplicate removal might touch by mistake, the list aside.
 struct WindowState {

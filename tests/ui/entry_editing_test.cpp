@@ -50,12 +50,12 @@ TEST_F(EntryEditing, AClickShowsTheIndexAndWhetherTheDirectoryExists) {
     };
     const std::vector<Case> cases = {
         {tree.path("lib"), true},
-        {"/", true},  // a drive's root
+        {os.driveRoot(os.driveOf(tree.root())), true},  // a drive's root
         {tree.path("missing"), false},
         {tree.path("notes.txt"), false},  // a file
         {"", false},
         {"mapkey $F2 @MAPKEY_LABEL", false},
-        {tree.path("lib") + "/", true},
+        {tree.path("lib") + os.separator(), true},
     };
     for (const auto& c : cases) form.List1.AddItem(c.entry);
     for (std::size_t k = 0; k < cases.size(); ++k) {

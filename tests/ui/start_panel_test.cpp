@@ -21,16 +21,28 @@ using testing::TempTree;
 using Texts = std::vector<std::string>;
 
 // Three drives whose roots are folders of a temporary tree; the third one is missing, as a
-// drive without a medium or a network drive that is not connected.
+// drive without a medium or a network drive that is not connected. Drive letters cannot be
+// folders: on Windows "c" is the drive the tree lies on, "gone" a letter with no drive behind
+// it, and there is no second available drive.
 class StartPanel : public ::testing::Test {
   protected:
     StartPanel() {
         for (const char* d : {"c/proe/lib/norm", "c/proe/lib/eigen", "c/proe/work", "d/proj/p1"})
             tree.mkdirs(d);
+#ifdef _WIN32
+        std::string gone;
+        for (char letter = 'Q'; letter <= 'Y' && gone.empty(); ++letter) {
+            const std::string root{letter, ':', '\\'};
+            if (!os.attributes(root)) gone = root;
+        }
+        os.injectDrives({tree.root().substr(0, 3), gone});
+        driveGone = os.driveOf(gone);
+#else
         os.injectDrives({tree.path("c"), tree.path("d"), tree.path("gone")});
-        driveC = os.driveOf(tree.path("c"));
         driveD = os.driveOf(tree.path("d"));
         driveGone = os.driveOf(tree.path("gone"));
+#endif
+        driveC = os.driveOf(tree.path("c"));
         form = std::make_unique<Form1>(os, dialogs, settings);
         // Where a start-up would leave the panel: the start directory on drive c.
         form->Drive1.setDrive(driveC);
@@ -45,6 +57,9 @@ class StartPanel : public ::testing::Test {
     std::string driveC, driveD, driveGone;
     std::unique_ptr<Form1> form;
 };
+
+#define REQUIRE_SECOND_DRIVE() \
+    if (driveD.empty()) GTEST_SKIP() << "no second drive to stand in for d"
 
 TEST_F(StartPanel, ButtonAndMenuItemShowThePanelAndNothingElse) {
     const std::vector<std::function<void(Form1&)>> openers = {
@@ -86,6 +101,7 @@ TEST_F(StartPanel, XKeepsTheShownStartButTheGenerationStartsFromDir1) {
 }
 
 TEST_F(StartPanel, ADriveChangeMovesDir1AtOnceAndBackToWhereItWasOnTheDrive) {
+    REQUIRE_SECOND_DRIVE();
     form->cmd_startpos_Click();
     form->Drive1.setDrive(driveD);
     EXPECT_EQ(form->Dir1.Path(), tree.path("d"));
@@ -115,17 +131,20 @@ TEST_F(StartPanel, AnUnavailableDriveKeepsDriveAndDirectoryAndSaysSo) {
     EXPECT_TRUE(form->frame_start_visible);
     EXPECT_TRUE(dialogs.shown.empty());
 
-    // The window stays usable: the same drive can be tried again, another one taken, and "ok"
-    // takes the directory shown.
+    // The window stays usable: the same drive can be tried again, and "ok" takes the
+    // directory shown.
+    form->lblStatus = "Status";
     form->Drive1.setDrive(driveGone);
     EXPECT_EQ(form->Drive1.Drive(), driveC);
-    form->Drive1.setDrive(driveD);
-    EXPECT_EQ(form->Dir1.Path(), tree.path("d"));
+    EXPECT_EQ(form->lblStatus, "Laufwerk nicht verfügbar !");
+    form->Dir1.setPath(tree.path("c/proe/work"));
     form->cmd_okstartpos_Click();
-    EXPECT_EQ(form->lbl_suchstartpos, tree.path("d"));
+    EXPECT_EQ(form->lbl_suchstartpos, tree.path("c/proe/work"));
+    EXPECT_FALSE(form->frame_start_visible);
 }
 
 TEST_F(StartPanel, AnUnavailableDriveReturnsToTheDriveOfTheDirectoryShown) {
+    REQUIRE_SECOND_DRIVE();
     // Dir1 shows a folder on drive d while drive c is selected (the user walked there); the
     // drive list then follows the folder, not the drive selected before.
     form->Dir1.setPath(tree.path("d/proj/p1"));
