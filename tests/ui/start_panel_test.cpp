@@ -2,6 +2,7 @@
 // generation starts from.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -152,6 +153,18 @@ TEST_F(StartPanel, AnUnavailableDriveReturnsToTheDriveOfTheDirectoryShown) {
     EXPECT_EQ(form->Drive1.Drive(), driveD);
     EXPECT_EQ(form->Dir1.Path(), tree.path("d/proj/p1"));
     EXPECT_EQ(form->lblStatus, "Laufwerk nicht verfügbar !");
+}
+
+TEST_F(StartPanel, AnUnavailableDriveComesToRestWhenTheDirectoryShownHasGoneToo) {
+    std::filesystem::remove_all(tree.path("c/proe"));
+    form->Drive1.setDrive(driveGone);
+    EXPECT_EQ(form->Drive1.Drive(), driveC);
+    EXPECT_EQ(form->lblStatus, "Laufwerk nicht verfügbar !");
+    // Usable afterwards: a directory that exists can be taken.
+    tree.mkdirs("c/neu");
+    ASSERT_TRUE(form->Dir1.setPath(tree.path("c/neu")));
+    form->cmd_okstartpos_Click();
+    EXPECT_EQ(form->lbl_suchstartpos, tree.path("c/neu"));
 }
 
 }  // namespace
