@@ -1,0 +1,91 @@
+#!/bin/sh
+# Builds the Qt-free core and its tests for 64-bit Windows with MinGW-w64 and runs them under
+# Wine: once under the code page 1252 (as on a German Windows), then the code-page tests again
+# under 1251 (a Russian Windows). Exits non-zero when the build or any test fails.
+#
+# Needs (Debian 12): cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest locales
+#
+#   scripts/test-windows.sh [build-folder]      (default: build-win beside this folder)
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-win}
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+
+for tool in cmake x86_64-w64-mingw32-g++-posix wine wineserver localedef; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "test-windows: $tool is missing (apt-get install cmake ninja-build" \
+            "g++-mingw-w64-x86-64-posix wine wine64 googletest locales)" >&2
+        exit 2
+    fi
+done
+
+generator=
+if command -v ninja >/dev/null 2>&1; then generator="-G Ninja"; fi
+jobs=$(nproc 2>/dev/null || echo 2)
+
+echo "== configure and build ($build)"
+# shellcheck disable=SC2086
+cmake -S "$root" -B "$build" $generator \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-posix.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DWEGNETZ_CORE_ONLY=ON >"$build/configure.log" 2>&1 || {
+    cat "$build/configure.log" >&2
+    exit 1
+}
+cmake --build "$build" --parallel "$jobs"
+
+# A Wine of its own: a fresh prefix under the build folder, never the user's ~/.wine.
+export WINEPREFIX="$build/wineprefix"
+export WINEARCH=win64
+export WINEDEBUG=-all
+# No Mono or Gecko installer: the tests need neither, and their dialogs would wait for a click.
+export WINEDLLOVERRIDES="mscoree=d;mshtml=d"
+# Under a glibc locale that is not installed Wine cannot pass non-ASCII file names; C.UTF-8 is
+# always there and gives the code page 1252.
+export LC_ALL=C.UTF-8
+unset DISPLAY WAYLAND_DISPLAY
+
+rm -rf "$WINEPREFIX"
+started=
+stop_wine() {
+    if [ -n "$started" ]; then wineserver -k >/dev/null 2>&1 || true; fi
+}
+trap stop_wine EXIT
+trap 'exit 130' INT TERM
+
+start_wine() {
+    # A persistent server, and the prefix made ready once, before the first test: otherwise
+    # every test start pays for both.
+    wineserver -p </dev/null >/dev/null 2>&1
+    started=yes
+    wine wineboot </dev/null >/dev/null 2>&1 || true
+}
+
+status=0
+
+echo "== core tests under Wine, code page 1252"
+start_wine
+(cd "$build" && ctest --output-on-failure --timeout 600) || status=1
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
+
+echo "== code-page tests under Wine, code page 1251 (ru_RU)"
+locales="$build/locale"
+mkdir -p "$locales"
+if [ ! -d "$locales/ru_RU.UTF-8" ]; then
+    # localedef warns about details of the locale sources and still writes the locale.
+    localedef -i ru_RU -f UTF-8 "$locales/ru_RU.UTF-8" >"$build/localedef.log" 2>&1 || true
+fi
+if [ ! -f "$locales/ru_RU.UTF-8/LC_CTYPE" ]; then
+    cat "$build/localedef.log" >&2
+    echo "test-windows: could not generate the ru_RU.UTF-8 locale (package locales?)" >&2
+    exit 1
+fi
+(
+    export LOCPATH="$locales" LC_ALL=ru_RU.UTF-8
+    start_wine
+    wine "$build/core_tests.exe" --gtest_filter='*WindowsCodePage*' --gtest_brief=1 </dev/null
+) || status=1
+
+exit "$status"
