@@ -92,6 +92,15 @@ private slots:
         QVERIFY(kids.indexOf(file) > kids.indexOf(f.find<QWidget>("List1")));
     }
 
+    void opensAtItsFixedPlace() {
+        Fixture f;
+        f.view.showAtFixedPlace();
+        // The client area's top-left corner 1935 twips from the screen's left and top edges.
+        QCOMPARE(f.view.centralWidget()->mapToGlobal(QPoint(0, 0)), QPoint(129, 129));
+        QVERIFY(f.view.focusWidget() != nullptr);
+        QCOMPARE(f.view.focusWidget()->objectName(), QString("List1"));
+    }
+
     void everyCaptionFitsItsControl() {
         Fixture f;
         f.view.show();
