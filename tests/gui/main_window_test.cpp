@@ -101,6 +101,32 @@ private slots:
         QCOMPARE(f.view.focusWidget()->objectName(), QString("List1"));
     }
 
+    void tabOrderPassesOverHiddenControls() {
+        Fixture f;
+        f.view.show();
+        auto chain = [&f] {
+            QStringList names;
+            QWidget* start = f.find<QWidget>("List1");
+            QWidget* w = start;
+            do {
+                if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                    !w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
+                    names << w->objectName();
+                w = w->nextInFocusChain();
+            } while (w != start);
+            return names;
+        };
+        QCOMPARE(chain(), (QStringList{"List1", "Command1", "cmd_startpos", "cmd_saveplace", "cmd_del", "Command2",
+                                       "cmd_einzel"}));
+        f.form.cmd_startpos_Click();
+        f.form.cmd_saveplace_Click();
+        f.form.txt_einzelpfad_visible = f.form.cmd_okeinzel_visible = true;
+        f.view.sync();
+        QCOMPARE(chain(), (QStringList{"List1", "Command1", "cmd_startpos", "Drive_file", "Dir_file", "Drive1", "Dir1",
+                                       "cmd_saveplace", "cmd_hier", "cmd_okstartpos", "cmd_del", "Command2",
+                                       "txt_einzelpfad", "cmd_einzel", "cmd_okeinzel"}));
+    }
+
     void everyCaptionFitsItsControl() {
         Fixture f;
         f.view.show();
