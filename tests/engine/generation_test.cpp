@@ -61,6 +61,8 @@ struct StartCase {
     const char* status;
 };
 
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
 class GenerationStart : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(GenerationStart, AppendsAndWalksTheWholeList) {
