@@ -188,6 +188,13 @@ private slots:
         QCOMPARE(list->model()->index(0, 0).data().toString(), QString::fromStdString(t.path("p/a")));
         QCOMPARE(list->model()->index(4, 0).data().toString(), QString::fromStdString(t.path("p/b/b1")));
         QCOMPARE(f.find<QLabel>("lblStatus")->text(), QString("Total: 5"));
+
+        // A click on an entry, and a step with the arrow key, select it as the handler expects.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QCOMPARE(f.find<QLabel>("lblnumber")->text(), QString("0"));
+        QCOMPARE(f.find<QLabel>("lblStatus")->text(), QString("ok."));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(f.find<QLabel>("lblnumber")->text(), QString("1"));
     }
 };
 

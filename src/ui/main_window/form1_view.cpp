@@ -279,13 +279,19 @@ void Form1View::buildControls(QWidget* c) {
         QApplication::restoreOverrideCursor();
     });
     connect(Command2_, &QPushButton::clicked, this, [this] { run([this] { form_.Command2_Click(); }); });
-    connect(List1_, &QListView::clicked, this, [this](const QModelIndex& index) {
+    auto entryClicked = [this](const QModelIndex& index) {
         if (syncing_ || !index.isValid()) return;
         run([this, index] {
             form_.List1.setListIndex(static_cast<std::int16_t>(index.row()));
             form_.List1_Click();
         });
-    });
+    };
+    connect(List1_, &QListView::clicked, this, entryClicked);
+    // Selecting with the keys counts as a click too, as in a classic list box.
+    connect(List1_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [entryClicked](const QModelIndex& index) {
+                if (QApplication::mouseButtons() == Qt::NoButton) entryClicked(index);
+            });
     connect(cmd_del_, &QPushButton::clicked, this, [this] { run([this] { form_.cmd_del_Click(); }); });
     connect(cmd_einzel_, &QPushButton::clicked, this, [this] { run([this] { form_.cmd_einzel_Click(); }); });
     connect(txt_einzelpfad_, &QLineEdit::textEdited, this, [this](const QString& t) { form_.txt_einzelpfad = us(t); });
