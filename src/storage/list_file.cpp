@@ -60,7 +60,11 @@ std::vector<std::string_view> splitListFileLines(std::string_view bytes) {
 }
 
 std::vector<std::string> decodeListFile(const System& os, std::string_view bytes) {
-    const auto lines = splitListFileLines(bytes);
+    return decodeListFileLines(os, splitListFileLines(bytes));
+}
+
+std::vector<std::string> decodeListFileLines(const System& os,
+                                             const std::vector<std::string_view>& lines) {
     std::vector<std::string> entries;
     entries.reserve(lines.size());
     std::string line;

@@ -38,8 +38,12 @@ EncodedListFile encodeListFile(const System& os, const std::vector<std::string>&
 // tested before each line, so no bytes give no line and a closing CR LF adds no empty line.
 std::vector<std::string_view> splitListFileLines(std::string_view bytes);
 
-// The entries a list file's bytes hold, converted from the code page. A byte-order mark is not
+// The entries these lines hold, converted from the code page. A byte-order mark is not
 // recognised: its bytes stand at the start of the first entry like any other characters.
+std::vector<std::string> decodeListFileLines(const System& os,
+                                             const std::vector<std::string_view>& lines);
+
+// The entries a list file's bytes hold: the two steps above in one.
 std::vector<std::string> decodeListFile(const System& os, std::string_view bytes);
 
 }  // namespace wegnetz

@@ -74,7 +74,8 @@ bool Form1::readListFile() {
         return false;
     }
 
-    std::vector<std::string> lines = decodeListFile(os_, bytes);
+    // Counted before anything is converted: a file that does not fit costs no more than that.
+    const auto lines = splitListFileLines(bytes);
     // A list file is read whole or not at all: part of it, saved back later, would shorten the
     // user's file without a word.
     const int room = List1.room();
@@ -88,7 +89,7 @@ bool Form1::readListFile() {
                          Dialogs::Icon::Warning);
         return false;
     }
-    for (auto& line : lines) List1.AddItem(std::move(line));
+    for (auto& entry : decodeListFileLines(os_, lines)) List1.AddItem(std::move(entry));
     return true;
 }
 
