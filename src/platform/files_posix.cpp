@@ -14,10 +14,41 @@ namespace wegnetz {
 
 namespace {
 
-std::string reason(int err) { return std::strerror(err); }
+// The system's reason in the language of the window for the failures a user meets; any other
+// in the system's own words.
+std::string reason(int err) {
+    switch (err) {
+        case ENOENT:
+            return "Datei oder Verzeichnis nicht gefunden";
+        case ENOTDIR:
+            return "Ein Teil des Pfades ist kein Verzeichnis";
+        case EISDIR:
+            return "Der Pfad nennt ein Verzeichnis";
+        case EACCES:
+            return "Zugriff verweigert";
+        case EPERM:
+            return "Vorgang nicht zulässig";
+        case EROFS:
+            return "Das Dateisystem ist schreibgeschützt";
+        case ENOSPC:
+            return "Kein Speicherplatz mehr auf dem Datenträger";
+        case EDQUOT:
+            return "Das Speicherkontingent ist erschöpft";
+        case ENAMETOOLONG:
+            return "Der Dateiname ist zu lang";
+        case ELOOP:
+            return "Zu viele Ebenen symbolischer Verknüpfungen";
+        case EIO:
+            return "Ein-/Ausgabefehler";
+        case EBUSY:
+            return "Gerät oder Ressource belegt";
+        default:
+            return std::strerror(err);
+    }
+}
 
 // A list file is a plain file; a device or a pipe under its name is never read or replaced.
-constexpr const char* kNotAFile = "Das Ziel ist keine gewöhnliche Datei";
+constexpr const char* kNotAFile = "Der Pfad nennt keine gewöhnliche Datei";
 
 // Closes the descriptor on every path out of a function.
 class Fd {

@@ -72,7 +72,7 @@ TEST(WriteFileReplacing, FailureLeavesTheOldFileAndNoTemporaryFile) {
     tree.mkdirs("keep/folder.lst");
     NativeSystem os;
     for (const std::string& target : {tree.path("keep/folder.lst"), tree.path("keep/missing/x.lst"),
-                                     tree.path("keep/wegnetz.lst/x.lst"), std::string()}) {
+                                      tree.path("keep/wegnetz.lst/x.lst"), std::string()}) {
         std::string error;
         EXPECT_FALSE(os.writeFileReplacing(target, "new\r\n", error)) << target;
         EXPECT_FALSE(error.empty()) << target;
@@ -150,6 +150,19 @@ TEST(WriteFileReplacingPosix, RespectsWriteProtection) {
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(tree.readFile(folder + "/wegnetz.lst"), "old\r\n") << folder;
     }
+}
+
+TEST(FilesPosix, ReasonsAreGivenInTheWindowsLanguage) {
+    TempTree tree;
+    tree.mkdirs("folder");
+    NativeSystem os;
+    std::string bytes, error;
+    EXPECT_FALSE(os.readFile(tree.path("missing.lst"), bytes, error));
+    EXPECT_EQ(error, "Datei oder Verzeichnis nicht gefunden");
+    EXPECT_FALSE(os.writeFileReplacing(tree.path("folder"), "", error));
+    EXPECT_EQ(error, "Der Pfad nennt ein Verzeichnis");
+    EXPECT_FALSE(os.writeFileReplacing(tree.path("missing/wegnetz.lst"), "", error));
+    EXPECT_EQ(error, "Datei oder Verzeichnis nicht gefunden");
 }
 
 TEST(CodePagePosix, IsWindows1252WithEveryByteMapped) {
