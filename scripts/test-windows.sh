@@ -46,7 +46,11 @@ export WINEDLLOVERRIDES="mscoree=d;mshtml=d"
 export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 
-rm -rf "$WINEPREFIX"
+# Wine links the prefix's Documents, Desktop and the like to the home folder; a home of its
+# own keeps the tests (and a walk over C:\) out of the real one.
+export HOME="$build/wine-home"
+rm -rf "$WINEPREFIX" "$HOME"
+mkdir -p "$WINEPREFIX" "$HOME"
 started=
 stop_wine() {
     if [ -n "$started" ]; then wineserver -k >/dev/null 2>&1 || true; fi
@@ -57,7 +61,10 @@ trap 'exit 130' INT TERM
 start_wine() {
     # A persistent server, and the prefix made ready once, before the first test: otherwise
     # every test start pays for both.
-    wineserver -p </dev/null >/dev/null 2>&1
+    wineserver -p </dev/null >/dev/null 2>&1 || {
+        echo "test-windows: wineserver does not start" >&2
+        exit 1
+    }
     started=yes
     wine wineboot </dev/null >/dev/null 2>&1 || true
 }
