@@ -46,17 +46,31 @@ void PrintTo(const Paths& p, std::ostream* os) {
 class SettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-#ifdef _WIN32
-        GTEST_SKIP() << "folders cannot stand in for drive letters";
-#endif
         tree.mkdirs("c/alpha/deep");
         tree.mkdirs("c/beta");
         tree.mkdirs("d/work");
         tree.mkdirs("d/other");
+#ifdef _WIN32
+        // Drive letters cannot be made up: both "drives" are the one the folder lies on.
+        os.injectDrives({rootPath()});
+        driveC = driveD = os.drives().at(0);
+#else
         os.injectDrives({tree.path("c"), tree.path("d")});
         driveC = os.drives().at(0);
         driveD = os.drives().at(1);
+#endif
     }
+
+    // The root of the drive the temporary folder lies on.
+    std::string rootPath() const {
+#ifdef _WIN32
+        return tree.root().substr(0, 3);
+#else
+        return "/";
+#endif
+    }
+
+    bool twoDrives() const { return driveC != driveD; }
 
     void store(const SettingKey& key, const std::string& value) {
         settings.values[{kSettingsApplication, kSettingsSection, key.name}] = value;
@@ -115,6 +129,7 @@ TEST_F(SettingsTest, StoredPathsComeBack) {
 }
 
 TEST_F(SettingsTest, DriveAppliedAfterTheDirectoryHasTheLastWord) {
+    if (!twoDrives()) GTEST_SKIP() << "needs two drives";
     store(kKeyDir1, tree.path("c/alpha"));
     store(kKeyDrive1, driveD);  // another drive than the stored directory's
     Form1 form(os, dialogs, settings);
@@ -186,8 +201,8 @@ TEST_F(SettingsTest, ARejectedValueSkipsOnlyItsOwnStep) {
 
 struct ListFileCase {
     std::string name;
-    std::string storedDirFile;  // "/" for the root, otherwise relative to the tree
-    std::string expected;
+    std::string storedDirFile;  // "/" for the drive's root, otherwise relative to the tree
+    std::string expected;       // relative to the tree (for the root: the root and the name)
 };
 
 class ListFileFromFolder : public SettingsTest,
@@ -196,16 +211,16 @@ class ListFileFromFolder : public SettingsTest,
 TEST_P(ListFileFromFolder, JoinsTheFolderAndTheFileName) {
     const ListFileCase& c = GetParam();
     const bool root = c.storedDirFile == "/";
-    if (root) os.injectDrives({"/"});
-    store(kKeyDirFile, root ? "/" : tree.path(c.storedDirFile));
-    store(kKeyLblFile, "/somewhere/else.lst");
+    if (root) os.injectDrives({rootPath()});
+    store(kKeyDirFile, root ? rootPath() : tree.path(c.storedDirFile));
+    store(kKeyLblFile, tree.path("somewhere/else.lst"));
     Form1 form(os, dialogs, settings);
     form.Form_Load();
-    EXPECT_EQ(form.lbl_file, root ? c.expected : tree.path(c.expected));
+    EXPECT_EQ(form.lbl_file, root ? rootPath() + "wegnetz.lst" : tree.path(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, ListFileFromFolder,
-                         ::testing::Values(ListFileCase{"Root", "/", "/wegnetz.lst"},
+                         ::testing::Values(ListFileCase{"Root", "/", ""},
                                            ListFileCase{"Folder", "d/work", "d/work/wegnetz.lst"},
                                            ListFileCase{"FolderStoredWithClosingSeparator",
                                                         "d/work/", "d/work/wegnetz.lst"}),
