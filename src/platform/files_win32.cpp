@@ -50,11 +50,12 @@ bool isFolder(const std::wstring& path) {
 }
 
 // The file a symbolic link leads to, so that saving through a link replaces the file it names
-// and keeps the link; the path itself when it is no link or its target cannot be found.
+// and keeps the link; the path itself when it names no file yet or its final path is not to
+// be had. Every existing file is asked, not only those marked as reparse points: Wine shows
+// the Linux links of its drives as plain files.
 std::wstring throughLinks(const std::wstring& path) {
     const DWORD attrs = GetFileAttributesW(path.c_str());
-    if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-        return path;
+    if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0) return path;
     HANDLE raw =
         CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <utility>
 
 #include "platform/native_system.h"
@@ -195,7 +196,13 @@ bool NativeSystem::subdirectoryNames(const std::string& dir,
         }
         names.push_back(std::move(name));
     } while (FindNextFileW(find.get(), &e));
-    return GetLastError() == ERROR_NO_MORE_FILES;
+    // A listing cut short (a network drive gone in the middle) is no listing: half of the
+    // subdirectories would pass for all of them.
+    if (GetLastError() != ERROR_NO_MORE_FILES) {
+        names.clear();
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> NativeSystem::filesNamed(const std::string& dir,

@@ -7,6 +7,7 @@
 #include <process.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -192,7 +193,8 @@ TEST(WindowsListing, FilesNamedIgnoresCaseAndTakesTheNameLiterally) {
 TEST(WindowsListing, PathsLongerThanTheClassicLimitAreListedAndRead) {
     TempTree tree;
     std::string deep;
-    for (int i = 0; i < 12; ++i) deep += (deep.empty() ? "" : "/") + std::string(28, 'a' + i);
+    for (int i = 0; i < 12; ++i)
+        deep += (deep.empty() ? "" : "/") + std::string(28, static_cast<char>('a' + i));
     try {
         tree.mkdirs(deep + "/unten");
     } catch (const std::filesystem::filesystem_error&) {
@@ -214,14 +216,19 @@ TEST(WindowsListing, PathsLongerThanTheClassicLimitAreListedAndRead) {
     EXPECT_EQ(tree.readFile(deep + "/wegnetz.lst"), "neu");
 }
 
-// Makes `link` a link to the directory `target` (relative to the link's folder). Windows makes
-// it itself (with developer mode or the right to make links). Wine's own call makes nothing,
-// but Wine shows the Linux links in its drives as such links, so there a Linux `ln` makes one.
-bool makeDirectoryLink(const std::string& link, const std::string& target) {
-    std::error_code ec;
-    std::filesystem::create_directory_symlink(fsPath(target), fsPath(link), ec);
+// Makes `link` a link to `target` (relative to the link's folder), a directory or a file.
+// Windows makes it itself (with developer mode or the right to make links). Wine's own call
+// makes nothing, but Wine shows the Linux links in its drives as such links, so there a Linux
+// `ln` makes one.
+bool makeLink(const std::string& link, const std::string& target, bool directory = true) {
     NativeSystem os;
-    if (!ec && DirExists(os, link)) return true;
+    std::error_code ec;
+    if (directory) {
+        std::filesystem::create_directory_symlink(fsPath(target), fsPath(link), ec);
+    } else {
+        std::filesystem::create_symlink(fsPath(target), fsPath(link), ec);
+    }
+    if (!ec && os.attributes(link)) return true;
     using UnixName = char* (*)(const wchar_t*);
     const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
@@ -234,17 +241,16 @@ bool makeDirectoryLink(const std::string& link, const std::string& target) {
     _spawnl(_P_WAIT, "Z:\\bin\\ln", "ln", "-s", unixTarget.c_str(), unixLink, nullptr);
     HeapFree(GetProcessHeap(), 0, unixLink);
     // Wine starts a Linux program without waiting for it.
-    for (int i = 0; i < 500 && !DirExists(os, link); ++i) Sleep(10);
-    return DirExists(os, link);
+    for (int i = 0; i < 500 && !os.attributes(link); ++i) Sleep(10);
+    return os.attributes(link).has_value();
 }
 
 TEST(WindowsListing, LinksCountAsDirectoriesExceptThoseLeadingBack) {
     TempTree tree;
     tree.mkdirs("p/a/a1");
     tree.mkdirs("anderswo/x");
-    if (!makeDirectoryLink(tree.path("p/a/hoch"), "..") ||
-        !makeDirectoryLink(tree.path("p/a/selbst"), ".") ||
-        !makeDirectoryLink(tree.path("p/a/quer"), "..\\..\\anderswo"))
+    if (!makeLink(tree.path("p/a/hoch"), "..") || !makeLink(tree.path("p/a/selbst"), ".") ||
+        !makeLink(tree.path("p/a/quer"), "..\\..\\anderswo"))
         GTEST_SKIP() << "this system makes no directory links";
     NativeSystem os;
     std::vector<std::string> names;
@@ -280,6 +286,23 @@ TEST(WindowsFiles, NamesBeyondAsciiReadAndReplace) {
     std::vector<std::string> names;
     ASSERT_TRUE(os.subdirectoryNames(tree.root(), names));
     EXPECT_EQ(names, (Texts{"Bücher Ж"}));
+}
+
+TEST(WindowsFiles, SavingThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
+    TempTree tree;
+    tree.writeFile("listen/wegnetz.lst", "alt");
+    tree.mkdirs("projekt");
+    if (!makeLink(tree.path("projekt/wegnetz.lst"), "..\\listen\\wegnetz.lst", false))
+        GTEST_SKIP() << "this system makes no file links";
+    NativeSystem os;
+    std::string bytes, error;
+    ASSERT_TRUE(os.readFile(tree.path("projekt/wegnetz.lst"), bytes, error)) << error;
+    EXPECT_EQ(bytes, "alt");
+    ASSERT_TRUE(os.writeFileReplacing(tree.path("projekt/wegnetz.lst"), "neu", error)) << error;
+    EXPECT_EQ(tree.readFile("listen/wegnetz.lst"), "neu");
+    // Still a link: a change of the file shows through it.
+    tree.writeFile("listen/wegnetz.lst", "danach");
+    EXPECT_EQ(tree.readFile("projekt/wegnetz.lst"), "danach");
 }
 
 TEST(WindowsFiles, FailedSavesLeaveTargetAndFolderAsTheyWere) {
