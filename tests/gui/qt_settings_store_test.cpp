@@ -6,8 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// The store belongs to the program, not to the GUI library: build it into this test.
-#include "app/qt_settings_store.cpp"
+#include "app/qt_settings_store.h"
 #include "storage/settings_keys.h"
 
 using wegnetz::QtSettingsStore;

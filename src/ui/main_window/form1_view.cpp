@@ -361,6 +361,9 @@ void Form1View::sync() {
     };
     setText(lblStatus_, form_.lblStatus);
     setText(lbl_file_, form_.lbl_file);
+    // The status line and the file path are narrow: the whole text shows when the pointer rests.
+    lblStatus_->setToolTip(lblStatus_->text());
+    lbl_file_->setToolTip(lbl_file_->text());
     setText(lblnumber_, form_.lblnumber);
     setText(lbl_suchstartpos_, form_.lbl_suchstartpos);
     setText(Label4_, form_.Label4);
