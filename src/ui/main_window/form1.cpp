@@ -35,13 +35,18 @@ void Form1::Command1_Click() {
     lblStatus = "Total: " + std::to_string(List1.ListCount());
     Dir1.setPath(Label4);
     if (outcome.full) {
-        lblStatus = "Liste voll: " + std::to_string(List1.ListCount());
-        dialogs_.message("Die Liste ist voll: sie kann höchstens " +
-                             std::to_string(EntryList::kMaxEntries) +
-                             " Einträge aufnehmen. Die Listenerstellung wurde abgebrochen; "
-                             "die Verzeichnisse, die noch Platz fanden, stehen in der Liste.",
-                         Dialogs::Icon::Warning);
+        reportFullList(
+            "Die Listenerstellung wurde abgebrochen; die Verzeichnisse, die noch Platz fanden, "
+            "stehen in der Liste.");
     }
+}
+
+void Form1::reportFullList(const std::string& consequence) {
+    lblStatus = "Liste voll: " + std::to_string(List1.ListCount());
+    dialogs_.message("Die Liste ist voll: sie kann höchstens " +
+                         std::to_string(EntryList::kMaxEntries) + " Einträge aufnehmen. " +
+                         consequence,
+                     Dialogs::Icon::Warning);
 }
 
 void Form1::dateis_Click(std::int16_t index) {

@@ -108,6 +108,9 @@ private:
     void removeDuplicates();
     void restoreStoredPaths();
     void exitProgram();
+    // The entry list holds no more: says so in the status line and a message, with what
+    // became of the operation.
+    void reportFullList(const std::string& consequence);
 
     System& os_;
     Dialogs& dialogs_;

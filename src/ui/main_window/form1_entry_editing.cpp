@@ -63,12 +63,7 @@ void Form1::cmd_okeinzel_Click() {
     if (List1.room() <= 0) {
         // The typed entry has no place. The input stays open with its text, so that nothing
         // the user typed is lost and "ok." can be pressed again once an entry has been deleted.
-        lblStatus = "Liste voll: " + std::to_string(List1.ListCount());
-        dialogs_.message("Die Liste ist voll: sie kann höchstens " +
-                             std::to_string(EntryList::kMaxEntries) +
-                             " Einträge aufnehmen. Der Eintrag wurde nicht hinzugefügt; löschen "
-                             "Sie zuerst einen Eintrag.",
-                         Dialogs::Icon::Warning);
+        reportFullList("Der Eintrag wurde nicht hinzugefügt; löschen Sie zuerst einen Eintrag.");
         return;
     }
     txt_einzelpfad_visible = false;
