@@ -34,24 +34,25 @@ void mkdirOrDie(const std::string& p) {
 
 void touch(const std::string& p) { std::ofstream(p) << "x"; }
 
-// 30 x 30 x 33 directories below the root (30,630 in all), with blanks and umlauts in the
-// names, paths of about 120 characters, and three files in every directory.
-void buildTree(const std::string& root) {
+// na x nb x nc directories below the root, with blanks and umlauts in the names, paths of
+// about 120 characters, and three files in every directory of the last level.
+void buildTree(const std::string& root, int na, int nb, int nc) {
     mkdirOrDie(root);
     char name[128];
-    for (int a = 0; a < 30; ++a) {
+    for (int a = 0; a < na; ++a) {
         std::snprintf(name, sizeof name, "/Baugruppe Größe %02d Ärmel", a);
         const std::string la = root + name;
         mkdirOrDie(la);
-        for (int b = 0; b < 30; ++b) {
+        for (int b = 0; b < nb; ++b) {
             std::snprintf(name, sizeof name, "/Normteile Übersicht %02d öffentlich", b);
             const std::string lb = la + name;
             mkdirOrDie(lb);
-            for (int c = 0; c < 33; ++c) {
+            for (int c = 0; c < nc; ++c) {
                 std::snprintf(name, sizeof name, "/Variante mit Leerzeichen %03d straße", c);
                 const std::string lc = lb + name;
                 mkdirOrDie(lc);
-                for (const char* f : {"/teil.prt.1", "/baugruppe.asm.2", "/zeichnung.drw.1"}) touch(lc + f);
+                for (const char* f : {"/teil.prt.1", "/baugruppe.asm.2", "/zeichnung.drw.1"})
+                    touch(lc + f);
             }
             touch(lb + "/liesmich.txt");
         }
@@ -63,7 +64,8 @@ int generate(const std::string& root) {
     wegnetz::EntryList list;
     wegnetz::DirectoryList dir(os);
     if (!dir.setPath(root)) std::exit(3);
-    wegnetz::generateList(list, dir, [&](const std::string& e) { return wegnetz::DirExists(os, e); });
+    wegnetz::generateList(list, dir,
+                          [&](const std::string& e) { return wegnetz::DirExists(os, e); });
     return list.ListCount();
 }
 
@@ -88,9 +90,17 @@ int main(int argc, char** argv) {
     // Child mode: a fresh process whose peak memory is measured around one generation.
     if (argc == 3 && std::string(argv[1]) == "--memory") {
         const long before = peakKiB();
-        const int n = generate(argv[2]);
+        wegnetz::NativeSystem os;
+        wegnetz::EntryList list;
+        wegnetz::DirectoryList dir(os);
+        if (!dir.setPath(argv[2])) return 3;
+        wegnetz::generateList(list, dir,
+                              [&](const std::string& e) { return wegnetz::DirExists(os, e); });
         const long after = peakKiB();
-        std::printf("%d %ld\n", n, after - before);
+        std::size_t chars = 0;
+        for (const auto& e : list.items()) chars += e.size();
+        std::printf("%d %ld %zu\n", list.ListCount(), after - before,
+                    chars / std::max<std::size_t>(1, list.items().size()));
         return 0;
     }
 
@@ -99,8 +109,11 @@ int main(int argc, char** argv) {
     if (::mkdtemp(templ) == nullptr) return 2;
     const std::string base = templ;
     const std::string root = base + "/Bibliothek Normteile";
-    std::printf("building the tree in %s ...\n", root.c_str());
-    buildTree(root);
+    std::printf("building the trees in %s ...\n", base.c_str());
+    buildTree(root, 30, 30, 33);  // 30,630 directories
+    // More directories than the list holds, for the memory figure at the bound.
+    const std::string full = base + "/Bibliothek für den Speicher";
+    buildTree(full, 32, 32, 33);
 
     const std::string findCmd = "find '" + root + "' -mindepth 1 -type d > /dev/null";
     // Warm the cache, and check that both see the same directories.
@@ -129,13 +142,17 @@ int main(int argc, char** argv) {
     const ssize_t len = ::readlink(self.c_str(), exe, sizeof exe - 1);
     if (len > 0) {
         exe[len] = 0;
-        const std::string cmd = std::string("'") + exe + "' --memory '" + root + "'";
+        const std::string cmd = std::string("'") + exe + "' --memory '" + full + "'";
         if (FILE* p = ::popen(cmd.c_str(), "r")) {
             int n = 0;
             long kib = 0;
-            if (std::fscanf(p, "%d %ld", &n, &kib) == 2)
-                std::printf("peak memory added by generating %d entries: %.1f MB (target at most 16 MB)\n",
-                            n, kib / 1024.0);
+            std::size_t average = 0;
+            if (std::fscanf(p, "%d %ld %zu", &n, &kib, &average) == 3)
+                std::printf(
+                    "peak memory added by generating %d entries of %zu bytes on average (the "
+                    "bound): "
+                    "%.1f MB (target at most 16 MB)\n",
+                    n, average, kib / 1024.0);
             ::pclose(p);
         }
     }
