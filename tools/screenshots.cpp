@@ -21,12 +21,13 @@
 namespace {
 
 class NoSettings : public wegnetz::SettingsStore {
-public:
+  public:
     std::string read(const std::string&, const std::string&, const std::string&,
                      const std::string& fallback) override {
         return fallback;
     }
-    bool write(const std::string&, const std::string&, const std::string&, const std::string&) override {
+    bool write(const std::string&, const std::string&, const std::string&,
+               const std::string&) override {
         return true;
     }
 };

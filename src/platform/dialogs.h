@@ -8,7 +8,7 @@
 namespace wegnetz {
 
 class Dialogs {
-public:
+  public:
     enum class Icon { None, Warning, Error };
 
     virtual ~Dialogs() = default;

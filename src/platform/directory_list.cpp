@@ -104,7 +104,8 @@ std::vector<std::string> DirectoryList::Ancestors() const {
         const auto cut = p.find_last_of(os_.separator());
         if (cut == std::string::npos) break;
         // The root keeps its separator; every other parent drops it.
-        std::string parent = os_.isRoot(p.substr(0, cut + 1)) ? p.substr(0, cut + 1) : p.substr(0, cut);
+        std::string parent =
+            os_.isRoot(p.substr(0, cut + 1)) ? p.substr(0, cut + 1) : p.substr(0, cut);
         if (parent.empty()) break;
         if (parent == p) break;
         p = std::move(parent);

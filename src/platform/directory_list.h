@@ -13,7 +13,7 @@
 namespace wegnetz {
 
 class DirectoryList {
-public:
+  public:
     // Shows the program's current working directory.
     explicit DirectoryList(const System& os);
 
@@ -40,7 +40,7 @@ public:
 
     std::function<void()> Change;
 
-private:
+  private:
     const System& os_;
     std::string path_;
     std::vector<std::string> subdirs_;

@@ -10,7 +10,7 @@
 namespace wegnetz {
 
 class DriveList {
-public:
+  public:
     // Selects the drive of the program's current working directory.
     explicit DriveList(const System& os);
 
@@ -26,7 +26,7 @@ public:
 
     std::function<void()> Change;
 
-private:
+  private:
     const System& os_;
     std::string drive_;
 };

@@ -9,7 +9,7 @@
 namespace wegnetz {
 
 class EntryList {
-public:
+  public:
     static constexpr int kMaxEntries = 32767;
 
     // Appends the text as the last entry. Returns false, and appends nothing, when the list
@@ -34,7 +34,7 @@ public:
     // Grows with every change, so a view refreshes only when the entries changed.
     std::uint64_t revision() const { return revision_; }
 
-private:
+  private:
     std::vector<std::string> items_;
     std::int16_t index_ = -1;
     std::uint64_t revision_ = 0;

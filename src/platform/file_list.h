@@ -9,7 +9,7 @@
 namespace wegnetz {
 
 class FileList {
-public:
+  public:
     explicit FileList(const System& os) : os_(os) {}
 
     // Fixed: the list shows only files of this name.
@@ -29,7 +29,7 @@ public:
     bool Enabled = true;
     bool Visible = true;
 
-private:
+  private:
     const System& os_;
     std::string directory_;
     std::vector<std::string> files_;

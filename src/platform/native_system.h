@@ -13,7 +13,7 @@
 namespace wegnetz {
 
 class NativeSystem : public System {
-public:
+  public:
     NativeSystem() = default;
 
     // From now on the drive list holds exactly these drives, given by their roots ("C:\",
@@ -44,7 +44,7 @@ public:
     bool toAnsi(const std::string& utf8, std::string& ansi) const override;
     std::string fromAnsi(const std::string& ansi) const override;
 
-private:
+  private:
     // Roots of the drives: the injected ones, or those the system reports.
     std::vector<std::string> driveRoots() const;
 

@@ -47,8 +47,8 @@ std::string unescapeMountField(const std::string& s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\\' && i + 3 < s.size()) {
             const std::string oct = s.substr(i + 1, 3);
-            if (oct.size() == 3 && std::all_of(oct.begin(), oct.end(),
-                                               [](char c) { return c >= '0' && c <= '7'; })) {
+            if (oct.size() == 3 &&
+                std::all_of(oct.begin(), oct.end(), [](char c) { return c >= '0' && c <= '7'; })) {
                 out += static_cast<char>(std::stoi(oct, nullptr, 8));
                 i += 3;
                 continue;
@@ -62,8 +62,8 @@ std::string unescapeMountField(const std::string& s) {
 // File systems that hold users' files: block devices, network shares and the like. Kernel
 // pseudo file systems (proc, sysfs, cgroup, tmpfs under /run, ...) are no drives.
 bool isRealFileSystem(const std::string& source, const std::string& type) {
-    static const char* const kNetwork[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs",
-                                           "9p", "virtiofs", "fuse.rclone"};
+    static const char* const kNetwork[] = {"nfs",        "nfs4", "cifs",     "smb3",       "smbfs",
+                                           "fuse.sshfs", "9p",   "virtiofs", "fuse.rclone"};
     for (const char* t : kNetwork)
         if (type == t) return true;
     return source.rfind("/dev/", 0) == 0 && type != "squashfs";
@@ -71,7 +71,9 @@ bool isRealFileSystem(const std::string& source, const std::string& type) {
 
 }  // namespace
 
-void NativeSystem::injectDrives(std::vector<std::string> roots) { injectedRoots_ = std::move(roots); }
+void NativeSystem::injectDrives(std::vector<std::string> roots) {
+    injectedRoots_ = std::move(roots);
+}
 
 char NativeSystem::separator() const { return '/'; }
 
@@ -99,7 +101,8 @@ std::optional<std::uint32_t> NativeSystem::attributes(const std::string& path) c
     return S_ISDIR(st.st_mode) ? kAttributeDirectory : 128u;  // 128: a normal file
 }
 
-bool NativeSystem::subdirectoryNames(const std::string& dir, std::vector<std::string>& names) const {
+bool NativeSystem::subdirectoryNames(const std::string& dir,
+                                     std::vector<std::string>& names) const {
     names.clear();
     if (dir.empty()) return false;
     DIR* d = ::opendir(dir.c_str());
@@ -188,7 +191,9 @@ std::vector<std::string> NativeSystem::drives() const {
     return texts;
 }
 
-bool NativeSystem::isDriveText(const std::string& text) const { return endsWith(text, kDriveSuffix); }
+bool NativeSystem::isDriveText(const std::string& text) const {
+    return endsWith(text, kDriveSuffix);
+}
 
 std::string NativeSystem::driveOf(const std::string& text) const {
     const std::string path = isDriveText(text) ? rootOfDriveText(text) : text;

@@ -6,7 +6,7 @@
 namespace wegnetz {
 
 class SettingsStore {
-public:
+  public:
     virtual ~SettingsStore() = default;
     // The stored text, an empty one too; `fallback` for a key that was never stored.
     virtual std::string read(const std::string& application, const std::string& section,

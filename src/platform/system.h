@@ -15,7 +15,7 @@ namespace wegnetz {
 inline constexpr std::uint32_t kAttributeDirectory = 16;
 
 class System {
-public:
+  public:
     virtual ~System() = default;
 
     // --- paths ------------------------------------------------------------------------------
@@ -36,7 +36,8 @@ public:
     // A link to a directory counts as a directory, except one that leads back to dir itself or
     // to one of its ancestors along the path, so that no loop of links can fill a list.
     // Returns false when dir cannot be listed.
-    virtual bool subdirectoryNames(const std::string& dir, std::vector<std::string>& names) const = 0;
+    virtual bool subdirectoryNames(const std::string& dir,
+                                   std::vector<std::string>& names) const = 0;
     // Names of the regular files (and links to them) in dir that equal `name` exactly or, on a
     // system whose names ignore letter case, ignoring case. Empty when dir cannot be listed.
     virtual std::vector<std::string> filesNamed(const std::string& dir,
@@ -62,7 +63,8 @@ public:
 
     // --- files ------------------------------------------------------------------------------
     // Reads a whole file. On failure returns false and puts the system's reason in `error`.
-    virtual bool readFile(const std::string& path, std::string& bytes, std::string& error) const = 0;
+    virtual bool readFile(const std::string& path, std::string& bytes,
+                          std::string& error) const = 0;
     // Replaces a file safely: the bytes go into a new file beside the target, which is then
     // renamed over it, so a failure never leaves a truncated or half-written file. On failure
     // returns false, leaves an existing target as it was, and puts the system's reason in

@@ -1,11 +1,12 @@
 // The list generation behind "2. Liste erstellen", on a Windows-like system in memory (real
 // "C:\..." paths on any machine) and on real folders of this system.
+#include "engine/generation.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "engine/dir_exists.h"
-#include "engine/generation.h"
 #include "platform/native_system.h"
 #include "support/fakes.h"
 #include "support/memory_system.h"
@@ -44,8 +45,8 @@ TEST(Generation, ExampleListsBreadthFirstAndReturnsToTheStart) {
     Window w(os);
     ASSERT_TRUE(w.form.Dir1.setPath("C:\\p"));
     w.form.Command1_Click();
-    EXPECT_EQ(w.entries(), (Entries{"C:\\p\\a", "C:\\p\\b", "C:\\p\\a\\a1", "C:\\p\\a\\a2",
-                                    "C:\\p\\b\\b1"}));
+    EXPECT_EQ(w.entries(),
+              (Entries{"C:\\p\\a", "C:\\p\\b", "C:\\p\\a\\a1", "C:\\p\\a\\a2", "C:\\p\\b\\b1"}));
     EXPECT_EQ(w.form.lblStatus, "Total: 5");
     EXPECT_EQ(w.form.Dir1.Path(), "C:\\p");
     EXPECT_EQ(w.form.Label4, "C:\\p");
@@ -85,7 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StartCase{"EmptyStartEmptyList", "C:\\leer", {}, {}, "Total: 0"},
         // Without subdirectories of the start, entries already there are not expanded.
-        StartCase{"EmptyStartKeepsEntriesUnexpanded", "C:\\leer", {"C:\\p", "x"}, {"C:\\p", "x"}, "Total: 2"},
+        StartCase{"EmptyStartKeepsEntriesUnexpanded",
+                  "C:\\leer",
+                  {"C:\\p", "x"},
+                  {"C:\\p", "x"},
+                  "Total: 2"},
         // Entries already there are walked first; those that are no directory add nothing.
         StartCase{"EntriesBeforeAreExpanded",
                   "C:\\q",
@@ -103,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"RootAsStart",
                   "C:\\",
                   {},
-                  {"C:\\leer", "C:\\p", "C:\\q", "C:\\p\\a", "C:\\p\\b", "C:\\q\\q1", "C:\\p\\a\\a1",
-                   "C:\\p\\a\\a2", "C:\\p\\b\\b1"},
+                  {"C:\\leer", "C:\\p", "C:\\q", "C:\\p\\a", "C:\\p\\b", "C:\\q\\q1",
+                   "C:\\p\\a\\a1", "C:\\p\\a\\a2", "C:\\p\\b\\b1"},
                   "Total: 9"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -142,7 +147,8 @@ TEST(Generation, StopsAtTheBoundAndSaysSo) {
     MemorySystem os;
     // 200 x 200 directories below the start: more than the list can hold.
     for (int i = 0; i < 200; ++i) {
-        for (int k = 0; k < 200; ++k) os.dirs.insert("C:\\s\\" + std::to_string(i) + "\\" + std::to_string(k));
+        for (int k = 0; k < 200; ++k)
+            os.dirs.insert("C:\\s\\" + std::to_string(i) + "\\" + std::to_string(k));
         os.dirs.insert("C:\\s\\" + std::to_string(i));
     }
     os.mkdirs("C:\\s");
@@ -197,15 +203,16 @@ TEST(GenerationOnDisk, LinksAreFollowedButNoLoopFillsTheList) {
     t.mkdirs("p/a/deep");
     t.mkdirs("other/o1");
     namespace fs = std::filesystem;
-    fs::create_directory_symlink(t.path("p"), t.path("p/a/back"));        // to an ancestor
-    fs::create_directory_symlink(t.path("p/a"), t.path("p/a/self"));      // to itself
-    fs::create_directory_symlink(t.path("other"), t.path("p/b"));         // elsewhere: followed
-    fs::create_symlink(t.path("nowhere"), t.path("p/dangling"));          // leads nowhere
+    fs::create_directory_symlink(t.path("p"), t.path("p/a/back"));    // to an ancestor
+    fs::create_directory_symlink(t.path("p/a"), t.path("p/a/self"));  // to itself
+    fs::create_directory_symlink(t.path("other"), t.path("p/b"));     // elsewhere: followed
+    fs::create_symlink(t.path("nowhere"), t.path("p/dangling"));      // leads nowhere
     NativeSystem os;
     Window w(os);
     ASSERT_TRUE(w.form.Dir1.setPath(t.path("p")));
     w.form.Command1_Click();
-    EXPECT_EQ(w.entries(), (Entries{t.path("p/a"), t.path("p/b"), t.path("p/a/deep"), t.path("p/b/o1")}));
+    EXPECT_EQ(w.entries(),
+              (Entries{t.path("p/a"), t.path("p/b"), t.path("p/a/deep"), t.path("p/b/o1")}));
 }
 #endif
 

@@ -20,7 +20,7 @@ using namespace wegnetz;
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     struct Fixture {
         NativeSystem os;
         testing::FakeDialogs dialogs;
@@ -35,7 +35,7 @@ private:
         }
     };
 
-private slots:
+  private slots:
     void initTestCase() { QApplication::setFont(applicationFont()); }
 
     void captionSizeAndPlaces() {
@@ -77,7 +77,8 @@ private slots:
             QCOMPARE(w->geometry(), e.geometry);
             QCOMPARE(w->isVisibleTo(client), e.visible);
             if (!e.text) continue;
-            if (auto* b = qobject_cast<QPushButton*>(w)) QCOMPARE(b->text(), QString::fromUtf8(e.text));
+            if (auto* b = qobject_cast<QPushButton*>(w))
+                QCOMPARE(b->text(), QString::fromUtf8(e.text));
             if (auto* l = qobject_cast<QLabel*>(w)) QCOMPARE(l->text(), QString::fromUtf8(e.text));
         }
         QCOMPARE(f.find<QWidget>("Command1")->toolTip(), QString("Listenerstellung starten"));
@@ -116,28 +117,30 @@ private slots:
             } while (w != start);
             return names;
         };
-        QCOMPARE(chain(), (QStringList{"List1", "Command1", "cmd_startpos", "cmd_saveplace", "cmd_del", "Command2",
-                                       "cmd_einzel"}));
+        QCOMPARE(chain(), (QStringList{"List1", "Command1", "cmd_startpos", "cmd_saveplace",
+                                       "cmd_del", "Command2", "cmd_einzel"}));
         f.form.cmd_startpos_Click();
         f.form.cmd_saveplace_Click();
         f.form.txt_einzelpfad_visible = f.form.cmd_okeinzel_visible = true;
         f.view.sync();
-        QCOMPARE(chain(), (QStringList{"List1", "Command1", "cmd_startpos", "Drive_file", "Dir_file", "Drive1", "Dir1",
-                                       "cmd_saveplace", "cmd_hier", "cmd_okstartpos", "cmd_del", "Command2",
-                                       "txt_einzelpfad", "cmd_einzel", "cmd_okeinzel"}));
+        QCOMPARE(chain(), (QStringList{"List1", "Command1", "cmd_startpos", "Drive_file",
+                                       "Dir_file", "Drive1", "Dir1", "cmd_saveplace", "cmd_hier",
+                                       "cmd_okstartpos", "cmd_del", "Command2", "txt_einzelpfad",
+                                       "cmd_einzel", "cmd_okeinzel"}));
     }
 
     void everyCaptionFitsItsControl() {
         Fixture f;
         f.view.show();
-        for (const char* name : {"Command1", "cmd_startpos", "cmd_saveplace", "cmd_okstartpos", "cmd_hier"}) {
+        for (const char* name :
+             {"Command1", "cmd_startpos", "cmd_saveplace", "cmd_okstartpos", "cmd_hier"}) {
             auto* b = f.find<QPushButton>(name);
             QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) + 6 <= b->width(), name);
         }
         for (const char* name : {"cmd_einzel", "Command2", "cmd_del"}) {
             auto* b = f.find<QPushButton>(name);
-            const QRect need = b->fontMetrics().boundingRect(QRect(0, 0, b->width() - 6, 1000),
-                                                             Qt::TextWordWrap | Qt::AlignCenter, b->text());
+            const QRect need = b->fontMetrics().boundingRect(
+                QRect(0, 0, b->width() - 6, 1000), Qt::TextWordWrap | Qt::AlignCenter, b->text());
             QVERIFY2(need.height() <= b->height() - 4, name);
             QVERIFY2(need.height() >= 2 * b->fontMetrics().height() - 1, name);  // two lines
         }
@@ -159,12 +162,14 @@ private slots:
             optionen << f.view.optionensAction(i)->text();
         }
         QCOMPARE(datei, (QStringList{"Öffnen", "speichern", "speichern unter...", "EXIT"}));
-        QCOMPARE(optionen, (QStringList{"Such-Startposition einstellen", "wegnetz.lst Speicherort festlegen",
-                                        "vorige Eingabe einstellen", "doppelte Einträge löschen"}));
+        QCOMPARE(optionen,
+                 (QStringList{"Such-Startposition einstellen", "wegnetz.lst Speicherort festlegen",
+                              "vorige Eingabe einstellen", "doppelte Einträge löschen"}));
 
         // An index outside 0 to 3 does nothing.
         const std::string status = f.form.lblStatus;
-        for (std::int16_t i : {std::int16_t{-1}, std::int16_t{4}, std::int16_t{-32768}, std::int16_t{32767}}) {
+        for (std::int16_t i :
+             {std::int16_t{-1}, std::int16_t{4}, std::int16_t{-32768}, std::int16_t{32767}}) {
             f.form.dateis_Click(i);
             f.form.optionens_Click(i);
         }
@@ -185,12 +190,15 @@ private slots:
         QTest::mouseClick(f.find<QPushButton>("Command1"), Qt::LeftButton);
         auto* list = f.find<QListView>("List1");
         QCOMPARE(list->model()->rowCount(), 5);
-        QCOMPARE(list->model()->index(0, 0).data().toString(), QString::fromStdString(t.path("p/a")));
-        QCOMPARE(list->model()->index(4, 0).data().toString(), QString::fromStdString(t.path("p/b/b1")));
+        QCOMPARE(list->model()->index(0, 0).data().toString(),
+                 QString::fromStdString(t.path("p/a")));
+        QCOMPARE(list->model()->index(4, 0).data().toString(),
+                 QString::fromStdString(t.path("p/b/b1")));
         QCOMPARE(f.find<QLabel>("lblStatus")->text(), QString("Total: 5"));
 
         // A click on an entry, and a step with the arrow key, select it as the handler expects.
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(0, 0)).center());
         QCOMPARE(f.find<QLabel>("lblnumber")->text(), QString("0"));
         QCOMPARE(f.find<QLabel>("lblStatus")->text(), QString("ok."));
         QTest::keyClick(list, Qt::Key_Down);

@@ -1,12 +1,13 @@
 // The QSettings store: texts come back exactly as written, under the program's names, in an
 // INI file of a temporary folder (never the user's own store).
+#include "app/qt_settings_store.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/qt_settings_store.h"
 #include "storage/settings_keys.h"
 
 using wegnetz::QtSettingsStore;

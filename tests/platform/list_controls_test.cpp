@@ -23,11 +23,13 @@ using Paths = std::vector<std::string>;
 
 TEST(DirectoryList, SortsByNameIgnoringCaseThenExactly) {
     MemorySystem os;
-    for (const char* n : {"b", "A", "a", "B", "\xC3\xA4", "_x", "a1", "Ab"}) os.mkdirs(std::string("C:\\p\\") + n);
+    for (const char* n : {"b", "A", "a", "B", "\xC3\xA4", "_x", "a1", "Ab"})
+        os.mkdirs(std::string("C:\\p\\") + n);
     DirectoryList dir(os);
     ASSERT_TRUE(dir.setPath("C:\\p"));
-    EXPECT_EQ(dir.subdirectories(), (Paths{"C:\\p\\_x", "C:\\p\\A", "C:\\p\\a", "C:\\p\\a1", "C:\\p\\Ab",
-                                           "C:\\p\\B", "C:\\p\\b", "C:\\p\\\xC3\xA4"}));
+    EXPECT_EQ(dir.subdirectories(),
+              (Paths{"C:\\p\\_x", "C:\\p\\A", "C:\\p\\a", "C:\\p\\a1", "C:\\p\\Ab", "C:\\p\\B",
+                     "C:\\p\\b", "C:\\p\\\xC3\xA4"}));
     EXPECT_EQ(dir.ListCount(), 8);
     EXPECT_EQ(dir.List(1), "C:\\p\\A");
     EXPECT_THROW(dir.List(8), std::out_of_range);
@@ -116,8 +118,8 @@ TEST(DirectoryList, UnreadableDirectoryIsShownWithoutSubdirectories) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every directory";
     TempTree t;
     t.mkdirs("locked/inner");
-    std::filesystem::permissions(t.path("locked"), std::filesystem::perms::owner_write |
-                                                       std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        t.path("locked"), std::filesystem::perms::owner_write | std::filesystem::perms::owner_exec);
     NativeSystem os;
     DirectoryList dir(os);
     EXPECT_TRUE(dir.setPath(t.path("locked")));
@@ -206,7 +208,8 @@ TEST(EntryList, HoldsAtMost32767AndKeepsTheSelectionOnItsEntry) {
     EXPECT_EQ(list.List(2), "3");
     EXPECT_TRUE(list.RemoveItem(4));
     EXPECT_EQ(list.ListIndex(), -1);
-    for (std::int16_t bad : {std::int16_t{-1}, list.ListCount()}) EXPECT_FALSE(list.RemoveItem(bad));
+    for (std::int16_t bad : {std::int16_t{-1}, list.ListCount()})
+        EXPECT_FALSE(list.RemoveItem(bad));
     EXPECT_THROW(list.List(list.ListCount()), std::out_of_range);
 
     const auto before = list.revision();

@@ -15,7 +15,7 @@ namespace wegnetz::testing {
 
 // Answers questions from a queue (Ja when it is empty) and records every text it showed.
 class FakeDialogs : public Dialogs {
-public:
+  public:
     struct Shown {
         std::string text;
         bool question;
@@ -43,7 +43,7 @@ public:
 
 // A settings store in memory, keyed by application, section and key.
 class MemorySettings : public SettingsStore {
-public:
+  public:
     using Key = std::tuple<std::string, std::string, std::string>;
     std::string read(const std::string& app, const std::string& section, const std::string& key,
                      const std::string& fallback) override {
@@ -65,7 +65,7 @@ public:
 
 // Records what the main window asked of the windows around it.
 class FakeHost : public WindowHost {
-public:
+  public:
     void showInfoDialog() override { calls.push_back("showInfo"); }
     void unloadInfoDialog() override { calls.push_back("unloadInfo"); }
     void unloadMainWindow() override { calls.push_back("unloadMain"); }

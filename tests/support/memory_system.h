@@ -14,7 +14,7 @@
 namespace wegnetz::testing {
 
 class MemorySystem : public System {
-public:
+  public:
     // Drives are given by letter; a drive whose root folder is missing is unavailable.
     explicit MemorySystem(std::vector<std::string> drives = {"C:"}) : drives_(std::move(drives)) {}
 
@@ -43,7 +43,8 @@ public:
 
     std::optional<std::uint32_t> attributes(const std::string& path) const override {
         ++attributeQueries;
-        if (isDriveText(path)) return dirs.count(root(path)) ? std::optional<std::uint32_t>(16) : std::nullopt;
+        if (isDriveText(path))
+            return dirs.count(root(path)) ? std::optional<std::uint32_t>(16) : std::nullopt;
         if (dirs.count(path)) return 16;
         if (files.count(path)) return 32;
         return std::nullopt;
@@ -62,7 +63,8 @@ public:
         std::reverse(names.begin(), names.end());
         return true;
     }
-    std::vector<std::string> filesNamed(const std::string& dir, const std::string& name) const override {
+    std::vector<std::string> filesNamed(const std::string& dir,
+                                        const std::string& name) const override {
         const std::string path = isRoot(dir) ? dir + name : dir + "\\" + name;
         return files.count(path) ? std::vector<std::string>{name} : std::vector<std::string>{};
     }
@@ -70,14 +72,17 @@ public:
     std::vector<std::string> drives() const override { return drives_; }
     std::string driveOf(const std::string& text) const override {
         if (text.size() < 2 || text[1] != ':') return "";
-        const std::string d{static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))), ':'};
+        const std::string d{static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))),
+                            ':'};
         return std::find(drives_.begin(), drives_.end(), d) != drives_.end() ? d : "";
     }
     bool isDriveText(const std::string& text) const override {
         return text.size() == 2 && text[1] == ':';
     }
     std::string driveRoot(const std::string& driveText) const override { return root(driveText); }
-    std::string drivePartOfPath(const std::string& path) const override { return path.substr(0, 3); }
+    std::string drivePartOfPath(const std::string& path) const override {
+        return path.substr(0, 3);
+    }
 
     bool readFile(const std::string& path, std::string& bytes, std::string& error) const override {
         auto it = files.find(path);
@@ -114,9 +119,10 @@ public:
     mutable int attributeQueries = 0;
     mutable int listings = 0;
 
-private:
+  private:
     static std::string root(const std::string& text) {
-        return std::string{static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))), ':', '\\'};
+        return std::string{static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))),
+                           ':', '\\'};
     }
     std::vector<std::string> drives_;
 };

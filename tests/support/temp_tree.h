@@ -7,7 +7,7 @@
 namespace wegnetz::testing {
 
 class TempTree {
-public:
+  public:
     TempTree();
     ~TempTree();
     TempTree(const TempTree&) = delete;
@@ -24,7 +24,7 @@ public:
     std::string readFile(const std::string& relative) const;
     bool exists(const std::string& relative) const;
 
-private:
+  private:
     std::string root_;
 };
 

@@ -32,7 +32,8 @@ void WrapButton::paintEvent(QPaintEvent*) {
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
 }
 
 // --- LineWidget ----------------------------------------------------------------------------------
@@ -84,14 +85,16 @@ void DirectoryListView::sync() {
         return qs(path.substr(cut + 1));
     };
     for (const auto& p : chain) {
-        auto* item = new QListWidgetItem(pictures::folderIcon(true), QString(depth * 2, ' ') + nameOf(p));
+        auto* item =
+            new QListWidgetItem(pictures::folderIcon(true), QString(depth * 2, ' ') + nameOf(p));
         item->setData(kPathRole, qs(p));
         addItem(item);
         current = item;
         ++depth;
     }
     for (const auto& s : model_.subdirectories()) {
-        auto* item = new QListWidgetItem(pictures::folderIcon(false), QString(depth * 2, ' ') + nameOf(s));
+        auto* item =
+            new QListWidgetItem(pictures::folderIcon(false), QString(depth * 2, ' ') + nameOf(s));
         item->setData(kPathRole, qs(s));
         addItem(item);
     }
@@ -120,7 +123,8 @@ void DriveListView::sync() {
     syncing_ = true;
     const auto drives = model_.Drives();
     bool same = count() == static_cast<int>(drives.size());
-    for (int i = 0; same && i < count(); ++i) same = us(itemData(i).toString()) == drives[static_cast<std::size_t>(i)];
+    for (int i = 0; same && i < count(); ++i)
+        same = us(itemData(i).toString()) == drives[static_cast<std::size_t>(i)];
     if (!same) {
         clear();
         for (const auto& d : drives) addItem(pictures::driveIcon(), driveCaption(d), qs(d));
@@ -156,10 +160,13 @@ void FileListView::sync() {
 EntryListModel::EntryListModel(const EntryList& list, QObject* parent)
     : QAbstractListModel(parent), list_(list) {}
 
-int EntryListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int EntryListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
 
 QVariant EntryListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= static_cast<int>(list_.items().size()))
+    if (role != Qt::DisplayRole || !index.isValid() ||
+        index.row() >= static_cast<int>(list_.items().size()))
         return {};
     return qs(list_.items()[static_cast<std::size_t>(index.row())]);
 }

@@ -19,22 +19,22 @@ namespace wegnetz {
 // A button whose caption wraps onto further lines when it is wider than the button.
 class WrapButton : public QPushButton {
     Q_OBJECT
-public:
+  public:
     explicit WrapButton(const QString& text, QWidget* parent);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
 // A label (or picture) that reports a click of the left mouse button.
 class ClickLabel : public QLabel {
     Q_OBJECT
-public:
+  public:
     using QLabel::QLabel;
-signals:
+  signals:
     void clicked();
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
@@ -42,13 +42,13 @@ protected:
 // covers the line's bounding box in its parent.
 class LineWidget : public QWidget {
     Q_OBJECT
-public:
+  public:
     LineWidget(QWidget* parent, int x1, int y1, int x2, int y2);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QPoint from_, to_;
 };
 
@@ -56,15 +56,15 @@ private:
 // its subdirectories. Double click or Enter on an entry opens it.
 class DirectoryListView : public QListWidget {
     Q_OBJECT
-public:
+  public:
     DirectoryListView(DirectoryList& model, QWidget* parent);
     // Brings the entries in line with the model.
     void sync();
-signals:
+  signals:
     // The user opened a directory; the model already shows it.
     void opened();
 
-private:
+  private:
     DirectoryList& model_;
     std::string shownPath_;
     std::size_t shownCount_ = static_cast<std::size_t>(-1);
@@ -73,14 +73,14 @@ private:
 // The drive list: a combo box of the drive texts.
 class DriveListView : public QComboBox {
     Q_OBJECT
-public:
+  public:
     DriveListView(DriveList& model, QWidget* parent);
     void sync();
-signals:
+  signals:
     // The user picked a drive; the model's Change handlers have run.
     void picked();
 
-private:
+  private:
     DriveList& model_;
     bool syncing_ = false;
 };
@@ -88,13 +88,13 @@ private:
 // The file list: the files of the panel's folder that match the pattern.
 class FileListView : public QListWidget {
     Q_OBJECT
-public:
+  public:
     FileListView(FileList& model, QWidget* parent);
     void sync();
-signals:
+  signals:
     void fileClicked();
 
-private:
+  private:
     FileList& model_;
 };
 
@@ -102,21 +102,23 @@ private:
 // changed, so that 32,767 entries stay quick to show.
 class EntryListModel : public QAbstractListModel {
     Q_OBJECT
-public:
+  public:
     explicit EntryListModel(const EntryList& list, QObject* parent);
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     // True when it had to refresh.
     bool sync();
 
-private:
+  private:
     const EntryList& list_;
     std::uint64_t revision_ = static_cast<std::uint64_t>(-1);
     int rows_ = 0;
 };
 
 // A text of the program (UTF-8) as Qt text, and back.
-inline QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+inline QString qs(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 inline std::string us(const QString& s) { return s.toUtf8().toStdString(); }
 
 // How a drive text reads in a drive list: "/mnt/data" for the POSIX drive text "/mnt/data/.".

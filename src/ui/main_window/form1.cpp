@@ -7,8 +7,14 @@
 namespace wegnetz {
 
 Form1::Form1(System& os, Dialogs& dialogs, SettingsStore& settings)
-    : Dir1(os), Dir_file(os), Drive1(os), Drive_file(os), File_file(os), os_(os),
-      dialogs_(dialogs), settings_(settings) {
+    : Dir1(os),
+      Dir_file(os),
+      Drive1(os),
+      Drive_file(os),
+      File_file(os),
+      os_(os),
+      dialogs_(dialogs),
+      settings_(settings) {
     Drive1.Change = [this] { Drive1_Change(); };
     Drive_file.Change = [this] { Drive_file_Change(); };
     Dir_file.Change = [this] { Dir_file_Change(); };
@@ -51,21 +57,39 @@ void Form1::reportFullList(const std::string& consequence) {
 
 void Form1::dateis_Click(std::int16_t index) {
     switch (index) {
-        case 0: showFilePanelOpenMode(); break;
-        case 1: Speichern(); break;
-        case 2: showFilePanelSaveMode(); break;
-        case 3: exitProgram(); break;
-        default: break;
+        case 0:
+            showFilePanelOpenMode();
+            break;
+        case 1:
+            Speichern();
+            break;
+        case 2:
+            showFilePanelSaveMode();
+            break;
+        case 3:
+            exitProgram();
+            break;
+        default:
+            break;
     }
 }
 
 void Form1::optionens_Click(std::int16_t index) {
     switch (index) {
-        case 0: showStartPanel(); break;
-        case 1: showFilePanelSaveMode(); break;
-        case 2: restoreStoredPaths(); break;
-        case 3: removeDuplicates(); break;
-        default: break;
+        case 0:
+            showStartPanel();
+            break;
+        case 1:
+            showFilePanelSaveMode();
+            break;
+        case 2:
+            restoreStoredPaths();
+            break;
+        case 3:
+            removeDuplicates();
+            break;
+        default:
+            break;
     }
 }
 

@@ -18,7 +18,7 @@ namespace wegnetz {
 
 // What the main window asks of the windows around it.
 class WindowHost {
-public:
+  public:
     virtual ~WindowHost() = default;
     // "INFO": shows the info dialog, loading it (with its animation) when it is not open.
     virtual void showInfoDialog() = 0;
@@ -31,7 +31,7 @@ public:
 };
 
 class Form1 {
-public:
+  public:
     Form1(System& os, Dialogs& dialogs, SettingsStore& settings);
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
@@ -97,7 +97,7 @@ public:
 
     System& os() { return os_; }
 
-private:
+  private:
     void DoppelteLoeschen(EntryList& list);
     // Appends the lines of the list file that lbl_file names; false when it was not read.
     bool readListFile();

@@ -268,17 +268,21 @@ void Form1View::buildControls(QWidget* c) {
     for (auto it = order.rbegin(); it != order.rend(); ++it) (*it)->raise();
 
     // --- events -----------------------------------------------------------------------------
-    connect(cmd_startpos_, &QPushButton::clicked, this, [this] { run([this] { form_.cmd_startpos_Click(); }); });
+    connect(cmd_startpos_, &QPushButton::clicked, this,
+            [this] { run([this] { form_.cmd_startpos_Click(); }); });
     connect(Drive1_, &DriveListView::picked, this, [this] { sync(); });
     connect(Dir1_, &DirectoryListView::opened, this, [this] { sync(); });
-    connect(cmd_okstartpos_, &QPushButton::clicked, this, [this] { run([this] { form_.cmd_okstartpos_Click(); }); });
-    connect(lbl_exitstart_, &ClickLabel::clicked, this, [this] { run([this] { form_.lbl_exitstart_Click(); }); });
+    connect(cmd_okstartpos_, &QPushButton::clicked, this,
+            [this] { run([this] { form_.cmd_okstartpos_Click(); }); });
+    connect(lbl_exitstart_, &ClickLabel::clicked, this,
+            [this] { run([this] { form_.lbl_exitstart_Click(); }); });
     connect(Command1_, &QPushButton::clicked, this, [this] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         run([this] { form_.Command1_Click(); });
         QApplication::restoreOverrideCursor();
     });
-    connect(Command2_, &QPushButton::clicked, this, [this] { run([this] { form_.Command2_Click(); }); });
+    connect(Command2_, &QPushButton::clicked, this,
+            [this] { run([this] { form_.Command2_Click(); }); });
     auto entryClicked = [this](const QModelIndex& index) {
         if (syncing_ || !index.isValid()) return;
         run([this, index] {
@@ -292,11 +296,16 @@ void Form1View::buildControls(QWidget* c) {
             [entryClicked](const QModelIndex& index) {
                 if (QApplication::mouseButtons() == Qt::NoButton) entryClicked(index);
             });
-    connect(cmd_del_, &QPushButton::clicked, this, [this] { run([this] { form_.cmd_del_Click(); }); });
-    connect(cmd_einzel_, &QPushButton::clicked, this, [this] { run([this] { form_.cmd_einzel_Click(); }); });
-    connect(txt_einzelpfad_, &QLineEdit::textEdited, this, [this](const QString& t) { form_.txt_einzelpfad = us(t); });
-    connect(cmd_okeinzel_, &QPushButton::clicked, this, [this] { run([this] { form_.cmd_okeinzel_Click(); }); });
-    connect(cmd_saveplace_, &QPushButton::clicked, this, [this] { run([this] { form_.cmd_saveplace_Click(); }); });
+    connect(cmd_del_, &QPushButton::clicked, this,
+            [this] { run([this] { form_.cmd_del_Click(); }); });
+    connect(cmd_einzel_, &QPushButton::clicked, this,
+            [this] { run([this] { form_.cmd_einzel_Click(); }); });
+    connect(txt_einzelpfad_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { form_.txt_einzelpfad = us(t); });
+    connect(cmd_okeinzel_, &QPushButton::clicked, this,
+            [this] { run([this] { form_.cmd_okeinzel_Click(); }); });
+    connect(cmd_saveplace_, &QPushButton::clicked, this,
+            [this] { run([this] { form_.cmd_saveplace_Click(); }); });
     connect(Drive_file_, &DriveListView::picked, this, [this] { sync(); });
     connect(Dir_file_, &DirectoryListView::opened, this, [this] { sync(); });
     connect(File_file_, &FileListView::fileClicked, this, [this] {
@@ -304,10 +313,13 @@ void Form1View::buildControls(QWidget* c) {
         run([this] { form_.File_file_Click(); });
         QApplication::restoreOverrideCursor();
     });
-    connect(cmd_hier_, &QPushButton::clicked, this, [this] { run([this] { form_.cmd_hier_Click(); }); });
+    connect(cmd_hier_, &QPushButton::clicked, this,
+            [this] { run([this] { form_.cmd_hier_Click(); }); });
     connect(lbl_X_, &ClickLabel::clicked, this, [this] { run([this] { form_.lbl_X_Click(); }); });
-    connect(img_save_, &ClickLabel::clicked, this, [this] { run([this] { form_.img_save_Click(); }); });
-    connect(img_Exit_, &ClickLabel::clicked, this, [this] { run([this] { form_.img_Exit_Click(); }); });
+    connect(img_save_, &ClickLabel::clicked, this,
+            [this] { run([this] { form_.img_save_Click(); }); });
+    connect(img_Exit_, &ClickLabel::clicked, this,
+            [this] { run([this] { form_.img_Exit_Click(); }); });
 }
 
 void Form1View::buildMenus() {
@@ -320,18 +332,21 @@ void Form1View::buildMenus() {
     for (int i = 0; i < 4; ++i) {
         dateis_[i] = datei->addAction(dateiItems[i]);
         dateis_[i]->setObjectName(QString("dateis_%1").arg(i));
-        connect(dateis_[i], &QAction::triggered, this,
-                [this, i] { run([this, i] { form_.dateis_Click(static_cast<std::int16_t>(i)); }); });
+        connect(dateis_[i], &QAction::triggered, this, [this, i] {
+            run([this, i] { form_.dateis_Click(static_cast<std::int16_t>(i)); });
+        });
     }
     QMenu* option = bar->addMenu("Optionen");
     option->setObjectName("option_0");
-    const char* optionItems[4] = {"Such-Startposition einstellen", "wegnetz.lst Speicherort festlegen",
-                                  "vorige Eingabe einstellen", "doppelte Einträge löschen"};
+    const char* optionItems[4] = {"Such-Startposition einstellen",
+                                  "wegnetz.lst Speicherort festlegen", "vorige Eingabe einstellen",
+                                  "doppelte Einträge löschen"};
     for (int i = 0; i < 4; ++i) {
         optionens_[i] = option->addAction(optionItems[i]);
         optionens_[i]->setObjectName(QString("optionens_%1").arg(i));
-        connect(optionens_[i], &QAction::triggered, this,
-                [this, i] { run([this, i] { form_.optionens_Click(static_cast<std::int16_t>(i)); }); });
+        connect(optionens_[i], &QAction::triggered, this, [this, i] {
+            run([this, i] { form_.optionens_Click(static_cast<std::int16_t>(i)); });
+        });
     }
     // "INFO" is an item of the menu bar itself: choosing it acts at once, with no item list.
     info_ = bar->addAction("INFO");
@@ -340,10 +355,10 @@ void Form1View::buildMenus() {
 }
 
 void Form1View::buildTabOrder() {
-    const QVector<QWidget*> chain = {List1_,     Command1_,      cmd_startpos_,   Drive_file_,
-                                     Dir_file_,  File_file_,     Drive1_,         Dir1_,
-                                     cmd_saveplace_, cmd_hier_,  cmd_okstartpos_, cmd_del_,
-                                     Command2_,  txt_einzelpfad_, cmd_einzel_,    cmd_okeinzel_};
+    const QVector<QWidget*> chain = {
+        List1_,    Command1_,       cmd_startpos_,  Drive_file_,  Dir_file_,       File_file_,
+        Drive1_,   Dir1_,           cmd_saveplace_, cmd_hier_,    cmd_okstartpos_, cmd_del_,
+        Command2_, txt_einzelpfad_, cmd_einzel_,    cmd_okeinzel_};
     for (int i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
 }
 
@@ -367,7 +382,8 @@ void Form1View::sync() {
     setText(lblnumber_, form_.lblnumber);
     setText(lbl_suchstartpos_, form_.lbl_suchstartpos);
     setText(Label4_, form_.Label4);
-    if (us(txt_einzelpfad_->text()) != form_.txt_einzelpfad) txt_einzelpfad_->setText(qs(form_.txt_einzelpfad));
+    if (us(txt_einzelpfad_->text()) != form_.txt_einzelpfad)
+        txt_einzelpfad_->setText(qs(form_.txt_einzelpfad));
 
     frame_start_->setVisible(form_.frame_start_visible);
     Dateiauswahl_->setVisible(form_.Dateiauswahl_visible);

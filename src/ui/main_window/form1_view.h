@@ -2,8 +2,8 @@
 // every user event to the handler of the same name and then shows Form1's new state.
 #pragma once
 
-#include <QMainWindow>
 #include <QFont>
+#include <QMainWindow>
 #include <QPointer>
 
 #include "ui/main_window/form1.h"
@@ -35,7 +35,7 @@ QFont applicationFont();
 
 class Form1View : public QMainWindow, private WindowHost {
     Q_OBJECT
-public:
+  public:
     explicit Form1View(Form1& form, QWidget* parent = nullptr);
     ~Form1View() override;
 
@@ -51,10 +51,10 @@ public:
     QAction* optionensAction(int index) const { return optionens_[index]; }
     QAction* infoAction() const { return info_; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     // WindowHost
     void showInfoDialog() override;
     void unloadInfoDialog() override;
@@ -78,7 +78,8 @@ private:
     QFrame *frame_start_ = nullptr, *Dateiauswahl_ = nullptr;
     QListView* List1_ = nullptr;
     EntryListModel* entries_ = nullptr;
-    ClickLabel *img_save_ = nullptr, *img_Exit_ = nullptr, *lbl_exitstart_ = nullptr, *lbl_X_ = nullptr;
+    ClickLabel *img_save_ = nullptr, *img_Exit_ = nullptr, *lbl_exitstart_ = nullptr,
+               *lbl_X_ = nullptr;
     QLabel *img_pathnotvalid_ = nullptr, *lbl_generierung_ = nullptr, *lbl_suchstartpos_ = nullptr,
            *lblnumber_ = nullptr, *lbl_file_ = nullptr, *lblStatus_ = nullptr, *Label4_ = nullptr,
            *lbl_okornot_ = nullptr, *Label5_ = nullptr;

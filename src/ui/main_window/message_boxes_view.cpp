@@ -11,9 +11,12 @@ namespace {
 
 QMessageBox::Icon qtIcon(Dialogs::Icon icon) {
     switch (icon) {
-        case Dialogs::Icon::Warning: return QMessageBox::Warning;
-        case Dialogs::Icon::Error: return QMessageBox::Critical;
-        case Dialogs::Icon::None: break;
+        case Dialogs::Icon::Warning:
+            return QMessageBox::Warning;
+        case Dialogs::Icon::Error:
+            return QMessageBox::Critical;
+        case Dialogs::Icon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
@@ -32,7 +35,8 @@ void MessageBoxes::message(const std::string& text, Icon icon) {
 }
 
 bool MessageBoxes::askYesNo(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, kTitle, qs(text), QMessageBox::NoButton, visibleOwner(owner_));
+    QMessageBox box(QMessageBox::NoIcon, kTitle, qs(text), QMessageBox::NoButton,
+                    visibleOwner(owner_));
     box.setObjectName("messageBox");
     QPushButton* yes = box.addButton("Ja", QMessageBox::YesRole);
     QPushButton* no = box.addButton("Nein", QMessageBox::NoRole);

@@ -8,7 +8,7 @@
 namespace wegnetz {
 
 class MessageBoxes : public Dialogs {
-public:
+  public:
     // Boxes are centred over `owner` while it is shown.
     explicit MessageBoxes(QWidget* owner = nullptr) : owner_(owner) {}
     void setOwner(QWidget* owner) { owner_ = owner; }
@@ -18,7 +18,7 @@ public:
 
     static constexpr const char* kTitle = "wegnetz.lst";
 
-private:
+  private:
     QWidget* owner_;
 };
 

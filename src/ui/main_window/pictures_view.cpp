@@ -17,7 +17,7 @@ QPixmap blank(int w, int h) {
 QPainterPath handOutline() {
     QPainterPath hand;
     hand.moveTo(10, 3);
-    hand.quadTo(12, 0, 14, 3);   // fingertip
+    hand.quadTo(12, 0, 14, 3);  // fingertip
     hand.lineTo(14, 12);
     hand.quadTo(16, 10, 18, 12);  // middle finger
     hand.quadTo(20, 11, 22, 13);  // ring finger
@@ -25,7 +25,7 @@ QPainterPath handOutline() {
     hand.lineTo(25, 21);
     hand.quadTo(24, 25, 22, 26);
     hand.lineTo(12, 26);
-    hand.quadTo(9, 24, 5, 18);    // thumb side of the palm
+    hand.quadTo(9, 24, 5, 18);  // thumb side of the palm
     hand.quadTo(4, 15, 7, 16);
     hand.lineTo(10, 19);
     hand.closeSubpath();

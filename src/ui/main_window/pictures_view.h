@@ -8,9 +8,9 @@
 
 namespace wegnetz::pictures {
 
-QIcon windowIcon();        // 33 x 33: a square cut by its diagonals into four blue and cyan triangles
-QPixmap savePicture();     // 48 x 48: a floppy disk
-QPixmap exitPicture();     // 32 x 32: a round blue power switch
+QIcon windowIcon();     // 33 x 33: a square cut by its diagonals into four blue and cyan triangles
+QPixmap savePicture();  // 48 x 48: a floppy disk
+QPixmap exitPicture();  // 32 x 32: a round blue power switch
 QPixmap warningPicture();  // 32 x 32: a yellow warning triangle with an exclamation mark
 QCursor savePointer();     // white pointing hand, two colours, hot spot at the top-left corner
 QCursor exitPointer();     // white pointing hand with a blue cuff, hot spot at the fingertip
