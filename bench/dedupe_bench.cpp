@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/native_system.h"
 #include "platform/settings_store.h"
+#include "support/fakes.h"
 #include "ui/main_window/form1.h"
 
 namespace {
@@ -49,21 +50,6 @@ std::string libraryPath(int k) {
     return buf;
 }
 
-struct Dialogs : wegnetz::Dialogs {
-    void message(const std::string&, Icon) override {}
-    bool askYesNo(const std::string&) override { return true; }
-};
-struct Settings : wegnetz::SettingsStore {
-    std::string read(const std::string&, const std::string&, const std::string&,
-                     const std::string& fallback) override {
-        return fallback;
-    }
-    bool write(const std::string&, const std::string&, const std::string&,
-               const std::string&) override {
-        return true;
-    }
-};
-
 template <typename Run>
 double medianMs(int rounds, Run run) {
     std::vector<double> ms;
@@ -88,8 +74,8 @@ void measure(const char* title, const Texts& data, int rounds) {
 
     // The whole handler on a filled list; filling it again for each round is not timed.
     wegnetz::NativeSystem os;
-    Dialogs dialogs;
-    Settings settings;
+    wegnetz::testing::FakeDialogs dialogs;
+    wegnetz::testing::MemorySettings settings;
     wegnetz::Form1 form(os, dialogs, settings);
     std::vector<double> handlerMs;
     for (int r = 0; r < rounds; ++r) {

@@ -12,31 +12,13 @@
 #include "platform/entry_list.h"
 #include "platform/native_system.h"
 #include "platform/settings_store.h"
+#include "support/fakes.h"
 #include "ui/main_window/form1.h"
 
 namespace {
 
 using namespace wegnetz;
 using Clock = std::chrono::steady_clock;
-
-class SilentDialogs : public Dialogs {
-  public:
-    void message(const std::string& text, Icon) override { last = text; }
-    bool askYesNo(const std::string&) override { return false; }
-    std::string last;
-};
-
-class NoSettings : public SettingsStore {
-  public:
-    std::string read(const std::string&, const std::string&, const std::string&,
-                     const std::string& fallback) override {
-        return fallback;
-    }
-    bool write(const std::string&, const std::string&, const std::string&,
-               const std::string&) override {
-        return true;
-    }
-};
 
 std::vector<std::string> makeEntries() {
     std::vector<std::string> entries;
@@ -79,8 +61,8 @@ int main() {
 
     NativeSystem os;
     os.injectDrives({folder});
-    SilentDialogs dialogs;
-    NoSettings settings;
+    testing::FakeDialogs dialogs;
+    testing::MemorySettings settings;
     Form1 form(os, dialogs, settings);
     form.Dir_file.setPath(folder);
 

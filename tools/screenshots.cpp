@@ -13,24 +13,13 @@
 
 #include "platform/native_system.h"
 #include "platform/settings_store.h"
+#include "support/fakes.h"
 #include "ui/info_dialog/form2.h"
 #include "ui/main_window/form1.h"
 #include "ui/main_window/form1_view.h"
 #include "ui/main_window/message_boxes_view.h"
 
 namespace {
-
-class NoSettings : public wegnetz::SettingsStore {
-  public:
-    std::string read(const std::string&, const std::string&, const std::string&,
-                     const std::string& fallback) override {
-        return fallback;
-    }
-    bool write(const std::string&, const std::string&, const std::string&,
-               const std::string&) override {
-        return true;
-    }
-};
 
 void settle() {
     for (int i = 0; i < 20; ++i) {
@@ -58,7 +47,7 @@ int main(int argc, char** argv) {
 
     wegnetz::NativeSystem os;
     wegnetz::MessageBoxes dialogs;
-    NoSettings settings;
+    wegnetz::testing::MemorySettings settings;
     wegnetz::Form1 form(os, dialogs, settings);
     wegnetz::Form1View view(form);
     form.Form_Load();
