@@ -30,8 +30,8 @@ GenerationOutcome generateList(EntryList& list, DirectoryList& dir,
 
     constexpr int kReportEvery = 512;
     for (int j = 0; j < list.ListCount(); ++j) {
-        // Copy: appending may move the entries.
-        const std::string entry = list.List(static_cast<std::int16_t>(j));
+        // Only read until the directory list has taken it; appending afterwards may move it.
+        const std::string& entry = list.List(static_cast<std::int16_t>(j));
         if (dirExists(entry) && dir.setPath(entry)) {
             if (!appendSubdirectories(list, dir, out)) return out;
         }

@@ -2,18 +2,18 @@
 
 #include <QDesktopServices>
 #include <QEvent>
-#include <QFontInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QUrl>
-#include <cmath>
+#include <algorithm>
 
 #include "platform/shell.h"
 #include "ui/info_dialog/about_texts.h"
 #include "ui/info_dialog/info_pictures.h"
+#include "ui/main_window/metrics_view.h"
 #include "ui/main_window/pictures_view.h"
 
 namespace wegnetz {
@@ -25,23 +25,8 @@ namespace {
 constexpr std::int32_t kNoAssociation = 31;
 constexpr std::int32_t kOpened = 42;
 
-int pixels(double twips) { return static_cast<int>(std::lround(twips / Form2::kTwipsPerPixel)); }
-
 QRect twipsRect(int left, int top, int width, int height) {
-    return QRect(pixels(left), pixels(top), pixels(width), pixels(height));
-}
-
-// "MS Sans Serif" where the system has it. Elsewhere the narrow DejaVu face of the rest of the
-// program, scaled as its dialog font is (8 points of the Windows face read as 7 of this one), so
-// the texts fill their labels as they do on Windows.
-QFont msSansSerif(double points) {
-    QFont font("MS Sans Serif");
-    font.setPointSizeF(points);
-    const QString family = QFontInfo(font).family();
-    if (family == "MS Sans Serif" || family == "Microsoft Sans Serif") return font;
-    QFont fallback("DejaVu Sans Condensed");
-    fallback.setPointSizeF(points * 7.0 / 8.0);
-    return fallback;
+    return QRect(px(left), px(top), px(width), px(height));
 }
 
 // Where there is no Windows shell, the desktop opens the address; it knows only "open".
@@ -87,7 +72,7 @@ Form2::Form2(QWidget* parent)
     setPalette(white);
 
     Label1 = label(this, "Label1", about::kTitle, twipsRect(240, 120, 2895, 495));
-    QFont title = msSansSerif(12);
+    QFont title = dialogFont(12);
     title.setBold(true);
     Label1->setFont(title);
 
@@ -115,7 +100,7 @@ Form2::Form2(QWidget* parent)
     Label4 = label(this, "Label4", about::kContact, twipsRect(3360, 3120, 1815, 255));
 
     Label5 = label(this, "Label5", about::kHomePage, twipsRect(840, 3420, 4395, 255));
-    QFont link = msSansSerif(8.25);
+    QFont link = dialogFont(8.25);
     link.setUnderline(true);
     Label5->setFont(link);
     QPalette blue = Label5->palette();
@@ -130,7 +115,7 @@ Form2::Form2(QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 
     setMinimumWidth(kMinimumWidthPx);
-    resize(pixels(kClientWidthTwips), pixels(kClientHeightTwips));
+    resize(px(kClientWidthTwips), px(kClientHeightTwips));
 }
 
 Form2::~Form2() = default;
@@ -166,13 +151,13 @@ int Form2::frameWidthPx() const { return frameGeometry().width() - geometry().wi
 int Form2::Width() const { return frameGeometry().width() * kTwipsPerPixel; }
 
 void Form2::setWidth(int twips) {
-    const int client = std::max(0, pixels(twips) - frameWidthPx());
+    const int client = std::max(0, px(twips) - frameWidthPx());
     // The minimum width set above keeps the dialog as wide as a window with a title bar stays.
     resize(client, height());
 }
 
 int Form2::laidOutWidth() const {
-    return (pixels(kClientWidthTwips) + frameWidthPx()) * kTwipsPerPixel;
+    return (px(kClientWidthTwips) + frameWidthPx()) * kTwipsPerPixel;
 }
 
 void Form2::Command1_Click() { close(); }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "ui/main_window/metrics_view.h"
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -17,7 +19,7 @@ class Form2 : public QWidget {
     Q_OBJECT
   public:
     // Widths and places are kept in twips; one logical pixel is 15 twips.
-    static constexpr int kTwipsPerPixel = 15;
+    static constexpr int kTwipsPerPixel = wegnetz::kTwipsPerPixel;
     static constexpr int kClientWidthTwips = 5400;
     static constexpr int kClientHeightTwips = 4245;
     static constexpr int kStepTwips = 50;

@@ -71,18 +71,6 @@ ClickLabel* closeLabel(QWidget* parent, const char* name) {
 
 }  // namespace
 
-QFont applicationFont() {
-#ifdef Q_OS_WIN
-    QFont font("MS Sans Serif");
-    font.setPointSizeF(8);
-#else
-    // DejaVu Sans Condensed (fonts-dejavu-extra) is about as wide as the Windows dialog font.
-    QFont font("DejaVu Sans Condensed");
-    font.setPointSizeF(7);
-#endif
-    return font;
-}
-
 Form1View::Form1View(Form1& form, QWidget* parent) : QMainWindow(parent), form_(form) {
     setObjectName("Form1");
     setWindowTitle(kCaption);

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "ui/main_window/form1.h"
+#include "ui/main_window/metrics_view.h"
 
 class QLabel;
 class QLineEdit;
@@ -24,14 +25,6 @@ class DriveListView;
 class EntryListModel;
 class FileListView;
 class Form2;
-
-// Places and sizes in the layout are given in twips; on screen one logical pixel is 15 twips.
-constexpr int kTwipsPerPixel = 15;
-constexpr int px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
-
-// The application's dialog font: small and narrow enough that every caption fits its control
-// at the layout's size and the three tall buttons read on two lines.
-QFont applicationFont();
 
 class Form1View : public QMainWindow, private WindowHost {
     Q_OBJECT
