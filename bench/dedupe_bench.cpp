@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/duplicates.h"
-#include "platform/dialogs.h"
-#include "platform/native_system.h"
-#include "platform/settings_store.h"
+#include "core/engine/duplicates.h"
+#include "core/forms/dialogs.h"
+#include "core/os/native_system.h"
+#include "core/storage/settings_store.h"
 #include "support/fakes.h"
-#include "ui/main_window/form1.h"
+#include "core/forms/form1.h"
 
 namespace {
 

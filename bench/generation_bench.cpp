@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/dir_exists.h"
-#include "engine/generation.h"
-#include "platform/directory_list.h"
-#include "platform/entry_list.h"
-#include "platform/native_system.h"
+#include "core/engine/dir_exists.h"
+#include "core/engine/generation.h"
+#include "core/controls/directory_list.h"
+#include "core/controls/entry_list.h"
+#include "core/os/native_system.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialogs.h"
-#include "platform/entry_list.h"
-#include "platform/native_system.h"
-#include "platform/settings_store.h"
+#include "core/forms/dialogs.h"
+#include "core/controls/entry_list.h"
+#include "core/os/native_system.h"
+#include "core/storage/settings_store.h"
 #include "support/fakes.h"
-#include "ui/main_window/form1.h"
+#include "core/forms/form1.h"
 
 namespace {
 

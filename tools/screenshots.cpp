@@ -11,13 +11,13 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/native_system.h"
-#include "platform/settings_store.h"
+#include "core/os/native_system.h"
+#include "core/storage/settings_store.h"
 #include "support/fakes.h"
-#include "ui/info_dialog/form2.h"
-#include "ui/main_window/form1.h"
-#include "ui/main_window/form1_view.h"
-#include "ui/main_window/message_boxes_view.h"
+#include "qt/form2_view.h"
+#include "core/forms/form1.h"
+#include "qt/form1_view.h"
+#include "qt/message_boxes.h"
 
 namespace {
 

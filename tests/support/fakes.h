@@ -7,9 +7,9 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/dialogs.h"
-#include "platform/settings_store.h"
-#include "ui/main_window/form1.h"
+#include "core/forms/dialogs.h"
+#include "core/storage/settings_store.h"
+#include "core/forms/form1.h"
 
 namespace wegnetz::testing {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system.h"
+#include "core/os/system.h"
 
 namespace wegnetz::testing {
 

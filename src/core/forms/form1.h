@@ -1,0 +1,121 @@
+// The main window's state and every one of its event handlers, without any window toolkit:
+// the view shows these members and forwards each user event to the handler of the same name.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/forms/dialogs.h"
+#include "core/controls/directory_list.h"
+#include "core/controls/drive_list.h"
+#include "core/controls/entry_list.h"
+#include "core/controls/file_list.h"
+#include "core/storage/settings_store.h"
+#include "core/os/system.h"
+
+namespace wegnetz {
+
+// What the main window asks of the windows around it.
+class WindowHost {
+  public:
+    virtual ~WindowHost() = default;
+    // "INFO": shows the info dialog, loading it (with its animation) when it is not open.
+    virtual void showInfoDialog() = 0;
+    // Unloads the info dialog if it is open; opens nothing.
+    virtual void unloadInfoDialog() = 0;
+    // Unloads the main window, which runs Form_Unload.
+    virtual void unloadMainWindow() = 0;
+    // Long work reports progress in the status line; the view repaints it at once.
+    virtual void showProgress() {}
+};
+
+class Form1 {
+  public:
+    Form1(System& os, Dialogs& dialogs, SettingsStore& settings);
+    Form1(const Form1&) = delete;
+    Form1& operator=(const Form1&) = delete;
+
+    void setHost(WindowHost* host) { host_ = host; }
+
+    // --- what the window shows; the view reads it after every event ------------------------
+    EntryList List1;
+    DirectoryList Dir1, Dir_file;
+    DriveList Drive1, Drive_file;
+    FileList File_file;
+
+    std::string lblStatus = "Status";
+    std::string lbl_file;
+    std::string lblnumber;
+    std::string lbl_suchstartpos;
+    std::string Label4;
+    std::string txt_einzelpfad;
+
+    bool frame_start_visible = false;
+    bool Dateiauswahl_visible = false;
+    bool cmd_hier_visible = false;
+    bool txt_einzelpfad_visible = false;
+    bool cmd_okeinzel_visible = false;
+    bool img_pathnotvalid_visible = false;
+
+    // --- events ------------------------------------------------------------------------------
+    void Form_Load();
+    // Returns false when the window must stay open (the list could not be saved on "Ja").
+    bool Form_Unload();
+
+    void cmd_startpos_Click();
+    void Drive1_Change();
+    void cmd_okstartpos_Click();
+    void lbl_exitstart_Click();
+
+    void Command1_Click();
+    void Command2_Click();
+
+    void List1_Click();
+    void cmd_del_Click();
+    void cmd_einzel_Click();
+    void cmd_okeinzel_Click();
+
+    void cmd_saveplace_Click();
+    void Drive_file_Change();
+    void Dir_file_Change();
+    void File_file_Click();
+    void cmd_hier_Click();
+    void lbl_X_Click();
+
+    void img_save_Click();
+    void img_Exit_Click();
+
+    void dateis_Click(std::int16_t index);
+    void optionens_Click(std::int16_t index);
+    void info_Click(std::int16_t index);
+
+    // --- routines ----------------------------------------------------------------------------
+    bool DirExists(const std::string& path) const;
+    // Writes the entry list to the list file; false when it could not be written.
+    bool Speichern();
+
+    System& os() { return os_; }
+
+  private:
+    void DoppelteLoeschen(EntryList& list);
+    // Appends the lines of the list file that lbl_file names; false when it was not read.
+    bool readListFile();
+    // The two halves of the menu commands that have more than one entry point.
+    void showStartPanel();
+    void showFilePanelOpenMode();
+    void showFilePanelSaveMode();
+    void removeDuplicates();
+    void restoreStoredPaths();
+    void exitProgram();
+    // The entry list holds no more: says so in the status line and a message, with what
+    // became of the operation.
+    void reportFullList(const std::string& consequence);
+
+    System& os_;
+    Dialogs& dialogs_;
+    SettingsStore& settings_;
+    WindowHost* host_ = nullptr;
+};
+
+}  // namespace wegnetz

@@ -1,0 +1,67 @@
+// The file panel: open a list file, or choose the folder to save it in.
+#include <string>
+
+#include "core/forms/form1.h"
+
+namespace wegnetz {
+
+namespace {
+
+constexpr const char* kListFileName = "wegnetz.lst";
+
+}  // namespace
+
+void Form1::cmd_saveplace_Click() { showFilePanelSaveMode(); }
+
+void Form1::showFilePanelOpenMode() {
+    Dateiauswahl_visible = true;
+    File_file.Enabled = true;
+    File_file.Visible = true;
+    cmd_hier_visible = false;
+    // List the folder afresh: a list file saved or removed since it was last listed shows as
+    // it is now, not as it was.
+    File_file.setFileName(Dir_file.Path());
+}
+
+void Form1::showFilePanelSaveMode() {
+    Dateiauswahl_visible = true;
+    File_file.Visible = false;
+    cmd_hier_visible = true;
+}
+
+void Form1::Drive_file_Change() {
+    const std::string root = os_.driveRoot(Drive_file.Drive());
+    if (DirExists(root) && Dir_file.setPath(Drive_file.Drive())) return;
+    // Back to the drive of the folder shown; that selection raises this handler once more,
+    // which finds its drive available and comes to rest.
+    Drive_file.setDrive(Dir_file.Path());
+    lblStatus = "Laufwerk nicht verfügbar !";
+}
+
+void Form1::Dir_file_Change() {
+    File_file.setFileName(Dir_file.Path());
+    // The drive list follows the folder; the drive already selected raises nothing.
+    Drive_file.setDrive(os_.drivePartOfPath(Dir_file.Path()));
+}
+
+void Form1::File_file_Click() {
+    // A click beside the names selects no file: there is nothing to read.
+    if (File_file.FileName().empty()) return;
+    const std::string previous = lbl_file;
+    lbl_file = joinPath(os_, Dir_file.Path(), File_file.FileName());
+    // A file that was not read does not become the save target: the next save, or "Ja" at
+    // shut-down, must not overwrite the very file that was refused.
+    if (!readListFile()) lbl_file = previous;
+    Dateiauswahl_visible = false;
+}
+
+void Form1::cmd_hier_Click() {
+    lbl_file = joinPath(os_, Dir_file.Path(), kListFileName);
+    // Closed before the save, so its message box comes up over the list, not over the panel.
+    Dateiauswahl_visible = false;
+    Speichern();
+}
+
+void Form1::lbl_X_Click() { Dateiauswahl_visible = false; }
+
+}  // namespace wegnetz

@@ -1,0 +1,278 @@
+// The Windows side of the operating system layer: paths, attributes, listings and drives.
+// Texts are UTF-8 inside the program and UTF-16 at every system call.
+#include <windows.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <utility>
+
+#include "core/os/native_system.h"
+#include "core/os/utf16_win32.h"
+
+namespace wegnetz {
+
+namespace {
+
+using win32::systemPath;
+using win32::toUtf8;
+using win32::toWide;
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Closes a find handle on every path out of a listing.
+class FindHandle {
+  public:
+    explicit FindHandle(HANDLE h) : h_(h) {}
+    ~FindHandle() {
+        if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    HANDLE get() const { return h_; }
+
+  private:
+    HANDLE h_;
+};
+
+// Which file or directory a path leads to, after every link on the way: the volume and the
+// file's number on it.
+struct Identity {
+    DWORD volume = 0;
+    DWORD high = 0;
+    DWORD low = 0;
+    bool operator==(const Identity& o) const {
+        return volume == o.volume && high == o.high && low == o.low;
+    }
+};
+
+std::optional<Identity> identityOf(const std::wstring& path) {
+    // No access rights are needed to read the identity; backup semantics open directories.
+    HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const BOOL ok = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    if (!ok) return std::nullopt;
+    return Identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+// The folder a path lies in: "C:\p" for "C:\p\a", "C:\" for "C:\p"; "" at a root or where no
+// folder is left ("\\server\share" has none above it).
+std::string parentOf(const std::string& path) {
+    if (path.size() <= 3 && path.size() >= 2 && path[1] == ':') return std::string();
+    const auto cut = path.find_last_of("\\/");
+    if (cut == std::string::npos || cut < 2) return std::string();
+    if (cut == 2 && path[1] == ':') return path.substr(0, 3);
+    const std::string parent = path.substr(0, cut);
+    // "\\server" is no folder.
+    if (parent.size() > 2 && isSeparator(parent[0]) && isSeparator(parent[1]) &&
+        parent.find_first_of("\\/", 2) == std::string::npos)
+        return std::string();
+    return parent;
+}
+
+// A directory entry that is a link (symbolic link or junction) another directory could be
+// reached through, so that it can lead in a circle. Other reparse points (cloud placeholders,
+// deduplicated files) are ordinary directories. A listing that reports no tag at all (Wine
+// shows the Linux links of its drives so) is taken for a link.
+bool isDirectoryLink(const WIN32_FIND_DATAW& e) {
+    if ((e.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
+    return e.dwReserved0 == IO_REPARSE_TAG_SYMLINK || e.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT ||
+           e.dwReserved0 == 0;
+}
+
+bool sameNameIgnoringCase(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// dir joined with a name; no second backslash after a root's.
+std::string joined(const std::string& dir, const std::string& name) {
+    if (!dir.empty() && isSeparator(dir.back())) return dir + name;
+    return dir + "\\" + name;
+}
+
+}  // namespace
+
+void NativeSystem::injectDrives(std::vector<std::string> roots) {
+    injectedRoots_ = std::move(roots);
+}
+
+char NativeSystem::separator() const { return '\\'; }
+
+bool NativeSystem::isRoot(const std::string& path) const {
+    return path.size() == 3 && isLetter(path[0]) && path[1] == ':' && path[2] == '\\';
+}
+
+std::string NativeSystem::programFolder() const {
+    std::wstring buf(MAX_PATH, L'\0');
+    while (true) {
+        const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) return currentDirectory();
+        if (n < buf.size()) {
+            buf.resize(n);
+            break;
+        }
+        // Truncated: the path is longer than the buffer.
+        buf.assign(buf.size() * 2, L'\0');
+    }
+    std::string exe = toUtf8(buf);
+    const auto cut = exe.find_last_of('\\');
+    if (cut == std::string::npos) return currentDirectory();
+    std::string folder = exe.substr(0, cut);
+    // "C:\wegnetz.exe" lies in the root "C:\", which keeps its backslash.
+    if (folder.size() == 2 && folder[1] == ':') folder += '\\';
+    return folder;
+}
+
+std::string NativeSystem::currentDirectory() const {
+    const DWORD need = GetCurrentDirectoryW(0, nullptr);
+    if (need == 0) return "C:\\";
+    std::wstring buf(need, L'\0');
+    const DWORD n = GetCurrentDirectoryW(need, buf.data());
+    if (n == 0 || n >= need) return "C:\\";
+    buf.resize(n);
+    return toUtf8(buf);
+}
+
+std::optional<std::uint32_t> NativeSystem::attributes(const std::string& path) const {
+    if (path.empty()) return std::nullopt;
+    const auto wide = systemPath(path);
+    if (!wide) return std::nullopt;
+    const DWORD attrs = GetFileAttributesW(wide->c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+    return static_cast<std::uint32_t>(attrs);
+}
+
+bool NativeSystem::subdirectoryNames(const std::string& dir,
+                                     std::vector<std::string>& names) const {
+    names.clear();
+    if (dir.empty()) return false;
+    const auto pattern = systemPath(joined(dir, "*"));
+    if (!pattern) return false;
+    WIN32_FIND_DATAW e{};
+    FindHandle find(FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &e,
+                                     FindExSearchLimitToDirectories, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH));
+    if (find.get() == INVALID_HANDLE_VALUE) {
+        // An empty root has not even "." and ".." to report.
+        if (GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+        const auto attrs = attributes(dir);
+        return attrs && (*attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
+
+    // Identities of dir and its ancestors along the path, read only when a link turns up.
+    std::vector<Identity> along;
+    bool alongRead = false;
+    auto leadsBack = [&](const std::wstring& linkPath) {
+        if (!alongRead) {
+            alongRead = true;
+            for (std::string p = dir; !p.empty(); p = parentOf(p)) {
+                const auto wide = systemPath(p);
+                if (!wide) continue;
+                if (auto id = identityOf(*wide)) along.push_back(*id);
+            }
+        }
+        const auto target = identityOf(linkPath);
+        // A link whose target cannot be reached lists nothing; leave it out.
+        if (!target) return true;
+        return std::find(along.begin(), along.end(), *target) != along.end();
+    };
+
+    do {
+        if ((e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) continue;
+        const wchar_t* n = e.cFileName;
+        if (n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0))) continue;
+        std::string name = toUtf8(n, wcslen(n));
+        if (name.empty()) continue;
+        if (isDirectoryLink(e)) {
+            const auto linkPath = systemPath(joined(dir, name));
+            if (!linkPath || leadsBack(*linkPath)) continue;
+        }
+        names.push_back(std::move(name));
+    } while (FindNextFileW(find.get(), &e));
+    // A listing cut short (a network drive gone in the middle) is no listing: half of the
+    // subdirectories would pass for all of them.
+    if (GetLastError() != ERROR_NO_MORE_FILES) {
+        names.clear();
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> NativeSystem::filesNamed(const std::string& dir,
+                                                  const std::string& name) const {
+    std::vector<std::string> found;
+    if (dir.empty() || name.empty()) return found;
+    // The name is matched as it stands, never as a pattern.
+    if (name.find_first_of("*?<>\"\\/:|") != std::string::npos) return found;
+    const auto wanted = toWide(name);
+    const auto pattern = systemPath(joined(dir, name));
+    if (!wanted || !pattern) return found;
+    WIN32_FIND_DATAW e{};
+    FindHandle find(
+        FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &e, FindExSearchNameMatch, nullptr, 0));
+    if (find.get() == INVALID_HANDLE_VALUE) return found;
+    do {
+        if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        const std::wstring got(e.cFileName);
+        // The search also matches 8.3 short names; only the real name counts.
+        if (!sameNameIgnoringCase(got, *wanted)) continue;
+        found.push_back(toUtf8(got));
+    } while (FindNextFileW(find.get(), &e));
+    return found;
+}
+
+std::vector<std::string> NativeSystem::driveRoots() const {
+    if (injectedRoots_) return *injectedRoots_;
+    std::vector<std::string> roots;
+    const DWORD need = GetLogicalDriveStringsW(0, nullptr);
+    if (need == 0) return roots;
+    std::wstring buf(need + 1, L'\0');
+    const DWORD n = GetLogicalDriveStringsW(static_cast<DWORD>(buf.size()), buf.data());
+    if (n == 0 || n > buf.size()) return roots;
+    for (std::size_t i = 0; i < n && buf[i] != 0;) {
+        const std::size_t len = wcslen(buf.c_str() + i);
+        roots.push_back(toUtf8(buf.c_str() + i, len));
+        i += len + 1;
+    }
+    return roots;
+}
+
+std::vector<std::string> NativeSystem::drives() const {
+    std::vector<std::string> texts;
+    for (const auto& r : driveRoots()) {
+        if (r.size() < 2 || !isLetter(r[0]) || r[1] != ':') continue;
+        std::string text{upper(r[0]), ':'};
+        if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
+    }
+    return texts;
+}
+
+std::string NativeSystem::driveOf(const std::string& text) const {
+    if (text.size() < 2 || !isLetter(text[0]) || text[1] != ':') return std::string();
+    const std::string drive{upper(text[0]), ':'};
+    const auto all = drives();
+    return std::find(all.begin(), all.end(), drive) != all.end() ? drive : std::string();
+}
+
+bool NativeSystem::isDriveText(const std::string& text) const {
+    return text.size() == 2 && isLetter(text[0]) && text[1] == ':';
+}
+
+std::string NativeSystem::driveRoot(const std::string& driveText) const {
+    if (driveText.size() < 2 || !isLetter(driveText[0]) || driveText[1] != ':')
+        return std::string();
+    return std::string{upper(driveText[0]), ':', '\\'};
+}
+
+std::string NativeSystem::drivePartOfPath(const std::string& path) const {
+    return path.substr(0, 3);
+}
+
+}  // namespace wegnetz

@@ -1,0 +1,78 @@
+#include "core/storage/list_file.h"
+
+namespace wegnetz {
+
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+
+}  // namespace
+
+EncodedListFile encodeListFile(const System& os, const std::vector<std::string>& entries) {
+    EncodedListFile out;
+    auto refuse = [&out](EncodedListFile::Problem problem, std::size_t i) {
+        out.problem = problem;
+        out.badEntry = static_cast<int>(i);
+        out.bytes.clear();
+        return out;
+    };
+    // UTF-8 keeps CR as the one byte 13 and never uses that byte inside another character.
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].find(kCr) != std::string::npos)
+            return refuse(EncodedListFile::Problem::HoldsLineEnd, i);
+
+    // The code pages are stateless and keep CR and LF as they are, so the whole text converts
+    // as its lines do, in one call instead of one per entry.
+    std::string text;
+    std::size_t total = 0;
+    for (const auto& e : entries) total += e.size() + 2;
+    text.reserve(total);
+    for (const auto& e : entries) {
+        text += e;
+        text += kCr;
+        text += kLf;
+    }
+    if (os.toAnsi(text, out.bytes)) return out;
+
+    // Something did not convert: find the first entry that holds it.
+    std::string line;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (!os.toAnsi(entries[i], line)) return refuse(EncodedListFile::Problem::NotInCodePage, i);
+    // Every entry converts on its own although the whole did not: refuse rather than guess.
+    return refuse(EncodedListFile::Problem::NotInCodePage, 0);
+}
+
+std::vector<std::string_view> splitListFileLines(std::string_view bytes) {
+    std::vector<std::string_view> lines;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t cr = bytes.find(kCr, pos);
+        if (cr == std::string_view::npos) {
+            lines.push_back(bytes.substr(pos));
+            break;
+        }
+        lines.push_back(bytes.substr(pos, cr - pos));
+        pos = cr + 1;
+        if (pos < bytes.size() && bytes[pos] == kLf) ++pos;
+    }
+    return lines;
+}
+
+std::vector<std::string> decodeListFile(const System& os, std::string_view bytes) {
+    return decodeListFileLines(os, splitListFileLines(bytes));
+}
+
+std::vector<std::string> decodeListFileLines(const System& os,
+                                             const std::vector<std::string_view>& lines) {
+    std::vector<std::string> entries;
+    entries.reserve(lines.size());
+    std::string line;
+    for (const auto raw : lines) {
+        line.assign(raw);  // reuses one buffer: no allocation per line beyond the entry itself
+        entries.push_back(os.fromAnsi(line));
+    }
+    return entries;
+}
+
+}  // namespace wegnetz

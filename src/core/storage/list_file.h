@@ -1,0 +1,49 @@
+// The list file format: one entry per line in the ANSI code page, CR LF after every line, no
+// byte-order mark, nothing quoted or trimmed. Pure conversions between entries and file bytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/os/system.h"
+
+namespace wegnetz {
+
+struct EncodedListFile {
+    enum class Problem {
+        None,
+        // The entry holds a character the ANSI code page has no place for.
+        NotInCodePage,
+        // The entry holds a CR: written as it is, it would read back as two entries.
+        HoldsLineEnd,
+    };
+
+    // The file's bytes; empty unless problem is None.
+    std::string bytes;
+    Problem problem = Problem::None;
+    // The index of the first entry that cannot be written, -1 when all can.
+    int badEntry = -1;
+
+    bool ok() const { return problem == Problem::None; }
+};
+
+// The bytes of a list file holding these entries, in this order. Stops at the first entry that
+// cannot be written as one line of the code page and names it; nothing is replaced silently.
+EncodedListFile encodeListFile(const System& os, const std::vector<std::string>& entries);
+
+// The lines of a list file, still in the code page: a line ends at CR LF or at a lone CR; a lone
+// LF belongs to the line; a last line without a line end is a line. The end of the bytes is
+// tested before each line, so no bytes give no line and a closing CR LF adds no empty line.
+std::vector<std::string_view> splitListFileLines(std::string_view bytes);
+
+// The entries these lines hold, converted from the code page. A byte-order mark is not
+// recognised: its bytes stand at the start of the first entry like any other characters.
+std::vector<std::string> decodeListFileLines(const System& os,
+                                             const std::vector<std::string_view>& lines);
+
+// The entries a list file's bytes hold: the two steps above in one.
+std::vector<std::string> decodeListFile(const System& os, std::string_view bytes);
+
+}  // namespace wegnetz

@@ -1,0 +1,244 @@
+// The list generation behind "2. Liste erstellen", on a Windows-like system in memory (real
+// "C:\..." paths on any machine) and on real folders of this system.
+#include "core/engine/generation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/engine/dir_exists.h"
+#include "core/os/native_system.h"
+#include "support/fakes.h"
+#include "support/memory_system.h"
+#include "support/temp_tree.h"
+#include "core/forms/form1.h"
+
+namespace wegnetz {
+namespace {
+
+using testing::FakeDialogs;
+using testing::MemorySettings;
+using testing::MemorySystem;
+using testing::TempTree;
+using Entries = std::vector<std::string>;
+
+// The main window over a system, with the start directory set.
+struct Window {
+    explicit Window(System& os) : form(os, dialogs, settings) {}
+    FakeDialogs dialogs;
+    MemorySettings settings;
+    Form1 form;
+    Entries entries() const { return form.List1.items(); }
+    void add(const Entries& e) {
+        for (const auto& s : e) form.List1.AddItem(s);
+    }
+};
+
+MemorySystem exampleTree() {
+    MemorySystem os;
+    for (const char* d : {"C:\\p\\a\\a1", "C:\\p\\a\\a2", "C:\\p\\b\\b1"}) os.mkdirs(d);
+    return os;
+}
+
+TEST(Generation, ExampleListsBreadthFirstAndReturnsToTheStart) {
+    MemorySystem os = exampleTree();
+    Window w(os);
+    ASSERT_TRUE(w.form.Dir1.setPath("C:\\p"));
+    w.form.Command1_Click();
+    EXPECT_EQ(w.entries(),
+              (Entries{"C:\\p\\a", "C:\\p\\b", "C:\\p\\a\\a1", "C:\\p\\a\\a2", "C:\\p\\b\\b1"}));
+    EXPECT_EQ(w.form.lblStatus, "Total: 5");
+    EXPECT_EQ(w.form.Dir1.Path(), "C:\\p");
+    EXPECT_EQ(w.form.Label4, "C:\\p");
+    EXPECT_TRUE(w.dialogs.shown.empty());
+}
+
+// What a generation appends depends on the start directory and on what the list held before.
+struct StartCase {
+    const char* name;
+    const char* start;
+    Entries before;
+    Entries after;
+    const char* status;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class GenerationStart : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(GenerationStart, AppendsAndWalksTheWholeList) {
+    const StartCase& c = GetParam();
+    MemorySystem os = exampleTree();
+    os.mkdirs("C:\\leer");
+    os.mkdirs("C:\\q\\q1");
+    os.addFile("C:\\p\\datei.txt");
+    Window w(os);
+    ASSERT_TRUE(w.form.Dir1.setPath(c.start));
+    w.add(c.before);
+    w.form.Command1_Click();
+    EXPECT_EQ(w.entries(), c.after);
+    EXPECT_EQ(w.form.lblStatus, c.status);
+    EXPECT_EQ(w.form.Dir1.Path(), c.start);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GenerationStart,
+    ::testing::Values(
+        StartCase{"EmptyStartEmptyList", "C:\\leer", {}, {}, "Total: 0"},
+        // Without subdirectories of the start, entries already there are not expanded.
+        StartCase{"EmptyStartKeepsEntriesUnexpanded",
+                  "C:\\leer",
+                  {"C:\\p", "x"},
+                  {"C:\\p", "x"},
+                  "Total: 2"},
+        // Entries already there are walked first; those that are no directory add nothing.
+        StartCase{"EntriesBeforeAreExpanded",
+                  "C:\\q",
+                  {"C:\\p", "", "mapkey x", "C:\\p\\datei.txt", "C:\\gone"},
+                  {"C:\\p", "", "mapkey x", "C:\\p\\datei.txt", "C:\\gone", "C:\\q\\q1", "C:\\p\\a",
+                   "C:\\p\\b", "C:\\p\\a\\a1", "C:\\p\\a\\a2", "C:\\p\\b\\b1"},
+                  "Total: 11"},
+        // A drive's root as an entry is expanded like any directory, without a doubled backslash.
+        StartCase{"RootAsEntryWithStart",
+                  "C:\\q",
+                  {"C:\\"},
+                  {"C:\\", "C:\\q\\q1", "C:\\leer", "C:\\p", "C:\\q", "C:\\p\\a", "C:\\p\\b",
+                   "C:\\q\\q1", "C:\\p\\a\\a1", "C:\\p\\a\\a2", "C:\\p\\b\\b1"},
+                  "Total: 11"},
+        StartCase{"RootAsStart",
+                  "C:\\",
+                  {},
+                  {"C:\\leer", "C:\\p", "C:\\q", "C:\\p\\a", "C:\\p\\b", "C:\\q\\q1",
+                   "C:\\p\\a\\a1", "C:\\p\\a\\a2", "C:\\p\\b\\b1"},
+                  "Total: 9"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Generation, SecondRunAppendsEverythingAgain) {
+    MemorySystem os = exampleTree();
+    Window w(os);
+    ASSERT_TRUE(w.form.Dir1.setPath("C:\\p"));
+    w.form.Command1_Click();
+    w.form.Command1_Click();
+    // a and b twice more (start + walk of the first run's entries), the second level three times.
+    std::map<std::string, int> count;
+    for (const auto& e : w.entries()) ++count[e];
+    EXPECT_EQ(count["C:\\p\\a"], 2);
+    EXPECT_EQ(count["C:\\p\\a\\a1"], 3);
+    EXPECT_EQ(w.form.lblStatus, "Total: " + std::to_string(w.entries().size()));
+}
+
+TEST(Generation, StartDirectoryReadAfreshAndGoneStartAppendsNothing) {
+    MemorySystem os = exampleTree();
+    Window w(os);
+    ASSERT_TRUE(w.form.Dir1.setPath("C:\\p"));
+    os.mkdirs("C:\\p\\c");  // made after the list showed the start directory
+    w.form.Command1_Click();
+    EXPECT_EQ(w.entries().at(2), "C:\\p\\c");
+
+    Window gone(os);
+    ASSERT_TRUE(gone.form.Dir1.setPath("C:\\p\\b\\b1"));
+    os.dirs.erase("C:\\p\\b\\b1");
+    gone.form.Command1_Click();
+    EXPECT_TRUE(gone.entries().empty());
+    EXPECT_EQ(gone.form.lblStatus, "Total: 0");
+}
+
+TEST(Generation, StopsAtTheBoundAndSaysSo) {
+    MemorySystem os;
+    // 200 x 200 directories below the start: more than the list can hold.
+    for (int i = 0; i < 200; ++i) {
+        for (int k = 0; k < 200; ++k)
+            os.dirs.insert("C:\\s\\" + std::to_string(i) + "\\" + std::to_string(k));
+        os.dirs.insert("C:\\s\\" + std::to_string(i));
+    }
+    os.mkdirs("C:\\s");
+    Window w(os);
+    ASSERT_TRUE(w.form.Dir1.setPath("C:\\s"));
+    w.form.Command1_Click();
+    EXPECT_EQ(w.form.List1.ListCount(), EntryList::kMaxEntries);
+    EXPECT_EQ(w.form.Dir1.Path(), "C:\\s");
+    EXPECT_NE(w.form.lblStatus.find("Liste voll"), std::string::npos);
+    ASSERT_EQ(w.dialogs.shown.size(), 1u);
+    EXPECT_NE(w.dialogs.shown[0].text.find("32767"), std::string::npos);
+    // The window stays usable: the next generation appends nothing and says so again.
+    w.form.Command1_Click();
+    EXPECT_EQ(w.form.List1.ListCount(), EntryList::kMaxEntries);
+    EXPECT_EQ(w.dialogs.shown.size(), 2u);
+}
+
+TEST(Generation, ProgressCanStopTheWalk) {
+    MemorySystem os;
+    for (int i = 0; i < 1000; ++i) os.mkdirs("C:\\s\\" + std::to_string(i) + "\\x");
+    EntryList list;
+    DirectoryList dir(os);
+    ASSERT_TRUE(dir.setPath("C:\\s"));
+    int reports = 0;
+    const auto out = generateList(
+        list, dir, [&](const std::string& e) { return DirExists(os, e); },
+        [&](int) { return ++reports < 1; });
+    EXPECT_TRUE(out.stopped);
+    EXPECT_EQ(reports, 1);
+    EXPECT_LT(list.ListCount(), 2000);
+}
+
+// --- real folders of this system ----------------------------------------------------------------
+
+TEST(GenerationOnDisk, ExampleWithNamesOfAnyKind) {
+    TempTree t;
+    for (const char* d : {"p/a/a1", "p/a/a2", "p/b/b1", "p/Ä ö/x y"}) t.mkdirs(d);
+    t.writeFile("p/a/datei.txt", "x");
+    NativeSystem os;
+    Window w(os);
+    ASSERT_TRUE(w.form.Dir1.setPath(t.path("p")));
+    w.form.Command1_Click();
+    EXPECT_EQ(w.entries(), (Entries{t.path("p/a"), t.path("p/b"), t.path("p/Ä ö"), t.path("p/a/a1"),
+                                    t.path("p/a/a2"), t.path("p/b/b1"), t.path("p/Ä ö/x y")}));
+    EXPECT_EQ(w.form.lblStatus, "Total: 7");
+    EXPECT_EQ(w.form.Dir1.Path(), t.path("p"));
+}
+
+#ifndef _WIN32
+TEST(GenerationOnDisk, LinksAreFollowedButNoLoopFillsTheList) {
+    TempTree t;
+    t.mkdirs("p/a/deep");
+    t.mkdirs("other/o1");
+    namespace fs = std::filesystem;
+    fs::create_directory_symlink(t.path("p"), t.path("p/a/back"));    // to an ancestor
+    fs::create_directory_symlink(t.path("p/a"), t.path("p/a/self"));  // to itself
+    fs::create_directory_symlink(t.path("other"), t.path("p/b"));     // elsewhere: followed
+    fs::create_symlink(t.path("nowhere"), t.path("p/dangling"));      // leads nowhere
+    NativeSystem os;
+    Window w(os);
+    ASSERT_TRUE(w.form.Dir1.setPath(t.path("p")));
+    w.form.Command1_Click();
+    EXPECT_EQ(w.entries(),
+              (Entries{t.path("p/a"), t.path("p/b"), t.path("p/a/deep"), t.path("p/b/o1")}));
+}
+#endif
+
+// --- DirExists -----------------------------------------------------------------------------------
+
+TEST(DirExists, OnlyExistingDirectoriesAndRoots) {
+    TempTree t;
+    t.mkdirs("d");
+    t.writeFile("f.txt", "x");
+    NativeSystem os;
+    const std::string root = std::string(1, os.separator()) == "/" ? "/" : t.root().substr(0, 3);
+    struct Case {
+        std::string path;
+        bool expected;
+    } cases[] = {{"", false},
+                 {t.path("f.txt"), false},
+                 {t.path("missing"), false},
+                 {t.path("missing/deeper"), false},
+                 {t.path("d"), true},
+                 {root, true}};
+    for (const auto& c : cases) {
+        std::string arg = c.path;
+        EXPECT_EQ(DirExists(os, arg), c.expected) << "'" << c.path << "'";
+        EXPECT_EQ(arg, c.path);  // never changed
+    }
+}
+
+}  // namespace
+}  // namespace wegnetz

@@ -1,0 +1,144 @@
+// The list file format to the byte, in both directions.
+#include "core/storage/list_file.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/os/native_system.h"
+
+namespace wegnetz {
+namespace {
+
+using Entries = std::vector<std::string>;
+
+struct FormatCase {
+    std::string name;
+    std::string bytes;
+    Entries entries;
+    // What the entries save as, where that is not the bytes they were read from.
+    std::optional<std::string> savedAs;
+};
+
+std::string allBytesExceptCr() {
+    std::string s;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r') s += static_cast<char>(b);
+    return s;
+}
+
+const std::vector<FormatCase>& formatCases() {
+    static const std::vector<FormatCase> cases = {
+        {"ThreeEntriesWithAnEmptyOne", "C:\\a\r\n\r\nC:\\b\r\n", {"C:\\a", "", "C:\\b"}, {}},
+        {"LoneCrEndsALineLoneLfDoesNot", "A\rB\nC", {"A", "B\nC"}, "A\r\nB\nC\r\n"},
+        {"TwoClosingCrLfGiveAnEmptyLastEntry", "C:\\a\r\n\r\n", {"C:\\a", ""}, {}},
+        {"EmptyFileIsEmptyList", "", {}, {}},
+        {"OneEmptyEntry", "\r\n", {""}, {}},
+        {"LastLineWithoutLineEnd", "C:\\a\r\nC:\\b", {"C:\\a", "C:\\b"}, "C:\\a\r\nC:\\b\r\n"},
+        {"LoneCrThenCrLf", "A\r\r\n", {"A", ""}, "A\r\n\r\n"},
+        {"LfAtLineEdgesBelongsToTheEntry", "\nA\n\r\n", {"\nA\n"}, {}},
+        {"BlanksAndQuotesKept", " \"C:\\a b\" \r\n", {" \"C:\\a b\" "}, {}},
+        // The mark is no mark here: its three bytes are Windows-1252 characters.
+        {"ByteOrderMarkIsText",
+         "\xEF\xBB\xBF"
+         "C:\\a\r\n",
+         {"\xC3\xAF\xC2\xBB\xC2\xBF"
+          "C:\\a"},
+         {}},
+        {"UmlautsAndEuro",
+         "C:\\M\xFCller\\\xC4rger \x80\r\n",
+         {"C:\\M\xC3\xBCller\\\xC3\x84rger \xE2\x82\xAC"},
+         {}},
+    };
+    return cases;
+}
+
+class ListFileFormat : public ::testing::TestWithParam<FormatCase> {
+  protected:
+    void SetUp() override {
+        if (os.ansiCodePage() != 1252) GTEST_SKIP() << "the fixtures are Windows-1252 bytes";
+    }
+    NativeSystem os;
+};
+
+TEST_P(ListFileFormat, Reads) {
+    EXPECT_EQ(decodeListFile(os, GetParam().bytes), GetParam().entries);
+}
+
+TEST_P(ListFileFormat, Saves) {
+    const EncodedListFile encoded = encodeListFile(os, GetParam().entries);
+    ASSERT_TRUE(encoded.ok());
+    EXPECT_EQ(encoded.badEntry, -1);
+    EXPECT_EQ(encoded.bytes, GetParam().savedAs.value_or(GetParam().bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ListFileFormat, ::testing::ValuesIn(formatCases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(ListFileFormatExample, ThreeEntriesAreFourteenBytes) {
+    NativeSystem os;
+    EXPECT_EQ(encodeListFile(os, {"C:\\a", "", "C:\\b"}).bytes.size(), 14u);
+}
+
+TEST(ListFileFormatExample, EveryByteReadsAndSavesBackUnchanged) {
+    NativeSystem os;
+    if (os.ansiCodePage() != 1252) GTEST_SKIP() << "only a code page that maps every byte";
+    // One line holding every byte but CR (LF included: it belongs to the entry).
+    const std::string bytes = allBytesExceptCr() + "\r\n";
+    const Entries entries = decodeListFile(os, bytes);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(encodeListFile(os, entries).bytes, bytes);
+
+    // Each high byte on its own line, so two bytes that read as the same character would show.
+    std::string lines;
+    for (int b = 0x80; b <= 0xFF; ++b) lines += std::string(1, static_cast<char>(b)) + "\r\n";
+    const Entries high = decodeListFile(os, lines);
+    ASSERT_EQ(high.size(), 128u);
+    EXPECT_EQ(encodeListFile(os, high).bytes, lines);
+}
+
+TEST(ListFileFormatExample, LinesAreSplitWithoutConversion) {
+    const auto lines = splitListFileLines("a\r\nb\rc\nd");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "a");
+    EXPECT_EQ(lines[1], "b");
+    EXPECT_EQ(lines[2], "c\nd");
+}
+
+struct RefusalCase {
+    std::string name;
+    Entries entries;
+    EncodedListFile::Problem problem;
+    int badEntry;
+};
+
+class ListFileRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(ListFileRefusal, NamesTheFirstEntryThatCannotBeWrittenAndWritesNothing) {
+    NativeSystem os;
+    if (os.ansiCodePage() != 1252) GTEST_SKIP() << "the cases are outside Windows-1252";
+    const EncodedListFile encoded = encodeListFile(os, GetParam().entries);
+    EXPECT_FALSE(encoded.ok());
+    EXPECT_EQ(encoded.problem, GetParam().problem);
+    EXPECT_EQ(encoded.badEntry, GetParam().badEntry);
+    EXPECT_TRUE(encoded.bytes.empty());
+}
+
+using P = EncodedListFile::Problem;
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ListFileRefusal,
+    ::testing::Values(RefusalCase{"GreekLetter",
+                                  {"C:\\a", "C:\\\xCE\xA9mega", "C:\\\xE2\x98\x83"},
+                                  P::NotInCodePage,
+                                  1},
+                      RefusalCase{"Emoji", {"\xF0\x9F\x98\x80"}, P::NotInCodePage, 0},
+                      RefusalCase{"MalformedUtf8", {"ok", "", "M\xFCller"}, P::NotInCodePage, 2},
+                      RefusalCase{"OverlongUmlaut", {"\xE0\x83\xA4"}, P::NotInCodePage, 0},
+                      RefusalCase{"Surrogate", {"\xED\xA0\x80"}, P::NotInCodePage, 0},
+                      RefusalCase{"CarriageReturn", {"C:\\a", "C:\\b\rC:\\c"}, P::HoldsLineEnd, 1}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace wegnetz

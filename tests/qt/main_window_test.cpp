@@ -1,0 +1,210 @@
+// The main window on screen (offscreen platform): caption, size, places, texts, menus, and
+// a generation started by a click.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include "core/os/native_system.h"
+#include "support/fakes.h"
+#include "support/temp_tree.h"
+#include "core/forms/form1.h"
+#include "qt/form1_view.h"
+
+using namespace wegnetz;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    struct Fixture {
+        NativeSystem os;
+        testing::FakeDialogs dialogs;
+        testing::MemorySettings settings;
+        Form1 form{os, dialogs, settings};
+        Form1View view{form};
+        template <typename W>
+        W* find(const char* name) {
+            W* w = view.findChild<W*>(name);
+            if (!w) qFatal("no widget %s", name);
+            return w;
+        }
+    };
+
+  private slots:
+    void initTestCase() { QApplication::setFont(applicationFont()); }
+
+    void captionSizeAndPlaces() {
+        Fixture f;
+        f.view.show();
+        QCOMPARE(f.view.windowTitle(), QString("wegnetz.lst-Generator 3.01"));
+        QWidget* client = f.view.centralWidget();
+        QCOMPARE(client->size(), QSize(503, 355));  // 7545 x 5325 twips
+        QVERIFY(!f.view.menuBar()->isNativeMenuBar());
+
+        struct Expect {
+            const char* name;
+            QRect geometry;
+            const char* text;
+            bool visible;
+        };
+        const Expect expected[] = {
+            {"Command1", QRect(360, 24, 129, 25), "2. Liste erstellen", true},
+            {"cmd_startpos", QRect(208, 24, 129, 25), "1. Startposition einstellen", true},
+            {"cmd_einzel", QRect(8, 300, 101, 33), "Einzelnen Eintrag hinzufügen", true},
+            {"Command2", QRect(152, 300, 61, 33), "doppelte löschen", true},
+            {"cmd_del", QRect(216, 300, 61, 33), "Eintrag löschen", true},
+            {"cmd_saveplace", QRect(296, 304, 117, 21), "wegnetz.lst Speicherort", true},
+            {"cmd_okeinzel", QRect(456, 272, 29, 21), "ok.", false},
+            {"lblStatus", QRect(8, 336, 105, 17), "Status", true},
+            {"lbl_file", QRect(168, 336, 329, 17), nullptr, true},
+            {"lblnumber", QRect(116, 336, 49, 17), "", true},
+            {"lbl_okornot", QRect(12, 32, 177, 21), "wegnetz.lst", true},
+            {"Label4", QRect(8, 356, 493, 17), nullptr, false},
+            {"frame_start", QRect(176, 52, 165, 217), nullptr, false},
+            {"Dateiauswahl", QRect(4, 4, 193, 217), nullptr, false},
+            {"List1", QRect(12, 56, 477, 212), nullptr, true},
+            {"img_save", QRect(428, 300, 31, 29), nullptr, true},
+            {"img_Exit", QRect(464, 300, 32, 32), nullptr, true},
+            {"img_pathnotvalid", QRect(116, 300, 32, 32), nullptr, false},
+        };
+        for (const Expect& e : expected) {
+            QWidget* w = f.find<QWidget>(e.name);
+            QCOMPARE(w->geometry(), e.geometry);
+            QCOMPARE(w->isVisibleTo(client), e.visible);
+            if (!e.text) continue;
+            if (auto* b = qobject_cast<QPushButton*>(w))
+                QCOMPARE(b->text(), QString::fromUtf8(e.text));
+            if (auto* l = qobject_cast<QLabel*>(w)) QCOMPARE(l->text(), QString::fromUtf8(e.text));
+        }
+        QCOMPARE(f.find<QWidget>("Command1")->toolTip(), QString("Listenerstellung starten"));
+        QCOMPARE(f.find<QWidget>("img_save")->toolTip(), QString("Speichern"));
+        // Label4 lies below the client area: never seen.
+        QVERIFY(f.find<QWidget>("Label4")->geometry().top() >= client->height());
+        // Both panels above the list, the start-position panel above the file panel.
+        QWidget* start = f.find<QWidget>("frame_start");
+        QWidget* file = f.find<QWidget>("Dateiauswahl");
+        const QObjectList& kids = client->children();
+        QVERIFY(kids.indexOf(start) > kids.indexOf(file));
+        QVERIFY(kids.indexOf(file) > kids.indexOf(f.find<QWidget>("List1")));
+    }
+
+    void opensAtItsFixedPlace() {
+        Fixture f;
+        f.view.showAtFixedPlace();
+        // The client area's top-left corner 1935 twips from the screen's left and top edges.
+        QCOMPARE(f.view.centralWidget()->mapToGlobal(QPoint(0, 0)), QPoint(129, 129));
+        QVERIFY(f.view.focusWidget() != nullptr);
+        QCOMPARE(f.view.focusWidget()->objectName(), QString("List1"));
+    }
+
+    void tabOrderPassesOverHiddenControls() {
+        Fixture f;
+        f.view.show();
+        auto chain = [&f] {
+            QStringList names;
+            QWidget* start = f.find<QWidget>("List1");
+            QWidget* w = start;
+            do {
+                if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                    !w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
+                    names << w->objectName();
+                w = w->nextInFocusChain();
+            } while (w != start);
+            return names;
+        };
+        QCOMPARE(chain(), (QStringList{"List1", "Command1", "cmd_startpos", "cmd_saveplace",
+                                       "cmd_del", "Command2", "cmd_einzel"}));
+        f.form.cmd_startpos_Click();
+        f.form.cmd_saveplace_Click();
+        f.form.txt_einzelpfad_visible = f.form.cmd_okeinzel_visible = true;
+        f.view.sync();
+        QCOMPARE(chain(), (QStringList{"List1", "Command1", "cmd_startpos", "Drive_file",
+                                       "Dir_file", "Drive1", "Dir1", "cmd_saveplace", "cmd_hier",
+                                       "cmd_okstartpos", "cmd_del", "Command2", "txt_einzelpfad",
+                                       "cmd_einzel", "cmd_okeinzel"}));
+    }
+
+    void everyCaptionFitsItsControl() {
+        Fixture f;
+        f.view.show();
+        for (const char* name :
+             {"Command1", "cmd_startpos", "cmd_saveplace", "cmd_okstartpos", "cmd_hier"}) {
+            auto* b = f.find<QPushButton>(name);
+            QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) + 6 <= b->width(), name);
+        }
+        for (const char* name : {"cmd_einzel", "Command2", "cmd_del"}) {
+            auto* b = f.find<QPushButton>(name);
+            const QRect need = b->fontMetrics().boundingRect(
+                QRect(0, 0, b->width() - 6, 1000), Qt::TextWordWrap | Qt::AlignCenter, b->text());
+            QVERIFY2(need.height() <= b->height() - 4, name);
+            QVERIFY2(need.height() >= 2 * b->fontMetrics().height() - 1, name);  // two lines
+        }
+        for (const char* name : {"Label5", "lbl_generierung"}) {
+            auto* l = f.find<QLabel>(name);
+            QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(), name);
+        }
+    }
+
+    void menusAndDispatch() {
+        Fixture f;
+        QStringList bar;
+        for (QAction* a : f.view.menuBar()->actions()) bar << a->text();
+        QCOMPARE(bar, (QStringList{"Datei", "Optionen", "INFO"}));
+        QVERIFY(f.view.menuBar()->actions().at(2)->menu() == nullptr);  // "INFO" opens no item list
+        QStringList datei, optionen;
+        for (int i = 0; i < 4; ++i) {
+            datei << f.view.dateisAction(i)->text();
+            optionen << f.view.optionensAction(i)->text();
+        }
+        QCOMPARE(datei, (QStringList{"Öffnen", "speichern", "speichern unter...", "EXIT"}));
+        QCOMPARE(optionen,
+                 (QStringList{"Such-Startposition einstellen", "wegnetz.lst Speicherort festlegen",
+                              "vorige Eingabe einstellen", "doppelte Einträge löschen"}));
+
+        // An index outside 0 to 3 does nothing.
+        const std::string status = f.form.lblStatus;
+        for (std::int16_t i :
+             {std::int16_t{-1}, std::int16_t{4}, std::int16_t{-32768}, std::int16_t{32767}}) {
+            f.form.dateis_Click(i);
+            f.form.optionens_Click(i);
+        }
+        QCOMPARE(f.form.lblStatus, status);
+        QVERIFY(!f.form.frame_start_visible && !f.form.Dateiauswahl_visible);
+        QVERIFY(f.dialogs.shown.empty());
+
+        f.view.optionensAction(0)->trigger();
+        QVERIFY(f.find<QWidget>("frame_start")->isVisibleTo(f.view.centralWidget()));
+    }
+
+    void clickOnGenerateFillsTheList() {
+        testing::TempTree t;
+        for (const char* d : {"p/a/a1", "p/a/a2", "p/b/b1"}) t.mkdirs(d);
+        Fixture f;
+        QVERIFY(f.form.Dir1.setPath(t.path("p")));
+        f.view.show();
+        QTest::mouseClick(f.find<QPushButton>("Command1"), Qt::LeftButton);
+        auto* list = f.find<QListView>("List1");
+        QCOMPARE(list->model()->rowCount(), 5);
+        QCOMPARE(list->model()->index(0, 0).data().toString(),
+                 QString::fromStdString(t.path("p/a")));
+        QCOMPARE(list->model()->index(4, 0).data().toString(),
+                 QString::fromStdString(t.path("p/b/b1")));
+        QCOMPARE(f.find<QLabel>("lblStatus")->text(), QString("Total: 5"));
+
+        // A click on an entry, and a step with the arrow key, select it as the handler expects.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(0, 0)).center());
+        QCOMPARE(f.find<QLabel>("lblnumber")->text(), QString("0"));
+        QCOMPARE(f.find<QLabel>("lblStatus")->text(), QString("ok."));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(f.find<QLabel>("lblnumber")->text(), QString("1"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
