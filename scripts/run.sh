@@ -1,8 +1,9 @@
 #!/bin/sh
-# Installs what is missing, builds the program and starts it.
+# Installs what is missing, builds the program (preset "release", in build/release) and starts it.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
 "$here/scripts/install-deps.sh" --no-windows
-cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$here/build" --target wegnetz-generator
-exec "$here/build/wegnetz-generator"
+cmake --preset release >/dev/null
+cmake --build --preset release --target wegnetz-generator
+exec "$here/build/release/wegnetz-generator"

@@ -1,12 +1,14 @@
 #!/bin/sh
 # Writes PNG screenshots of the main window (alone, with both panels, in save mode) and of the
 # info dialog under Xvfb. Usage: scripts/screenshots.sh [BUILD_DIR] [OUT_DIR]
+# BUILD_DIR defaults to build/release; a folder without the tool is configured with the preset
+# "release" and built.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$here/build}" 2>/dev/null && pwd || echo "${1:-$here/build}")
+build=$(cd "${1:-$here/build/release}" 2>/dev/null && pwd || echo "${1:-$here/build/release}")
 out=${2:-$here/shots}; case $out in /*) ;; *) out=$(pwd)/$out ;; esac
 if [ ! -x "$build/wegnetz-screenshots" ]; then
-    cmake -S "$here" -B "$build" -G Ninja >/dev/null
+    (cd "$here" && cmake --preset release -B "$build" >/dev/null)
     cmake --build "$build" --target wegnetz-screenshots
 fi
 mkdir -p "$out"

@@ -5,15 +5,17 @@
 #
 # Needs (Debian 12): cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest locales
 #
-#   scripts/test-windows.sh [build-folder]      (default: build-win beside this folder)
+#   scripts/test-windows.sh [build-folder]      (default: build/windows)
+#
+# The build is configured with the preset "windows" (CMakePresets.json), in the folder given.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build-win}
+build=${1:-$root/build/windows}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
-for tool in cmake x86_64-w64-mingw32-g++-posix wine wineserver localedef; do
+for tool in cmake ninja x86_64-w64-mingw32-g++-posix wine wineserver localedef; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "test-windows: $tool is missing (apt-get install cmake ninja-build" \
             "g++-mingw-w64-x86-64-posix wine wine64 googletest locales)" >&2
@@ -21,15 +23,10 @@ for tool in cmake x86_64-w64-mingw32-g++-posix wine wineserver localedef; do
     fi
 done
 
-generator=
-if command -v ninja >/dev/null 2>&1; then generator="-G Ninja"; fi
 jobs=$(nproc 2>/dev/null || echo 2)
 
 echo "== configure and build ($build)"
-# shellcheck disable=SC2086
-cmake -S "$root" -B "$build" $generator \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-posix.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DWEGNETZ_CORE_ONLY=ON >"$build/configure.log" 2>&1 || {
+(cd "$root" && cmake --preset windows -B "$build") >"$build/configure.log" 2>&1 || {
     cat "$build/configure.log" >&2
     exit 1
 }
@@ -73,7 +70,7 @@ status=0
 
 echo "== core tests under Wine, code page 1252"
 start_wine
-(cd "$build" && ctest --output-on-failure --timeout 600) || status=1
+(cd "$build" && ctest --output-on-failure --timeout 600 --no-tests=error) || status=1
 wineserver -k >/dev/null 2>&1 || true
 wineserver -w >/dev/null 2>&1 || true
 
@@ -92,7 +89,7 @@ fi
 (
     export LOCPATH="$locales" LC_ALL=ru_RU.UTF-8
     start_wine
-    wine "$build/core_tests.exe" --gtest_filter='*WindowsCodePage*' --gtest_brief=1 </dev/null
+    wine "$build/tests/core_tests.exe" --gtest_filter='*WindowsCodePage*' --gtest_brief=1 </dev/null
 ) || status=1
 
 exit "$status"

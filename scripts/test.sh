@@ -1,10 +1,12 @@
 #!/bin/sh
 # Installs what is missing, builds everything and runs every test: the Linux suite (core and
-# window tests), then the core suite built for Windows and run under Wine.
+# window tests, preset "release" in build/release), then the core suite built for Windows and
+# run under Wine (preset "windows" in build/windows).
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
 "$here/scripts/install-deps.sh"
-cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$here/build"
-(cd "$here/build" && ctest --output-on-failure -j"$(nproc)")
+cmake --preset release >/dev/null
+cmake --build --preset release
+ctest --preset release -j"$(nproc)"
 "$here/scripts/test-windows.sh"
