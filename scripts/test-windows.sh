@@ -89,7 +89,7 @@ fi
 (
     export LOCPATH="$locales" LC_ALL=ru_RU.UTF-8
     start_wine
-    wine "$build/tests/core_tests.exe" --gtest_filter='*WindowsCodePage*' --gtest_brief=1 </dev/null
+    wine "$build/core_tests.exe" --gtest_filter='*WindowsCodePage*' --gtest_brief=1 </dev/null
 ) || status=1
 
 exit "$status"
