@@ -155,6 +155,29 @@ void FileListView::sync() {
     setEnabled(model_.Enabled);
 }
 
+// --- EntryListView -------------------------------------------------------------------------------
+
+EntryListView::EntryListView(QWidget* parent) : QListView(parent) {
+    connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid()) emit selectedByUser(index);
+    });
+}
+
+void EntryListView::keyPressEvent(QKeyEvent* event) {
+    const QPersistentModelIndex before = currentIndex();
+    QListView::keyPressEvent(event);
+    const QModelIndex now = currentIndex();
+    if (now.isValid() && now != before) emit selectedByUser(now);
+}
+
+void EntryListView::focusInEvent(QFocusEvent* event) {
+    // With nothing selected, the base class makes the first row current on focus; a classic
+    // list box selects nothing until a key is pressed, and then the first entry.
+    const bool selected = selectionModel() && selectionModel()->hasSelection();
+    QListView::focusInEvent(event);
+    if (!selected && selectionModel()) selectionModel()->clearCurrentIndex();
+}
+
 // --- EntryListModel ------------------------------------------------------------------------------
 
 EntryListModel::EntryListModel(const EntryList& list, QObject* parent)

@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QComboBox>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QWidget>
@@ -96,6 +97,22 @@ class FileListView : public QListWidget {
 
   private:
     FileList& model_;
+};
+
+// The entry list box. Only the user's own selection counts as a click on an entry: a mouse click
+// on it, or a key that moves the selection to it. The current row that a list view makes up by
+// itself (when it gets the focus after its model was reset) or that code sets is no click:
+// taking it for one would point "Eintrag löschen" at an entry the user never chose.
+class EntryListView : public QListView {
+    Q_OBJECT
+  public:
+    explicit EntryListView(QWidget* parent);
+  signals:
+    void selectedByUser(const QModelIndex& index);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 };
 
 // The entry list as a model for a list view: refreshed as a whole, and only when the entries

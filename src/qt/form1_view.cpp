@@ -12,8 +12,8 @@
 #include <QScreen>
 #include <QVector>
 
-#include "qt/form2_view.h"
 #include "qt/control_widgets.h"
+#include "qt/form2_view.h"
 #include "qt/pictures.h"
 
 namespace wegnetz {
@@ -182,7 +182,7 @@ void Form1View::buildControls(QWidget* c) {
     place(add(Command1_), 5400, 360, 1935, 375);
     Command1_->setToolTip("Listenerstellung starten");
 
-    List1_ = named(new QListView(c), "List1");
+    List1_ = named(new EntryListView(c), "List1");
     place(add(List1_), 180, 840, 7155, 3180);
     List1_->setUniformItemSizes(true);
     List1_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -271,19 +271,13 @@ void Form1View::buildControls(QWidget* c) {
     });
     connect(Command2_, &QPushButton::clicked, this,
             [this] { run([this] { form_.Command2_Click(); }); });
-    auto entryClicked = [this](const QModelIndex& index) {
+    connect(List1_, &EntryListView::selectedByUser, this, [this](const QModelIndex& index) {
         if (syncing_ || !index.isValid()) return;
         run([this, index] {
             form_.List1.setListIndex(static_cast<std::int16_t>(index.row()));
             form_.List1_Click();
         });
-    };
-    connect(List1_, &QListView::clicked, this, entryClicked);
-    // Selecting with the keys counts as a click too, as in a classic list box.
-    connect(List1_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [entryClicked](const QModelIndex& index) {
-                if (QApplication::mouseButtons() == Qt::NoButton) entryClicked(index);
-            });
+    });
     connect(cmd_del_, &QPushButton::clicked, this,
             [this] { run([this] { form_.cmd_del_Click(); }); });
     connect(cmd_einzel_, &QPushButton::clicked, this,

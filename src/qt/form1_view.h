@@ -23,6 +23,7 @@ class ClickLabel;
 class DirectoryListView;
 class DriveListView;
 class EntryListModel;
+class EntryListView;
 class FileListView;
 class Form2;
 
@@ -69,7 +70,7 @@ class Form1View : public QMainWindow, private WindowHost {
                 *Command1_ = nullptr, *cmd_okstartpos_ = nullptr, *cmd_hier_ = nullptr;
     QLineEdit* txt_einzelpfad_ = nullptr;
     QFrame *frame_start_ = nullptr, *Dateiauswahl_ = nullptr;
-    QListView* List1_ = nullptr;
+    EntryListView* List1_ = nullptr;
     EntryListModel* entries_ = nullptr;
     ClickLabel *img_save_ = nullptr, *img_Exit_ = nullptr, *lbl_exitstart_ = nullptr,
                *lbl_X_ = nullptr;

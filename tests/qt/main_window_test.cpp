@@ -9,11 +9,11 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "core/forms/form1.h"
 #include "core/os/native_system.h"
+#include "qt/form1_view.h"
 #include "support/fakes.h"
 #include "support/temp_tree.h"
-#include "core/forms/form1.h"
-#include "qt/form1_view.h"
 
 using namespace wegnetz;
 
@@ -201,6 +201,46 @@ class MainWindowTest : public QObject {
                           list->visualRect(list->model()->index(0, 0)).center());
         QCOMPARE(f.find<QLabel>("lblnumber")->text(), QString("0"));
         QCOMPARE(f.find<QLabel>("lblStatus")->text(), QString("ok."));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(f.find<QLabel>("lblnumber")->text(), QString("1"));
+    }
+
+    // Only the user's own selection is a click on an entry: the list getting the focus after
+    // its model was refilled is none, so the delete still aims at the entry clicked.
+    void focusAfterARefillSelectsNothing() {
+        Fixture f;
+        for (const char* e : {"/x/a", "/x/b", "/x/a", "/x/c", "/x/d"}) f.form.List1.AddItem(e);
+        f.view.show();
+        QApplication::setActiveWindow(&f.view);
+        QVERIFY(QTest::qWaitForWindowActive(&f.view));
+        auto* list = f.find<QListView>("List1");
+        f.view.sync();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(3, 0)).center());
+        QCOMPARE(f.find<QLabel>("lblnumber")->text(), QString("3"));
+
+        QTest::mouseClick(f.find<QPushButton>("Command2"), Qt::LeftButton);
+        QCOMPARE(f.form.List1.items(), (std::vector<std::string>{"/x/a", "/x/b", "/x/c", "/x/d"}));
+        QCOMPARE(f.find<QLabel>("lblStatus")->text(), QString("delete double"));
+        f.find<QWidget>("Command2")->setFocus(Qt::OtherFocusReason);
+        list->setFocus(Qt::TabFocusReason);
+        QVERIFY(list->hasFocus());
+        // The window loses and regains the activation, as after a message box.
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QApplication::setActiveWindow(&f.view);
+        QCOMPARE(f.find<QLabel>("lblnumber")->text(), QString("3"));
+        QCOMPARE(f.find<QLabel>("lblStatus")->text(), QString("delete double"));
+        QVERIFY(!list->selectionModel()->hasSelection());
+
+        QTest::mouseClick(f.find<QPushButton>("cmd_del"), Qt::LeftButton);
+        QCOMPARE(f.form.List1.items(), (std::vector<std::string>{"/x/a", "/x/b", "/x/c"}));
+
+        // A key that moves the selection is a click: from nothing selected, the first entry.
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(f.find<QLabel>("lblnumber")->text(), QString("0"));
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(f.find<QLabel>("lblnumber")->text(), QString("1"));
     }
