@@ -57,16 +57,16 @@ void Form1::reportFullList(const std::string& consequence) {
 
 void Form1::dateis_Click(std::int16_t index) {
     switch (index) {
-        case 0:
+        case DateisIndex::kOpen:
             showFilePanelOpenMode();
             break;
-        case 1:
+        case DateisIndex::kSave:
             Speichern();
             break;
-        case 2:
+        case DateisIndex::kSaveAs:
             showFilePanelSaveMode();
             break;
-        case 3:
+        case DateisIndex::kExit:
             exitProgram();
             break;
         default:
@@ -76,16 +76,16 @@ void Form1::dateis_Click(std::int16_t index) {
 
 void Form1::optionens_Click(std::int16_t index) {
     switch (index) {
-        case 0:
+        case OptionensIndex::kStartPosition:
             showStartPanel();
             break;
-        case 1:
+        case OptionensIndex::kSavePlace:
             showFilePanelSaveMode();
             break;
-        case 2:
+        case OptionensIndex::kRestorePaths:
             restoreStoredPaths();
             break;
-        case 3:
+        case OptionensIndex::kRemoveDuplicates:
             removeDuplicates();
             break;
         default:

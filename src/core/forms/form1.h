@@ -6,15 +6,33 @@
 #include <functional>
 #include <string>
 
-#include "core/forms/dialogs.h"
 #include "core/controls/directory_list.h"
 #include "core/controls/drive_list.h"
 #include "core/controls/entry_list.h"
 #include "core/controls/file_list.h"
-#include "core/storage/settings_store.h"
+#include "core/forms/dialogs.h"
 #include "core/os/system.h"
+#include "core/storage/settings_store.h"
 
 namespace wegnetz {
+
+// The items of the menu "Datei" (the array dateis) by the index dateis_Click receives.
+struct DateisIndex {
+    static constexpr std::int16_t kOpen = 0;    // "Öffnen"
+    static constexpr std::int16_t kSave = 1;    // "speichern"
+    static constexpr std::int16_t kSaveAs = 2;  // "speichern unter..."
+    static constexpr std::int16_t kExit = 3;    // "EXIT"
+    static constexpr std::int16_t kCount = 4;
+};
+
+// The items of the menu "Optionen" (the array optionens) by the index optionens_Click receives.
+struct OptionensIndex {
+    static constexpr std::int16_t kStartPosition = 0;     // "Such-Startposition einstellen"
+    static constexpr std::int16_t kSavePlace = 1;         // "wegnetz.lst Speicherort festlegen"
+    static constexpr std::int16_t kRestorePaths = 2;      // "vorige Eingabe einstellen"
+    static constexpr std::int16_t kRemoveDuplicates = 3;  // "doppelte Einträge löschen"
+    static constexpr std::int16_t kCount = 4;
+};
 
 // What the main window asks of the windows around it.
 class WindowHost {
