@@ -8,10 +8,9 @@
 
 #include "core/engine/dir_exists.h"
 #include "core/os/native_system.h"
-#include "support/fakes.h"
+#include "support/form1_fixture.h"
 #include "support/memory_system.h"
 #include "support/temp_tree.h"
-#include "core/forms/form1.h"
 
 namespace wegnetz {
 namespace {
@@ -183,36 +182,35 @@ TEST(Generation, ProgressCanStopTheWalk) {
 
 // --- real folders of this system ----------------------------------------------------------------
 
-TEST(GenerationOnDisk, ExampleWithNamesOfAnyKind) {
-    TempTree t;
-    for (const char* d : {"p/a/a1", "p/a/a2", "p/b/b1", "p/Ä ö/x y"}) t.mkdirs(d);
-    t.writeFile("p/a/datei.txt", "x");
-    NativeSystem os;
-    Window w(os);
-    ASSERT_TRUE(w.form.Dir1.setPath(t.path("p")));
-    w.form.Command1_Click();
-    EXPECT_EQ(w.entries(), (Entries{t.path("p/a"), t.path("p/b"), t.path("p/Ä ö"), t.path("p/a/a1"),
-                                    t.path("p/a/a2"), t.path("p/b/b1"), t.path("p/Ä ö/x y")}));
-    EXPECT_EQ(w.form.lblStatus, "Total: 7");
-    EXPECT_EQ(w.form.Dir1.Path(), t.path("p"));
+using GenerationOnDisk = testing::Form1Fixture<>;
+
+TEST_F(GenerationOnDisk, ExampleWithNamesOfAnyKind) {
+    for (const char* d : {"p/a/a1", "p/a/a2", "p/b/b1", "p/Ä ö/x y"}) tree.mkdirs(d);
+    tree.writeFile("p/a/datei.txt", "x");
+    openForm();
+    ASSERT_TRUE(form->Dir1.setPath(tree.path("p")));
+    form->Command1_Click();
+    EXPECT_EQ(entries(),
+              (Entries{tree.path("p/a"), tree.path("p/b"), tree.path("p/Ä ö"), tree.path("p/a/a1"),
+                       tree.path("p/a/a2"), tree.path("p/b/b1"), tree.path("p/Ä ö/x y")}));
+    EXPECT_EQ(form->lblStatus, "Total: 7");
+    EXPECT_EQ(form->Dir1.Path(), tree.path("p"));
 }
 
 #ifndef _WIN32
-TEST(GenerationOnDisk, LinksAreFollowedButNoLoopFillsTheList) {
-    TempTree t;
-    t.mkdirs("p/a/deep");
-    t.mkdirs("other/o1");
+TEST_F(GenerationOnDisk, LinksAreFollowedButNoLoopFillsTheList) {
+    tree.mkdirs("p/a/deep");
+    tree.mkdirs("other/o1");
     namespace fs = std::filesystem;
-    fs::create_directory_symlink(t.path("p"), t.path("p/a/back"));    // to an ancestor
-    fs::create_directory_symlink(t.path("p/a"), t.path("p/a/self"));  // to itself
-    fs::create_directory_symlink(t.path("other"), t.path("p/b"));     // elsewhere: followed
-    fs::create_symlink(t.path("nowhere"), t.path("p/dangling"));      // leads nowhere
-    NativeSystem os;
-    Window w(os);
-    ASSERT_TRUE(w.form.Dir1.setPath(t.path("p")));
-    w.form.Command1_Click();
-    EXPECT_EQ(w.entries(),
-              (Entries{t.path("p/a"), t.path("p/b"), t.path("p/a/deep"), t.path("p/b/o1")}));
+    fs::create_directory_symlink(tree.path("p"), tree.path("p/a/back"));    // to an ancestor
+    fs::create_directory_symlink(tree.path("p/a"), tree.path("p/a/self"));  // to itself
+    fs::create_directory_symlink(tree.path("other"), tree.path("p/b"));     // elsewhere: followed
+    fs::create_symlink(tree.path("nowhere"), tree.path("p/dangling"));      // leads nowhere
+    openForm();
+    ASSERT_TRUE(form->Dir1.setPath(tree.path("p")));
+    form->Command1_Click();
+    EXPECT_EQ(entries(), (Entries{tree.path("p/a"), tree.path("p/b"), tree.path("p/a/deep"),
+                                  tree.path("p/b/o1")}));
 }
 #endif
 

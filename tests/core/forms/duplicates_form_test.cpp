@@ -6,17 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "core/os/native_system.h"
-#include "support/fakes.h"
-#include "support/temp_tree.h"
-#include "core/forms/form1.h"
+#include "support/form1_fixture.h"
 
 namespace wegnetz {
 namespace {
 
-using testing::FakeDialogs;
-using testing::MemorySettings;
-using testing::TempTree;
+using testing::Form1Fixture;
 using Texts = std::vector<std::string>;
 
 struct EntryPoint {
@@ -59,96 +54,86 @@ WindowState stateOf(const Form1& f) {
             f.img_pathnotvalid_visible};
 }
 
-class DuplicateRemoval : public ::testing::TestWithParam<EntryPoint> {
+class DuplicateRemoval : public Form1Fixture<::testing::TestWithParam<EntryPoint>> {
   protected:
-    void fill(const Texts& entries) {
-        for (const auto& e : entries) form.List1.AddItem(e);
-    }
-
-    NativeSystem os;
-    FakeDialogs dialogs;
-    MemorySettings settings;
-    Form1 form{os, dialogs, settings};
+    DuplicateRemoval() { openForm(); }
 };
 
 TEST_P(DuplicateRemoval, EmptyListSaysSoAndChangesNothingElse) {
-    form.lblnumber = "4";
-    form.lbl_file = "/tmp/wegnetz.lst";
-    const WindowState before = stateOf(form);
-    const auto revision = form.List1.revision();
+    form->lblnumber = "4";
+    form->lbl_file = "/tmp/wegnetz.lst";
+    const WindowState before = stateOf(*form);
+    const auto revision = form->List1.revision();
 
-    GetParam().press(form);
+    GetParam().press(*form);
 
     WindowState expected = before;
     expected.lblStatus = "kein Inhalt";
-    EXPECT_EQ(stateOf(form), expected);
-    EXPECT_EQ(form.List1.ListCount(), 0);
-    EXPECT_EQ(form.List1.revision(), revision);
+    EXPECT_EQ(stateOf(*form), expected);
+    EXPECT_EQ(form->List1.ListCount(), 0);
+    EXPECT_EQ(form->List1.revision(), revision);
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_P(DuplicateRemoval, RemovesLaterCopiesAndLeavesNothingSelected) {
     fill({"C:\\p\\a", "C:\\p\\a", "", "C:\\p\\b", "", "C:\\p\\a"});
-    form.List1.setListIndex(5);
-    form.lblnumber = "5";
-    const WindowState before = stateOf(form);
+    form->List1.setListIndex(5);
+    form->lblnumber = "5";
+    const WindowState before = stateOf(*form);
 
-    GetParam().press(form);
+    GetParam().press(*form);
 
-    EXPECT_EQ(form.List1.items(), (Texts{"C:\\p\\a", "", "C:\\p\\b", ""}));
-    EXPECT_EQ(form.List1.ListIndex(), -1);
+    EXPECT_EQ(form->List1.items(), (Texts{"C:\\p\\a", "", "C:\\p\\b", ""}));
+    EXPECT_EQ(form->List1.ListIndex(), -1);
     WindowState expected = before;
     expected.lblStatus = "delete double";  // and nothing else: lblnumber keeps "5"
-    EXPECT_EQ(stateOf(form), expected);
+    EXPECT_EQ(stateOf(*form), expected);
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_P(DuplicateRemoval, OneEntryStaysAndTheStatusStillSaysDeleteDouble) {
     fill({"C:\\p"});
-    GetParam().press(form);
-    EXPECT_EQ(form.List1.items(), (Texts{"C:\\p"}));
-    EXPECT_EQ(form.lblStatus, "delete double");
+    GetParam().press(*form);
+    EXPECT_EQ(form->List1.items(), (Texts{"C:\\p"}));
+    EXPECT_EQ(form->lblStatus, "delete double");
 }
 
 INSTANTIATE_TEST_SUITE_P(EntryPoints, DuplicateRemoval, ::testing::ValuesIn(kEntryPoints),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DuplicateRemovalAfterGenerations, TwoGenerationsThenRemovalEqualOne) {
-    TempTree tree;
+using DuplicateRemovalAfterGenerations = Form1Fixture<>;
+
+TEST_F(DuplicateRemovalAfterGenerations, TwoGenerationsThenRemovalEqualOne) {
     for (const char* d : {"start/a/a1/deep", "start/a/a2", "start/b/b1", "start/c", "other/x"})
         tree.mkdirs(d);
-    NativeSystem os;
     os.injectDrives({tree.root()});
-    FakeDialogs dialogs;
-    MemorySettings settings;
-    Form1 form(os, dialogs, settings);
-    ASSERT_TRUE(form.Dir1.setPath(tree.path("start")));
+    openForm();
+    ASSERT_TRUE(form->Dir1.setPath(tree.path("start")));
 
-    form.Command1_Click();
-    const Texts first = form.List1.items();
+    form->Command1_Click();
+    const Texts first = form->List1.items();
     ASSERT_EQ(first.size(), 7u);
-    form.Command1_Click();
-    ASSERT_GT(form.List1.items().size(), first.size());
+    form->Command1_Click();
+    ASSERT_GT(form->List1.items().size(), first.size());
 
-    form.Command2_Click();
-    EXPECT_EQ(form.List1.items(), first);
-    EXPECT_EQ(form.lblStatus, "delete double");
+    form->Command2_Click();
+    EXPECT_EQ(form->List1.items(), first);
+    EXPECT_EQ(form->lblStatus, "delete double");
 }
 
-TEST(DuplicateRemovalAtTheBound, AFullListIsThinnedAndTakesEntriesAgain) {
-    NativeSystem os;
-    FakeDialogs dialogs;
-    MemorySettings settings;
-    Form1 form(os, dialogs, settings);
+using DuplicateRemovalAtTheBound = Form1Fixture<>;
+
+TEST_F(DuplicateRemovalAtTheBound, AFullListIsThinnedAndTakesEntriesAgain) {
+    openForm();
     for (int k = 0; k < EntryList::kMaxEntries; ++k)
-        ASSERT_TRUE(form.List1.AddItem("D:\\lib\\teil_" + std::to_string(k % 20000)));
+        ASSERT_TRUE(form->List1.AddItem("D:\\lib\\teil_" + std::to_string(k % 20000)));
 
-    form.Command2_Click();
+    form->Command2_Click();
 
-    ASSERT_EQ(form.List1.ListCount(), 20000);
-    EXPECT_EQ(form.List1.List(0), "D:\\lib\\teil_0");
-    EXPECT_EQ(form.List1.List(19999), "D:\\lib\\teil_19999");
-    EXPECT_TRUE(form.List1.AddItem("E:\\neu"));
+    ASSERT_EQ(form->List1.ListCount(), 20000);
+    EXPECT_EQ(form->List1.List(0), "D:\\lib\\teil_0");
+    EXPECT_EQ(form->List1.List(19999), "D:\\lib\\teil_19999");
+    EXPECT_TRUE(form->List1.AddItem("E:\\neu"));
 }
 
 }  // namespace

@@ -5,40 +5,27 @@
 #include <string>
 #include <vector>
 
-#include "core/os/native_system.h"
-#include "support/fakes.h"
-#include "support/temp_tree.h"
-#include "core/forms/form1.h"
+#include "support/form1_fixture.h"
 
 namespace wegnetz {
 namespace {
 
-using testing::FakeDialogs;
-using testing::MemorySettings;
-using testing::TempTree;
+using testing::Form1Fixture;
 using Texts = std::vector<std::string>;
 
-class EntryEditing : public ::testing::Test {
+class EntryEditing : public Form1Fixture<> {
   protected:
-    void fill(const Texts& entries) {
-        for (const auto& e : entries) form.List1.AddItem(e);
-    }
+    EntryEditing() { openForm(); }
     // What the view does on a click in the list.
     void click(std::int16_t row) {
-        form.List1.setListIndex(row);
-        form.List1_Click();
+        form->List1.setListIndex(row);
+        form->List1_Click();
     }
     void type(const std::string& text) {
-        form.cmd_einzel_Click();
-        form.txt_einzelpfad = text;
-        form.cmd_okeinzel_Click();
+        form->cmd_einzel_Click();
+        form->txt_einzelpfad = text;
+        form->cmd_okeinzel_Click();
     }
-
-    TempTree tree;
-    NativeSystem os;
-    FakeDialogs dialogs;
-    MemorySettings settings;
-    Form1 form{os, dialogs, settings};
 };
 
 TEST_F(EntryEditing, AClickShowsTheIndexAndWhetherTheDirectoryExists) {
@@ -57,128 +44,128 @@ TEST_F(EntryEditing, AClickShowsTheIndexAndWhetherTheDirectoryExists) {
         {"mapkey $F2 @MAPKEY_LABEL", false},
         {tree.path("lib") + os.separator(), true},
     };
-    for (const auto& c : cases) form.List1.AddItem(c.entry);
+    for (const auto& c : cases) form->List1.AddItem(c.entry);
     for (std::size_t k = 0; k < cases.size(); ++k) {
         SCOPED_TRACE(cases[k].entry);
         click(static_cast<std::int16_t>(k));
-        EXPECT_EQ(form.lblnumber, std::to_string(k));
-        EXPECT_EQ(form.lblStatus, cases[k].exists ? "ok." : "existiert nicht !");
-        EXPECT_EQ(form.img_pathnotvalid_visible, !cases[k].exists);
+        EXPECT_EQ(form->lblnumber, std::to_string(k));
+        EXPECT_EQ(form->lblStatus, cases[k].exists ? "ok." : "existiert nicht !");
+        EXPECT_EQ(form->img_pathnotvalid_visible, !cases[k].exists);
     }
-    EXPECT_EQ(form.List1.ListCount(), static_cast<std::int16_t>(cases.size()));
+    EXPECT_EQ(form->List1.ListCount(), static_cast<std::int16_t>(cases.size()));
 }
 
 TEST_F(EntryEditing, AClickThatSelectsNothingKeepsTheShownIndex) {
     fill({"a", "b"});
     click(1);
     click(-1);
-    EXPECT_EQ(form.lblnumber, "1");
-    EXPECT_EQ(form.lblStatus, "existiert nicht !");
+    EXPECT_EQ(form->lblnumber, "1");
+    EXPECT_EQ(form->lblStatus, "existiert nicht !");
 }
 
 TEST_F(EntryEditing, DeleteBeforeAnyClickChangesNothing) {
     fill({"a", "b"});
-    const auto revision = form.List1.revision();
-    form.cmd_del_Click();
-    EXPECT_EQ(form.List1.items(), (Texts{"a", "b"}));
-    EXPECT_EQ(form.List1.revision(), revision);
-    EXPECT_EQ(form.lblStatus, "Status");
-    EXPECT_EQ(form.lblnumber, "");
+    const auto revision = form->List1.revision();
+    form->cmd_del_Click();
+    EXPECT_EQ(form->List1.items(), (Texts{"a", "b"}));
+    EXPECT_EQ(form->List1.revision(), revision);
+    EXPECT_EQ(form->lblStatus, "Status");
+    EXPECT_EQ(form->lblnumber, "");
 }
 
 TEST_F(EntryEditing, DeletingTwiceTakesTheEntryThatMovedUp) {
     tree.mkdirs("b");
     fill({"a", tree.path("b"), "c", "d"});
     click(1);
-    ASSERT_EQ(form.lblStatus, "ok.");
+    ASSERT_EQ(form->lblStatus, "ok.");
 
-    form.cmd_del_Click();
-    EXPECT_EQ(form.List1.items(), (Texts{"a", "c", "d"}));
-    form.cmd_del_Click();
-    EXPECT_EQ(form.List1.items(), (Texts{"a", "d"}));
+    form->cmd_del_Click();
+    EXPECT_EQ(form->List1.items(), (Texts{"a", "c", "d"}));
+    form->cmd_del_Click();
+    EXPECT_EQ(form->List1.items(), (Texts{"a", "d"}));
     // The status line and the warning image still tell about the entry that was clicked.
-    EXPECT_EQ(form.lblnumber, "1");
-    EXPECT_EQ(form.lblStatus, "ok.");
-    EXPECT_FALSE(form.img_pathnotvalid_visible);
+    EXPECT_EQ(form->lblnumber, "1");
+    EXPECT_EQ(form->lblStatus, "ok.");
+    EXPECT_FALSE(form->img_pathnotvalid_visible);
 }
 
 TEST_F(EntryEditing, AStaleIndexDeletesNothingAndSaysSo) {
     fill({"a", "b", "c"});
     click(2);
-    form.cmd_del_Click();
-    ASSERT_EQ(form.List1.items(), (Texts{"a", "b"}));
+    form->cmd_del_Click();
+    ASSERT_EQ(form->List1.items(), (Texts{"a", "b"}));
 
-    const auto revision = form.List1.revision();
-    form.cmd_del_Click();
-    EXPECT_EQ(form.List1.items(), (Texts{"a", "b"}));
-    EXPECT_EQ(form.List1.revision(), revision);
-    EXPECT_EQ(form.lblStatus, "kein Eintrag !");
-    EXPECT_EQ(form.lblnumber, "2");
-    EXPECT_TRUE(form.img_pathnotvalid_visible);
+    const auto revision = form->List1.revision();
+    form->cmd_del_Click();
+    EXPECT_EQ(form->List1.items(), (Texts{"a", "b"}));
+    EXPECT_EQ(form->List1.revision(), revision);
+    EXPECT_EQ(form->lblStatus, "kein Eintrag !");
+    EXPECT_EQ(form->lblnumber, "2");
+    EXPECT_TRUE(form->img_pathnotvalid_visible);
 
     // The index stays the target: once an entry stands there again, it is the one deleted.
     type("neu");
-    form.cmd_del_Click();
-    EXPECT_EQ(form.List1.items(), (Texts{"a", "b"}));
+    form->cmd_del_Click();
+    EXPECT_EQ(form->List1.items(), (Texts{"a", "b"}));
 
     // A list emptied by other means: still nothing deleted.
-    form.List1.Clear();
-    form.cmd_del_Click();
-    EXPECT_EQ(form.List1.ListCount(), 0);
+    form->List1.Clear();
+    form->cmd_del_Click();
+    EXPECT_EQ(form->List1.ListCount(), 0);
 }
 
 TEST_F(EntryEditing, TypedTextIsAppendedAsItStands) {
     fill({"a"});
-    form.cmd_einzel_Click();
-    EXPECT_TRUE(form.txt_einzelpfad_visible);
-    EXPECT_TRUE(form.cmd_okeinzel_visible);
-    form.cmd_einzel_Click();  // again while open
-    EXPECT_TRUE(form.txt_einzelpfad_visible);
+    form->cmd_einzel_Click();
+    EXPECT_TRUE(form->txt_einzelpfad_visible);
+    EXPECT_TRUE(form->cmd_okeinzel_visible);
+    form->cmd_einzel_Click();  // again while open
+    EXPECT_TRUE(form->txt_einzelpfad_visible);
 
-    form.txt_einzelpfad = "  C:\\proe\\lib  ";
-    form.cmd_okeinzel_Click();
-    EXPECT_FALSE(form.txt_einzelpfad_visible);
-    EXPECT_FALSE(form.cmd_okeinzel_visible);
+    form->txt_einzelpfad = "  C:\\proe\\lib  ";
+    form->cmd_okeinzel_Click();
+    EXPECT_FALSE(form->txt_einzelpfad_visible);
+    EXPECT_FALSE(form->cmd_okeinzel_visible);
     // The text box keeps its text for the next time.
-    EXPECT_EQ(form.txt_einzelpfad, "  C:\\proe\\lib  ");
-    form.cmd_einzel_Click();
-    EXPECT_EQ(form.txt_einzelpfad, "  C:\\proe\\lib  ");
-    form.cmd_okeinzel_Click();  // the same text twice: two equal entries
+    EXPECT_EQ(form->txt_einzelpfad, "  C:\\proe\\lib  ");
+    form->cmd_einzel_Click();
+    EXPECT_EQ(form->txt_einzelpfad, "  C:\\proe\\lib  ");
+    form->cmd_okeinzel_Click();  // the same text twice: two equal entries
 
     type("");
     type("a");
 
-    EXPECT_EQ(form.List1.items(), (Texts{"a", "  C:\\proe\\lib  ", "  C:\\proe\\lib  ", "", "a"}));
-    EXPECT_EQ(form.lblStatus, "Status");
-    EXPECT_EQ(form.lblnumber, "");
+    EXPECT_EQ(form->List1.items(), (Texts{"a", "  C:\\proe\\lib  ", "  C:\\proe\\lib  ", "", "a"}));
+    EXPECT_EQ(form->lblStatus, "Status");
+    EXPECT_EQ(form->lblnumber, "");
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(EntryEditing, OkOnAFullListAppendsNothingAndSaysWhy) {
     for (int k = 0; k < EntryList::kMaxEntries; ++k)
-        ASSERT_TRUE(form.List1.AddItem("D:\\lib\\" + std::to_string(k)));
-    form.cmd_einzel_Click();
-    form.txt_einzelpfad = "D:\\neu";
-    form.cmd_okeinzel_Click();
+        ASSERT_TRUE(form->List1.AddItem("D:\\lib\\" + std::to_string(k)));
+    form->cmd_einzel_Click();
+    form->txt_einzelpfad = "D:\\neu";
+    form->cmd_okeinzel_Click();
 
-    EXPECT_EQ(form.List1.ListCount(), EntryList::kMaxEntries);
-    EXPECT_EQ(form.List1.List(EntryList::kMaxEntries - 1), "D:\\lib\\32766");
-    EXPECT_EQ(form.lblStatus, "Liste voll: 32767");
+    EXPECT_EQ(form->List1.ListCount(), EntryList::kMaxEntries);
+    EXPECT_EQ(form->List1.List(EntryList::kMaxEntries - 1), "D:\\lib\\32766");
+    EXPECT_EQ(form->lblStatus, "Liste voll: 32767");
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_NE(dialogs.shown[0].text.find("32767"), std::string::npos);
     EXPECT_FALSE(dialogs.shown[0].question);
     // The input stays open with what was typed, to be taken once there is room.
-    EXPECT_TRUE(form.txt_einzelpfad_visible);
-    EXPECT_TRUE(form.cmd_okeinzel_visible);
-    EXPECT_EQ(form.txt_einzelpfad, "D:\\neu");
+    EXPECT_TRUE(form->txt_einzelpfad_visible);
+    EXPECT_TRUE(form->cmd_okeinzel_visible);
+    EXPECT_EQ(form->txt_einzelpfad, "D:\\neu");
 
-    form.List1.setListIndex(0);
-    form.List1_Click();
-    form.cmd_del_Click();
-    form.cmd_okeinzel_Click();
-    EXPECT_EQ(form.List1.ListCount(), EntryList::kMaxEntries);
-    EXPECT_EQ(form.List1.List(EntryList::kMaxEntries - 1), "D:\\neu");
-    EXPECT_FALSE(form.txt_einzelpfad_visible);
+    form->List1.setListIndex(0);
+    form->List1_Click();
+    form->cmd_del_Click();
+    form->cmd_okeinzel_Click();
+    EXPECT_EQ(form->List1.ListCount(), EntryList::kMaxEntries);
+    EXPECT_EQ(form->List1.List(EntryList::kMaxEntries - 1), "D:\\neu");
+    EXPECT_FALSE(form->txt_einzelpfad_visible);
 }
 
 }  // namespace

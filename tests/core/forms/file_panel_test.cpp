@@ -7,17 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/os/native_system.h"
-#include "support/fakes.h"
-#include "support/temp_tree.h"
-#include "core/forms/form1.h"
+#include "support/form1_fixture.h"
 
 namespace wegnetz {
 namespace {
 
 using testing::FakeDialogs;
-using testing::MemorySettings;
-using testing::TempTree;
+using testing::Form1Fixture;
 using Texts = std::vector<std::string>;
 
 // Records, with every message, whether the panel was still shown when the box came up.
@@ -33,7 +29,7 @@ class PanelWatchingDialogs : public FakeDialogs {
 
 // Two drives whose roots are folders of a temporary tree, and a third that is missing, as a
 // drive without a medium or a network drive that is not connected.
-class FilePanel : public ::testing::Test {
+class FilePanel : public Form1Fixture<::testing::Test, NativeSystem, PanelWatchingDialogs> {
   protected:
     FilePanel() {
         for (const char* d : {"d/work/sub", "e/proj"}) tree.mkdirs(d);
@@ -41,18 +37,13 @@ class FilePanel : public ::testing::Test {
         driveD = os.driveOf(tree.path("d"));
         driveE = os.driveOf(tree.path("e"));
         driveGone = os.driveOf(tree.path("gone"));
-        form = std::make_unique<Form1>(os, dialogs, settings);
+        openForm();
         dialogs.form = form.get();
         form->Dir_file.setPath(tree.path("d/work"));
         form->lbl_file = tree.path("d/work/wegnetz.lst");
     }
 
-    TempTree tree;
-    NativeSystem os;
-    PanelWatchingDialogs dialogs;
-    MemorySettings settings;
     std::string driveD, driveE, driveGone;
-    std::unique_ptr<Form1> form;
 };
 
 // What the panel shows: the frame, the file list (and whether it takes clicks), the button.
@@ -223,27 +214,25 @@ class RootFileSystem : public NativeSystem {
     mutable Texts written;
 };
 
-TEST(FilePanelAtARoot, JoinsWithTheRootsOneSeparator) {
-    TempTree tree;
-    RootFileSystem os;
+using FilePanelAtARoot = Form1Fixture<::testing::Test, RootFileSystem>;
+
+TEST_F(FilePanelAtARoot, JoinsWithTheRootsOneSeparator) {
     os.root = tree.root().substr(0, tree.root().find(os.separator()) + 1);
     ASSERT_TRUE(os.isRoot(os.root)) << os.root;
     os.injectDrives({os.root});
-    FakeDialogs dialogs;
-    MemorySettings settings;
-    Form1 form(os, dialogs, settings);
-    ASSERT_TRUE(form.Dir_file.setPath(os.root));
+    openForm();
+    ASSERT_TRUE(form->Dir_file.setPath(os.root));
 
-    form.dateis_Click(0);
-    form.File_file.select(0);
-    form.File_file_Click();
-    EXPECT_EQ(form.lbl_file, os.root + "wegnetz.lst");
-    EXPECT_EQ(form.List1.items(), Texts{"C:\\in root"});
+    form->dateis_Click(0);
+    form->File_file.select(0);
+    form->File_file_Click();
+    EXPECT_EQ(form->lbl_file, os.root + "wegnetz.lst");
+    EXPECT_EQ(form->List1.items(), Texts{"C:\\in root"});
 
-    form.lbl_file.clear();
-    form.cmd_saveplace_Click();
-    form.cmd_hier_Click();
-    EXPECT_EQ(form.lbl_file, os.root + "wegnetz.lst");
+    form->lbl_file.clear();
+    form->cmd_saveplace_Click();
+    form->cmd_hier_Click();
+    EXPECT_EQ(form->lbl_file, os.root + "wegnetz.lst");
     EXPECT_EQ(os.written, Texts{os.root + "wegnetz.lst"});
     EXPECT_EQ(dialogs.texts(), Texts{"Datei wegnetz.lst wurde unter " + os.root + " gespeichert"});
 }

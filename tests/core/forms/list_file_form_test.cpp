@@ -4,13 +4,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "core/os/native_system.h"
-#include "support/fakes.h"
-#include "support/temp_tree.h"
-#include "core/forms/form1.h"
+#include "support/form1_fixture.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -20,8 +18,7 @@
 namespace wegnetz {
 namespace {
 
-using testing::FakeDialogs;
-using testing::MemorySettings;
+using testing::Form1Fixture;
 using testing::TempTree;
 using Texts = std::vector<std::string>;
 
@@ -46,21 +43,16 @@ std::string savedMessage(const std::string& folder) {
     return "Datei wegnetz.lst wurde unter " + folder + " gespeichert";
 }
 
-class ListFileForm : public ::testing::Test {
+class ListFileForm : public Form1Fixture<::testing::Test, PlacedSystem> {
   protected:
     ListFileForm() {
         tree.mkdirs("prog");
         tree.mkdirs("lists");
         os.folder = tree.path("prog");
         os.injectDrives({tree.root()});
-        form = std::make_unique<Form1>(os, dialogs, settings);
+        openForm();
         form->Dir_file.setPath(tree.path("lists"));
     }
-
-    void fill(const Texts& entries) {
-        for (const auto& e : entries) form->List1.AddItem(e);
-    }
-    Texts entries() const { return form->List1.items(); }
 
     // Opens the file panel on the folder and clicks its list file, as the user does.
     void openFileIn(const std::string& folder) {
@@ -70,12 +62,6 @@ class ListFileForm : public ::testing::Test {
         form->File_file.select(0);
         form->File_file_Click();
     }
-
-    TempTree tree;
-    PlacedSystem os;
-    FakeDialogs dialogs;
-    MemorySettings settings;
-    std::unique_ptr<Form1> form;
 };
 
 TEST_F(ListFileForm, EveryCallerSavesTheListToTheCaptionAndConfirmsIt) {
@@ -153,6 +139,9 @@ struct SaveFailure {
     std::string (*prepare)(const TempTree&);
     bool needsNonRoot;
 };
+
+// Shown in the test's name instead of the bytes of the struct.
+void PrintTo(const SaveFailure& c, std::ostream* os) { *os << c.name; }
 
 class ListFileSaveFailure : public ListFileForm,
                             public ::testing::WithParamInterface<SaveFailure> {};

@@ -3,19 +3,16 @@
 
 #include <filesystem>
 
-#include "core/os/native_system.h"
 #include "core/storage/settings_keys.h"
-#include "support/fakes.h"
-#include "support/temp_tree.h"
-#include "core/forms/form1.h"
+#include "support/form1_fixture.h"
 
 namespace wegnetz {
 namespace {
 
 using testing::FakeDialogs;
 using testing::FakeHost;
+using testing::Form1Fixture;
 using testing::MemorySettings;
-using testing::TempTree;
 
 // Remembers with which default every key was asked for.
 class RecordingSettings : public MemorySettings {
@@ -43,7 +40,8 @@ void PrintTo(const Paths& p, std::ostream* os) {
 }
 
 // Two "drives" c and d in a temporary folder, with a few folders on each.
-class SettingsTest : public ::testing::Test {
+class SettingsTest
+    : public Form1Fixture<::testing::Test, NativeSystem, FakeDialogs, RecordingSettings> {
   protected:
     void SetUp() override {
         tree.mkdirs("c/alpha/deep");
@@ -79,19 +77,15 @@ class SettingsTest : public ::testing::Test {
         return settings.values.at({kSettingsApplication, kSettingsSection, key.name});
     }
 
-    TempTree tree;
-    NativeSystem os;
-    FakeDialogs dialogs;
-    RecordingSettings settings;
     std::string driveC, driveD;
 };
 
 // --- start-up ---------------------------------------------------------------------------------
 
 TEST_F(SettingsTest, FirstRunAsksForEveryKeyWithItsDefaultAndAppliesOnlyWhatExists) {
-    Form1 form(os, dialogs, settings);
-    const Paths before = pathsOf(form);
-    form.Form_Load();
+    openForm();
+    const Paths before = pathsOf(*form);
+    form->Form_Load();
 
     const std::string prefix = std::string(kSettingsApplication) + "|" + kSettingsSection + "|";
     std::vector<std::string> askedForPaths;
@@ -102,11 +96,11 @@ TEST_F(SettingsTest, FirstRunAsksForEveryKeyWithItsDefaultAndAppliesOnlyWhatExis
                   prefix + "Dir1.Path|C:\\temp\\", prefix + "Drive1.Drive|C:\\",
                   prefix + "Dir_file.Path|C:\\temp\\", prefix + "Drive_file.Drive|C:\\"}));
     // Windows paths are no directories here: every list keeps what it showed.
-    if (!form.DirExists("C:\\temp\\") && !form.DirExists("C:\\")) {
-        EXPECT_EQ(pathsOf(form), before);
+    if (!form->DirExists("C:\\temp\\") && !form->DirExists("C:\\")) {
+        EXPECT_EQ(pathsOf(*form), before);
     }
-    EXPECT_EQ(form.lbl_file, joinPath(os, form.Dir_file.Path(), "wegnetz.lst"));
-    EXPECT_EQ(form.lbl_suchstartpos, form.Dir1.Path());
+    EXPECT_EQ(form->lbl_file, joinPath(os, form->Dir_file.Path(), "wegnetz.lst"));
+    EXPECT_EQ(form->lbl_suchstartpos, form->Dir1.Path());
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_TRUE(settings.writes.empty()) << "start-up only reads";
 }
@@ -117,14 +111,14 @@ TEST_F(SettingsTest, StoredPathsComeBack) {
     store(kKeyDrive1, driveC);
     store(kKeyDirFile, tree.path("d/work"));
     store(kKeyDriveFile, driveD);
-    Form1 form(os, dialogs, settings);
-    form.Form_Load();
+    openForm();
+    form->Form_Load();
 
-    EXPECT_EQ(pathsOf(form),
+    EXPECT_EQ(pathsOf(*form),
               (Paths{tree.path("c/alpha/deep"), driveC, tree.path("d/work"), driveD}));
     // lbl_file follows the file panel's folder, whatever its own key holds.
-    EXPECT_EQ(form.lbl_file, tree.path("d/work/wegnetz.lst"));
-    EXPECT_EQ(form.lbl_suchstartpos, tree.path("c/alpha/deep"));
+    EXPECT_EQ(form->lbl_file, tree.path("d/work/wegnetz.lst"));
+    EXPECT_EQ(form->lbl_suchstartpos, tree.path("c/alpha/deep"));
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -132,12 +126,12 @@ TEST_F(SettingsTest, DriveAppliedAfterTheDirectoryHasTheLastWord) {
     if (!twoDrives()) GTEST_SKIP() << "needs two drives";
     store(kKeyDir1, tree.path("c/alpha"));
     store(kKeyDrive1, driveD);  // another drive than the stored directory's
-    Form1 form(os, dialogs, settings);
-    form.Form_Load();
+    openForm();
+    form->Form_Load();
 
-    EXPECT_EQ(form.Drive1.Drive(), driveD);
-    EXPECT_EQ(form.Dir1.Path(), tree.path("d")) << "Dir1 never showed a folder on d";
-    EXPECT_EQ(form.lbl_suchstartpos, form.Dir1.Path()) << "filled after the drive's Change";
+    EXPECT_EQ(form->Drive1.Drive(), driveD);
+    EXPECT_EQ(form->Dir1.Path(), tree.path("d")) << "Dir1 never showed a folder on d";
+    EXPECT_EQ(form->lbl_suchstartpos, form->Dir1.Path()) << "filled after the drive's Change";
 }
 
 struct RejectedValue {
@@ -146,6 +140,9 @@ struct RejectedValue {
     std::string suffix;    // appended to the path (or, for drive texts, to a drive text)
     bool driveText;
 };
+
+// Shown in the test's name instead of the bytes of the struct.
+void PrintTo(const RejectedValue& c, std::ostream* os) { *os << c.name; }
 
 class RejectedAtStartUp : public SettingsTest,
                           public ::testing::WithParamInterface<RejectedValue> {};
@@ -165,13 +162,13 @@ TEST_P(RejectedAtStartUp, LeavesEveryListAsItWasWithoutAMessage) {
     if (c.name == "AFileNotADirectory") tree.writeFile(c.relative, "x");
     for (const auto& key : kStoredKeys) store(key, value);
 
-    Form1 form(os, dialogs, settings);
-    const Paths before = pathsOf(form);
-    form.Form_Load();
+    openForm();
+    const Paths before = pathsOf(*form);
+    form->Form_Load();
 
-    EXPECT_EQ(pathsOf(form), before);
-    EXPECT_EQ(form.lbl_file, joinPath(os, before.Dir_file, "wegnetz.lst"));
-    EXPECT_EQ(form.lbl_suchstartpos, before.Dir1);
+    EXPECT_EQ(pathsOf(*form), before);
+    EXPECT_EQ(form->lbl_file, joinPath(os, before.Dir_file, "wegnetz.lst"));
+    EXPECT_EQ(form->lbl_suchstartpos, before.Dir1);
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -189,13 +186,13 @@ TEST_F(SettingsTest, ARejectedValueSkipsOnlyItsOwnStep) {
     store(kKeyDrive1, driveC);
     store(kKeyDirFile, tree.path("d/work"));
     store(kKeyDriveFile, driveD + " [Daten]");
-    Form1 form(os, dialogs, settings);
-    const std::string dir1Before = form.Dir1.Path();
-    form.Form_Load();
+    openForm();
+    const std::string dir1Before = form->Dir1.Path();
+    form->Form_Load();
 
-    EXPECT_EQ(form.Dir1.Path(), dir1Before);
-    EXPECT_EQ(form.Dir_file.Path(), tree.path("d/work"));
-    EXPECT_EQ(form.lbl_file, tree.path("d/work/wegnetz.lst"));
+    EXPECT_EQ(form->Dir1.Path(), dir1Before);
+    EXPECT_EQ(form->Dir_file.Path(), tree.path("d/work"));
+    EXPECT_EQ(form->lbl_file, tree.path("d/work/wegnetz.lst"));
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -204,6 +201,9 @@ struct ListFileCase {
     std::string storedDirFile;  // "/" for the drive's root, otherwise relative to the tree
     std::string expected;       // relative to the tree (for the root: the root and the name)
 };
+
+// Shown in the test's name instead of the bytes of the struct.
+void PrintTo(const ListFileCase& c, std::ostream* os) { *os << c.name; }
 
 class ListFileFromFolder : public SettingsTest,
                            public ::testing::WithParamInterface<ListFileCase> {};
@@ -214,9 +214,9 @@ TEST_P(ListFileFromFolder, JoinsTheFolderAndTheFileName) {
     if (root) os.injectDrives({rootPath()});
     store(kKeyDirFile, root ? rootPath() : tree.path(c.storedDirFile));
     store(kKeyLblFile, tree.path("somewhere/else.lst"));
-    Form1 form(os, dialogs, settings);
-    form.Form_Load();
-    EXPECT_EQ(form.lbl_file, root ? rootPath() + "wegnetz.lst" : tree.path(c.expected));
+    openForm();
+    form->Form_Load();
+    EXPECT_EQ(form->lbl_file, root ? rootPath() + "wegnetz.lst" : tree.path(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, ListFileFromFolder,
@@ -231,21 +231,21 @@ INSTANTIATE_TEST_SUITE_P(Folders, ListFileFromFolder,
 TEST_F(SettingsTest, ShutDownWritesTheFiveKeysThenAsks) {
     store(kKeyDir1, tree.path("c/alpha"));
     store(kKeyDirFile, tree.path("d/work"));
-    Form1 form(os, dialogs, settings);
-    form.Form_Load();
-    form.List1.AddItem(tree.path("c/alpha"));
+    openForm();
+    form->Form_Load();
+    form->List1.AddItem(tree.path("c/alpha"));
     dialogs.answers = {false};  // Nein
 
-    EXPECT_TRUE(form.Form_Unload());
+    EXPECT_TRUE(form->Form_Unload());
 
     EXPECT_EQ(settings.writes,
               (std::vector<std::string>{"lbl_file.Caption", "Dir1.Path", "Drive1.Drive",
                                         "Dir_file.Path", "Drive_file.Drive"}));
     EXPECT_EQ(stored(kKeyLblFile), tree.path("d/work/wegnetz.lst"));
     EXPECT_EQ(stored(kKeyDir1), tree.path("c/alpha"));
-    EXPECT_EQ(stored(kKeyDrive1), form.Drive1.Drive());
+    EXPECT_EQ(stored(kKeyDrive1), form->Drive1.Drive());
     EXPECT_EQ(stored(kKeyDirFile), tree.path("d/work"));
-    EXPECT_EQ(stored(kKeyDriveFile), form.Drive_file.Drive());
+    EXPECT_EQ(stored(kKeyDriveFile), form->Drive_file.Drive());
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_TRUE(dialogs.shown[0].question);
     EXPECT_EQ(dialogs.shown[0].text,
@@ -255,38 +255,38 @@ TEST_F(SettingsTest, ShutDownWritesTheFiveKeysThenAsks) {
 
 TEST_F(SettingsTest, ShutDownWithJaSavesTheList) {
     store(kKeyDirFile, tree.path("d/work"));
-    Form1 form(os, dialogs, settings);
-    form.Form_Load();
-    form.List1.AddItem(tree.path("c/alpha"));
-    form.List1.AddItem(tree.path("c/beta"));
+    openForm();
+    form->Form_Load();
+    form->List1.AddItem(tree.path("c/alpha"));
+    form->List1.AddItem(tree.path("c/beta"));
     dialogs.answers = {true};
 
-    EXPECT_TRUE(form.Form_Unload());
+    EXPECT_TRUE(form->Form_Unload());
     EXPECT_EQ(tree.readFile("d/work/wegnetz.lst"),
               tree.path("c/alpha") + "\r\n" + tree.path("c/beta") + "\r\n");
     EXPECT_EQ(settings.writes.size(), 5u);
 }
 
 TEST_F(SettingsTest, AFailedSaveAtShutDownKeepsTheWindowButStillStoresTheKeys) {
-    Form1 form(os, dialogs, settings);
-    form.Form_Load();
-    form.List1.AddItem("entry");
-    form.lbl_file = tree.path("no/such/folder/wegnetz.lst");
+    openForm();
+    form->Form_Load();
+    form->List1.AddItem("entry");
+    form->lbl_file = tree.path("no/such/folder/wegnetz.lst");
     dialogs.answers = {true};
 
-    EXPECT_FALSE(form.Form_Unload());
-    EXPECT_EQ(form.List1.ListCount(), 1) << "the list is not lost";
+    EXPECT_FALSE(form->Form_Unload());
+    EXPECT_EQ(form->List1.ListCount(), 1) << "the list is not lost";
     EXPECT_EQ(stored(kKeyLblFile), tree.path("no/such/folder/wegnetz.lst"));
     EXPECT_EQ(settings.writes.size(), 5u);
 }
 
 TEST_F(SettingsTest, ASettingsStoreThatCannotWriteIsReportedAndTheQuestionStillComes) {
-    Form1 form(os, dialogs, settings);
-    form.Form_Load();
+    openForm();
+    form->Form_Load();
     settings.failWrites = true;
     dialogs.answers = {false};
 
-    EXPECT_TRUE(form.Form_Unload());
+    EXPECT_TRUE(form->Form_Unload());
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_FALSE(dialogs.shown[0].question);
     EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Warning);
@@ -296,7 +296,7 @@ TEST_F(SettingsTest, ASettingsStoreThatCannotWriteIsReportedAndTheQuestionStillC
 
 TEST_F(SettingsTest, TheNextRunStartsWhereTheLastOneEnded) {
     {
-        Form1 first(os, dialogs, settings);
+        Form1& first = openForm();
         first.Form_Load();
         first.Dir1.setPath(tree.path("c/alpha/deep"));
         first.cmd_okstartpos_Click();
@@ -305,7 +305,7 @@ TEST_F(SettingsTest, TheNextRunStartsWhereTheLastOneEnded) {
         dialogs.answers = {false};
         ASSERT_TRUE(first.Form_Unload());
     }
-    Form1 second(os, dialogs, settings);
+    Form1& second = openForm();
     second.Form_Load();
     EXPECT_EQ(second.Dir1.Path(), tree.path("c/alpha/deep"));
     EXPECT_EQ(second.Dir_file.Path(), tree.path("d/other"));
@@ -322,31 +322,31 @@ TEST_F(SettingsTest, RestoreAppliesTheStoredValuesWithoutTouchingTheStartCaption
     store(kKeyDrive1, driveC);
     store(kKeyDirFile, tree.path("d/other"));
     store(kKeyDriveFile, driveD);
-    Form1 form(os, dialogs, settings);
-    form.lbl_suchstartpos = "shown before";
+    openForm();
+    form->lbl_suchstartpos = "shown before";
 
-    form.optionens_Click(2);
+    form->optionens_Click(2);
 
-    EXPECT_EQ(form.lbl_file, tree.path("c/beta/liste.lst")) << "taken as stored, not derived";
-    EXPECT_EQ(pathsOf(form),
+    EXPECT_EQ(form->lbl_file, tree.path("c/beta/liste.lst")) << "taken as stored, not derived";
+    EXPECT_EQ(pathsOf(*form),
               (Paths{tree.path("c/alpha/deep"), driveC, tree.path("d/other"), driveD}));
-    EXPECT_EQ(form.lbl_suchstartpos, "shown before");
-    EXPECT_EQ(form.lblStatus, "Status");
+    EXPECT_EQ(form->lbl_suchstartpos, "shown before");
+    EXPECT_EQ(form->lblStatus, "Status");
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_TRUE(settings.writes.empty());
 }
 
 TEST_F(SettingsTest, RestoreBeforeAnythingWasStoredUsesTheDefaults) {
-    Form1 form(os, dialogs, settings);
-    const Paths before = pathsOf(form);
+    openForm();
+    const Paths before = pathsOf(*form);
 
-    form.optionens_Click(2);
+    form->optionens_Click(2);
 
-    EXPECT_EQ(form.lbl_file, "C:\\temp\\");
-    if (!form.DirExists("C:\\temp\\") && !form.DirExists("C:\\")) {
+    EXPECT_EQ(form->lbl_file, "C:\\temp\\");
+    if (!form->DirExists("C:\\temp\\") && !form->DirExists("C:\\")) {
         // Here the defaults name nothing the lists could show: they keep what they showed.
-        EXPECT_EQ(pathsOf(form), before);
-        EXPECT_EQ(form.lblStatus, "Nicht verfügbar: C:\\temp\\, C:\\");
+        EXPECT_EQ(pathsOf(*form), before);
+        EXPECT_EQ(form->lblStatus, "Nicht verfügbar: C:\\temp\\, C:\\");
     }
     EXPECT_TRUE(dialogs.shown.empty());
 }
@@ -356,38 +356,37 @@ TEST_F(SettingsTest, RestoreKeepsAListWhoseStoredDirectoryIsGoneAndSaysSo) {
     store(kKeyDrive1, driveC);
     store(kKeyDirFile, tree.path("d/work"));
     store(kKeyDriveFile, driveD);
-    Form1 form(os, dialogs, settings);
-    const std::string dir1Before = form.Dir1.Path();
+    openForm();
+    const std::string dir1Before = form->Dir1.Path();
 
-    form.optionens_Click(2);
+    form->optionens_Click(2);
 
-    EXPECT_EQ(form.Dir1.Path(), dir1Before);
-    EXPECT_EQ(form.Dir_file.Path(), tree.path("d/work"));
-    EXPECT_EQ(form.lblStatus, "Nicht verfügbar: " + tree.path("c/gone"));
+    EXPECT_EQ(form->Dir1.Path(), dir1Before);
+    EXPECT_EQ(form->Dir_file.Path(), tree.path("d/work"));
+    EXPECT_EQ(form->lblStatus, "Nicht verfügbar: " + tree.path("c/gone"));
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
 // --- exit commands ----------------------------------------------------------------------------
 
-TEST(ExitCommands, UnloadTheInfoDialogThenTheMainWindowAndOpenNothing) {
-    NativeSystem os;
-    FakeDialogs dialogs;
-    MemorySettings settings;
-    Form1 form(os, dialogs, settings);
+using ExitCommands = Form1Fixture<>;
+
+TEST_F(ExitCommands, UnloadTheInfoDialogThenTheMainWindowAndOpenNothing) {
+    openForm();
     const std::vector<std::string> expected{"unloadInfo", "unloadMain"};
     {
         FakeHost host;
-        form.setHost(&host);
-        form.dateis_Click(3);
+        form->setHost(&host);
+        form->dateis_Click(3);
         EXPECT_EQ(host.calls, expected) << "EXIT";
     }
     {
         FakeHost host;
-        form.setHost(&host);
-        form.img_Exit_Click();
+        form->setHost(&host);
+        form->img_Exit_Click();
         EXPECT_EQ(host.calls, expected) << "img_Exit";
     }
-    form.setHost(nullptr);
+    form->setHost(nullptr);
     EXPECT_TRUE(settings.writes.empty()) << "the shut-down runs when the host unloads the window";
 }
 

@@ -8,24 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "core/os/native_system.h"
-#include "support/fakes.h"
-#include "support/temp_tree.h"
-#include "core/forms/form1.h"
+#include "support/form1_fixture.h"
 
 namespace wegnetz {
 namespace {
 
-using testing::FakeDialogs;
-using testing::MemorySettings;
-using testing::TempTree;
+using testing::Form1Fixture;
 using Texts = std::vector<std::string>;
 
 // Three drives whose roots are folders of a temporary tree; the third one is missing, as a
 // drive without a medium or a network drive that is not connected. Drive letters cannot be
 // folders: on Windows "c" is the drive the tree lies on, "gone" a letter with no drive behind
 // it, and there is no second available drive.
-class StartPanel : public ::testing::Test {
+class StartPanel : public Form1Fixture<> {
   protected:
     StartPanel() {
         for (const char* d : {"c/proe/lib/norm", "c/proe/lib/eigen", "c/proe/work", "d/proj/p1"})
@@ -44,19 +39,14 @@ class StartPanel : public ::testing::Test {
         driveGone = os.driveOf(tree.path("gone"));
 #endif
         driveC = os.driveOf(tree.path("c"));
-        form = std::make_unique<Form1>(os, dialogs, settings);
+        openForm();
         // Where a start-up would leave the panel: the start directory on drive c.
         form->Drive1.setDrive(driveC);
         form->Dir1.setPath(tree.path("c/proe"));
         form->lbl_suchstartpos = tree.path("c/proe");
     }
 
-    TempTree tree;
-    NativeSystem os;
-    FakeDialogs dialogs;
-    MemorySettings settings;
     std::string driveC, driveD, driveGone;
-    std::unique_ptr<Form1> form;
 };
 
 #define REQUIRE_SECOND_DRIVE() \

@@ -10,22 +10,21 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "core/controls/directory_list.h"
 #include "core/engine/dir_exists.h"
 #include "core/engine/generation.h"
-#include "core/controls/directory_list.h"
 #include "core/os/native_system.h"
-#include "support/fakes.h"
+#include "support/form1_fixture.h"
 #include "support/temp_tree.h"
-#include "core/forms/form1.h"
 
 namespace wegnetz {
 namespace {
 
-using testing::FakeDialogs;
-using testing::MemorySettings;
+using testing::Form1Fixture;
 using testing::TempTree;
 using Texts = std::vector<std::string>;
 
@@ -366,6 +365,9 @@ struct CodePageCase {
     std::string ansi;
 };
 
+// Shown in the test's name instead of the bytes of the struct.
+void PrintTo(const CodePageCase& c, std::ostream* os) { *os << c.name; }
+
 class WindowsCodePage : public ::testing::TestWithParam<CodePageCase> {};
 
 TEST_P(WindowsCodePage, ConvertsOrRefusesNeverReplaces) {
@@ -419,22 +421,21 @@ TEST(WindowsCodePageBytes, EveryByteReadsAndWritesBack) {
 
 // --- the main window on Windows -------------------------------------------------------------
 
-TEST(WindowsForm1, GenerationExampleWithRealDrivePaths) {
-    TempTree tree;
+using WindowsForm1 = Form1Fixture<>;
+
+TEST_F(WindowsForm1, GenerationExampleWithRealDrivePaths) {
     for (const char* d : {"p/a/a1", "p/a/a2", "p/b/b1"}) tree.mkdirs(d);
     ASSERT_EQ(tree.root().rfind("C:\\", 0), 0u) << tree.root();
-    NativeSystem os;
-    FakeDialogs dialogs;
-    MemorySettings settings;
-    Form1 form(os, dialogs, settings);
+    openForm();
     const std::string p = tree.path("p");
-    ASSERT_TRUE(form.Dir1.setPath(p));
-    form.Command1_Click();
+    ASSERT_TRUE(form->Dir1.setPath(p));
+    form->Command1_Click();
     Texts entries;
-    for (std::int16_t i = 0; i < form.List1.ListCount(); ++i) entries.push_back(form.List1.List(i));
+    for (std::int16_t i = 0; i < form->List1.ListCount(); ++i)
+        entries.push_back(form->List1.List(i));
     EXPECT_EQ(entries, (Texts{p + "\\a", p + "\\b", p + "\\a\\a1", p + "\\a\\a2", p + "\\b\\b1"}));
-    EXPECT_EQ(form.lblStatus, "Total: 5");
-    EXPECT_EQ(form.Dir1.Path(), p);
+    EXPECT_EQ(form->lblStatus, "Total: 5");
+    EXPECT_EQ(form->Dir1.Path(), p);
 }
 
 // The program as if it stood in a drive's root folder.
@@ -443,20 +444,19 @@ class SystemInRoot : public NativeSystem {
     std::string programFolder() const override { return "C:\\"; }
 };
 
-TEST(WindowsForm1, DefaultSaveTargetInARootFolderHasTwoBackslashes) {
+using WindowsForm1InARoot = Form1Fixture<::testing::Test, SystemInRoot>;
+
+TEST_F(WindowsForm1InARoot, DefaultSaveTargetInARootFolderHasTwoBackslashes) {
     NativeSystem probe;
     std::string bytes, error;
     // Never overwrite a list that someone keeps in the root of C:.
     if (probe.readFile("C:\\wegnetz.lst", bytes, error))
         GTEST_SKIP() << "C:\\wegnetz.lst exists already";
-    SystemInRoot os;
-    FakeDialogs dialogs;
-    MemorySettings settings;
-    Form1 form(os, dialogs, settings);
-    form.List1.AddItem("C:\\a");
-    form.lbl_file.clear();
-    const bool saved = form.Speichern();
-    EXPECT_EQ(form.lbl_file, "C:\\\\wegnetz.lst");
+    openForm();
+    form->List1.AddItem("C:\\a");
+    form->lbl_file.clear();
+    const bool saved = form->Speichern();
+    EXPECT_EQ(form->lbl_file, "C:\\\\wegnetz.lst");
     if (saved) {
         ASSERT_TRUE(probe.readFile("C:\\wegnetz.lst", bytes, error)) << error;
         EXPECT_EQ(bytes, "C:\\a\r\n");
@@ -464,24 +464,20 @@ TEST(WindowsForm1, DefaultSaveTargetInARootFolderHasTwoBackslashes) {
     }
 }
 
-TEST(WindowsForm1, AnUnavailableDriveLetterReturnsTheFilePanelToTheDriveShown) {
-    TempTree tree;
+TEST_F(WindowsForm1, AnUnavailableDriveLetterReturnsTheFilePanelToTheDriveShown) {
     tree.mkdirs("listen");
     const std::string missing = unusedDriveLetter();
     ASSERT_FALSE(missing.empty());
-    NativeSystem os;
     os.injectDrives({"C:\\", missing + "\\"});
-    FakeDialogs dialogs;
-    MemorySettings settings;
-    Form1 form(os, dialogs, settings);
-    ASSERT_TRUE(form.Dir_file.setPath(tree.path("listen")));
-    ASSERT_EQ(form.Drive_file.Drive(), "C:");
+    openForm();
+    ASSERT_TRUE(form->Dir_file.setPath(tree.path("listen")));
+    ASSERT_EQ(form->Drive_file.Drive(), "C:");
     EXPECT_FALSE(DirExists(os, missing + "\\"));
 
-    ASSERT_TRUE(form.Drive_file.setDrive(missing));
-    EXPECT_EQ(form.Drive_file.Drive(), "C:");
-    EXPECT_EQ(form.Dir_file.Path(), tree.path("listen"));
-    EXPECT_EQ(form.lblStatus, "Laufwerk nicht verfügbar !");
+    ASSERT_TRUE(form->Drive_file.setDrive(missing));
+    EXPECT_EQ(form->Drive_file.Drive(), "C:");
+    EXPECT_EQ(form->Dir_file.Path(), tree.path("listen"));
+    EXPECT_EQ(form->lblStatus, "Laufwerk nicht verfügbar !");
 }
 
 }  // namespace

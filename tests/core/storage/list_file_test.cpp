@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct FormatCase {
     // What the entries save as, where that is not the bytes they were read from.
     std::optional<std::string> savedAs;
 };
+
+// Shown in the test's name instead of the bytes of the struct.
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 std::string allBytesExceptCr() {
     std::string s;
@@ -113,6 +117,9 @@ struct RefusalCase {
     EncodedListFile::Problem problem;
     int badEntry;
 };
+
+// Shown in the test's name instead of the bytes of the struct.
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class ListFileRefusal : public ::testing::TestWithParam<RefusalCase> {};
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fakes.h"
+#include "support/memory_settings.h"
 
 namespace wegnetz {
 namespace {
