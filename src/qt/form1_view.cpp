@@ -3,85 +3,28 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGuiApplication>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenuBar>
-#include <QScreen>
-#include <QVector>
 
 #include "qt/control_widgets.h"
 #include "qt/form2_view.h"
+#include "qt/layout_widgets.h"
 #include "qt/pictures.h"
 
 namespace wegnetz {
 
-namespace {
-
-constexpr const char* kCaption = "wegnetz.lst-Generator 3.01";
-constexpr int kClientWidth = 7545;
-constexpr int kClientHeight = 5325;
-constexpr int kPlaceLeft = 1935;
-constexpr int kPlaceTop = 1935;
-
-void place(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(px(left), px(top), px(width), px(height));
-}
-
-template <typename W>
-W* named(W* w, const char* name) {
-    w->setObjectName(name);
-    return w;
-}
-
-QLabel* bordered(QLabel* l) {
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    l->setLineWidth(1);
-    return l;
-}
-
-void background(QWidget* w, const QColor& c) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, c);
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
-}
-
-void transparent(QLabel* l) { l->setAutoFillBackground(false); }
-
-// A borderless panel lying over the entry list; its lines draw its edge.
-QFrame* panel(QWidget* parent, const char* name, const char* caption) {
-    auto* f = named(new QFrame(parent), name);
-    f->setFrameShape(QFrame::NoFrame);
-    f->setAccessibleName(caption);
-    background(f, QColor(192, 192, 192));
-    return f;
-}
-
-ClickLabel* closeLabel(QWidget* parent, const char* name) {
-    auto* l = named(new ClickLabel("X", parent), name);
-    bordered(l);
-    l->setAlignment(Qt::AlignCenter);
-    background(l, QColor(192, 192, 192));
-    return l;
-}
-
-}  // namespace
-
 Form1View::Form1View(Form1& form, QWidget* parent) : QMainWindow(parent), form_(form) {
     setObjectName("Form1");
-    setWindowTitle(kCaption);
+    setWindowTitle(QString::fromUtf8(layout::kForm1.caption));
     setWindowIcon(pictures::windowIcon());
     client_ = new QWidget(this);
     client_->setObjectName("client");
-    client_->setFixedSize(px(kClientWidth), px(kClientHeight));
+    client_->setFixedSize(px(layout::kForm1.clientWidth), px(layout::kForm1.clientHeight));
     setCentralWidget(client_);
     buildControls(client_);
+    connectEvents();
     buildMenus();
-    buildTabOrder();
     form_.setHost(this);
     setFixedSize(sizeHint());
     sync();
@@ -93,169 +36,77 @@ Form1View::~Form1View() {
     if (infoDialog_) delete infoDialog_.data();
 }
 
-void Form1View::buildControls(QWidget* c) {
-    // The controls in the order of creation; earlier ones lie above later ones where they
-    // overlap, so the list is raised in reverse at the end.
-    QVector<QWidget*> order;
-    auto add = [&order](QWidget* w) {
-        order.push_back(w);
-        return w;
+void Form1View::buildControls(QWidget* client) {
+    // The lists show the form's own models; every other kind the layout builds alone.
+    auto lists = [this](const layout::Control& c, QWidget* parent) -> QWidget* {
+        const std::string_view name = c.name;
+        switch (c.kind) {
+            case layout::Kind::ListBox: {
+                auto* list = new EntryListView(parent);
+                list->setUniformItemSizes(true);
+                list->setSelectionMode(QAbstractItemView::SingleSelection);
+                list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+                entries_ = new EntryListModel(form_.List1, list);
+                list->setModel(entries_);
+                return list;
+            }
+            case layout::Kind::DirectoryList:
+                if (name == "Dir1") return new DirectoryListView(form_.Dir1, parent);
+                if (name == "Dir_file") return new DirectoryListView(form_.Dir_file, parent);
+                break;
+            case layout::Kind::DriveList:
+                if (name == "Drive1") return new DriveListView(form_.Drive1, parent);
+                if (name == "Drive_file") return new DriveListView(form_.Drive_file, parent);
+                break;
+            case layout::Kind::FileList:
+                return new FileListView(form_.File_file, parent);
+            default:
+                break;
+        }
+        return nullptr;
     };
+    const LayoutWidgets controls(layout::kForm1, client, lists);
 
-    cmd_okeinzel_ = named(new WrapButton("ok.", c), "cmd_okeinzel");
-    place(add(cmd_okeinzel_), 6840, 4080, 435, 315);
-    cmd_einzel_ = named(new WrapButton("Einzelnen Eintrag hinzufügen", c), "cmd_einzel");
-    place(add(cmd_einzel_), 120, 4500, 1515, 495);
-    txt_einzelpfad_ = named(new QLineEdit(c), "txt_einzelpfad");
-    place(add(txt_einzelpfad_), 180, 4080, 6615, 285);
-    Command2_ = named(new WrapButton("doppelte löschen", c), "Command2");
-    place(add(Command2_), 2280, 4500, 915, 495);
-    cmd_del_ = named(new WrapButton("Eintrag löschen", c), "cmd_del");
-    place(add(cmd_del_), 3240, 4500, 915, 495);
-    cmd_saveplace_ = named(new WrapButton("wegnetz.lst Speicherort", c), "cmd_saveplace");
-    place(add(cmd_saveplace_), 4440, 4560, 1755, 315);
-    cmd_startpos_ = named(new WrapButton("1. Startposition einstellen", c), "cmd_startpos");
-    place(add(cmd_startpos_), 3120, 360, 1935, 375);
+    cmd_okeinzel_ = controls.get<QPushButton>("cmd_okeinzel");
+    cmd_einzel_ = controls.get<QPushButton>("cmd_einzel");
+    txt_einzelpfad_ = controls.get<QLineEdit>("txt_einzelpfad");
+    Command2_ = controls.get<QPushButton>("Command2");
+    cmd_del_ = controls.get<QPushButton>("cmd_del");
+    cmd_saveplace_ = controls.get<QPushButton>("cmd_saveplace");
+    cmd_startpos_ = controls.get<QPushButton>("cmd_startpos");
 
-    // The start-position panel.
-    frame_start_ = panel(c, "frame_start", "Startposition");
-    place(add(frame_start_), 2640, 780, 2475, 3255);
-    {
-        QWidget* f = frame_start_;
-        QVector<QWidget*> inner;
-        cmd_okstartpos_ = named(new WrapButton("ok", f), "cmd_okstartpos");
-        place(cmd_okstartpos_, 120, 2880, 2055, 315);
-        inner << cmd_okstartpos_;
-        Dir1_ = named(new DirectoryListView(form_.Dir1, f), "Dir1");
-        place(Dir1_, 120, 480, 2055, 2340);
-        Dir1_->setToolTip(
-            "Wählen Sie hier das Haupt-Verzeichnis deren Unterverzeichnisse in die Datei "
-            "wegnetz.lst eingetragen werden sollen !");
-        inner << Dir1_;
-        Drive1_ = named(new DriveListView(form_.Drive1, f), "Drive1");
-        place(Drive1_, 120, 120, 2055, 315);
-        inner << Drive1_;
-        inner << named(new LineWidget(f, px(2460), 0, 0, 0), "Line8");
-        inner << named(new LineWidget(f, px(2460), px(3240), px(2460), 0), "Line3");
-        inner << named(new LineWidget(f, px(2460), px(3240), 0, px(3240)), "Line2");
-        inner << named(new LineWidget(f, 0, 0, 0, px(3240)), "Line1");
-        lbl_exitstart_ = closeLabel(f, "lbl_exitstart");
-        place(lbl_exitstart_, 2160, 120, 255, 255);
-        inner << lbl_exitstart_;
-        for (auto it = inner.rbegin(); it != inner.rend(); ++it) (*it)->raise();
-    }
+    frame_start_ = controls.get<QFrame>("frame_start");
+    cmd_okstartpos_ = controls.get<QPushButton>("cmd_okstartpos");
+    Dir1_ = controls.get<DirectoryListView>("Dir1");
+    Drive1_ = controls.get<DriveListView>("Drive1");
+    lbl_exitstart_ = controls.get<ClickLabel>("lbl_exitstart");
 
-    // The file panel.
-    Dateiauswahl_ = panel(c, "Dateiauswahl", "Dateiauswahl");
-    place(add(Dateiauswahl_), 60, 60, 2895, 3255);
-    {
-        QWidget* f = Dateiauswahl_;
-        QVector<QWidget*> inner;
-        cmd_hier_ = named(new WrapButton("speichern", f), "cmd_hier");
-        place(cmd_hier_, 420, 2880, 2115, 255);
-        inner << cmd_hier_;
-        File_file_ = named(new FileListView(form_.File_file, f), "File_file");
-        place(File_file_, 120, 2880, 2655, 285);
-        inner << File_file_;
-        Dir_file_ = named(new DirectoryListView(form_.Dir_file, f), "Dir_file");
-        place(Dir_file_, 120, 720, 2655, 2115);
-        inner << Dir_file_;
-        Drive_file_ = named(new DriveListView(form_.Drive_file, f), "Drive_file");
-        place(Drive_file_, 120, 360, 2655, 315);
-        inner << Drive_file_;
-        inner << named(new LineWidget(f, 0, 0, 0, px(3240)), "Line4");
-        inner << named(new LineWidget(f, 0, px(3240), px(2880), px(3240)), "Line5");
-        inner << named(new LineWidget(f, px(2880), 0, px(2880), px(3240)), "Line6");
-        inner << named(new LineWidget(f, px(2880), 0, 0, 0), "Line7");
-        Label5_ = named(new QLabel("+++ wegnetz.lst Browser +++", f), "Label5");
-        place(Label5_, 360, 0, 2055, 255);
-        Label5_->setAlignment(Qt::AlignCenter);
-        transparent(Label5_);
-        inner << Label5_;
-        lbl_X_ = closeLabel(f, "lbl_X");
-        place(lbl_X_, 2640, 0, 255, 255);
-        inner << lbl_X_;
-        for (auto it = inner.rbegin(); it != inner.rend(); ++it) (*it)->raise();
-    }
+    Dateiauswahl_ = controls.get<QFrame>("Dateiauswahl");
+    cmd_hier_ = controls.get<QPushButton>("cmd_hier");
+    File_file_ = controls.get<FileListView>("File_file");
+    Dir_file_ = controls.get<DirectoryListView>("Dir_file");
+    Drive_file_ = controls.get<DriveListView>("Drive_file");
+    Label5_ = controls.get<QLabel>("Label5");
+    lbl_X_ = controls.get<ClickLabel>("lbl_X");
 
-    Command1_ = named(new WrapButton("2. Liste erstellen", c), "Command1");
-    place(add(Command1_), 5400, 360, 1935, 375);
-    Command1_->setToolTip("Listenerstellung starten");
+    Command1_ = controls.get<QPushButton>("Command1");
+    List1_ = controls.get<EntryListView>("List1");
+    img_save_ = controls.get<ClickLabel>("img_save");
+    lbl_generierung_ = controls.get<QLabel>("lbl_generierung");
+    img_Exit_ = controls.get<ClickLabel>("img_Exit");
+    lbl_suchstartpos_ = controls.get<QLabel>("lbl_suchstartpos");
+    img_pathnotvalid_ = controls.get<QLabel>("img_pathnotvalid");
+    lblnumber_ = controls.get<QLabel>("lblnumber");
+    lbl_file_ = controls.get<QLabel>("lbl_file");
+    lblStatus_ = controls.get<QLabel>("lblStatus");
+    Label4_ = controls.get<QLabel>("Label4");
+    lbl_okornot_ = controls.get<QLabel>("lbl_okornot");
 
-    List1_ = named(new EntryListView(c), "List1");
-    place(add(List1_), 180, 840, 7155, 3180);
-    List1_->setUniformItemSizes(true);
-    List1_->setSelectionMode(QAbstractItemView::SingleSelection);
-    List1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    entries_ = new EntryListModel(form_.List1, List1_);
-    List1_->setModel(entries_);
+    const QList<QWidget*> chain = controls.focusChain();
+    for (int i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
+}
 
-    add(named(new LineWidget(c, px(7380), 0, px(7380), px(780)), "Line12"));
-    add(named(new LineWidget(c, px(7380), px(780), px(1980), px(780)), "Line11"));
-    add(named(new LineWidget(c, px(1980), px(780), px(1980), 0), "Line10"));
-
-    img_save_ = named(new ClickLabel(c), "img_save");
-    place(add(img_save_), 6420, 4500, 465, 435);
-    img_save_->setPixmap(pictures::savePicture());
-    img_save_->setScaledContents(true);
-    img_save_->setCursor(pictures::savePointer());
-    img_save_->setToolTip("Speichern");
-
-    add(named(new LineWidget(c, px(7380), 0, px(1980), 0), "Line9"));
-
-    lbl_generierung_ = named(new QLabel("Generierung:", c), "lbl_generierung");
-    place(add(lbl_generierung_), 2100, 60, 975, 315);
-    lbl_generierung_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    transparent(lbl_generierung_);
-
-    img_Exit_ = named(new ClickLabel(c), "img_Exit");
-    place(add(img_Exit_), 6960, 4500, 480, 480);
-    img_Exit_->setPixmap(pictures::exitPicture());
-    img_Exit_->setCursor(pictures::exitPointer());
-    img_Exit_->setToolTip("EXIT");
-
-    lbl_suchstartpos_ = bordered(named(new QLabel(c), "lbl_suchstartpos"));
-    place(add(lbl_suchstartpos_), 3120, 60, 4215, 255);
-
-    img_pathnotvalid_ = named(new QLabel(c), "img_pathnotvalid");
-    place(add(img_pathnotvalid_), 1740, 4500, 480, 480);
-    img_pathnotvalid_->setPixmap(pictures::warningPicture());
-    img_pathnotvalid_->setToolTip("Der angewählte Pfad existiert nicht !");
-
-    lblnumber_ = bordered(named(new QLabel(c), "lblnumber"));
-    place(add(lblnumber_), 1740, 5040, 735, 255);
-    lbl_file_ = bordered(named(new QLabel(c), "lbl_file"));
-    place(add(lbl_file_), 2520, 5040, 4935, 255);
-    lblStatus_ = bordered(named(new QLabel("Status", c), "lblStatus"));
-    place(add(lblStatus_), 120, 5040, 1575, 255);
-
-    Label4_ = named(new QLabel(c), "Label4");
-    place(add(Label4_), 120, 5340, 7395, 255);
-    background(Label4_, QColor(255, 255, 192));
-    Label4_->hide();
-
-    lbl_okornot_ = named(new QLabel("wegnetz.lst", c), "lbl_okornot");
-    place(add(lbl_okornot_), 180, 480, 2655, 315);
-    transparent(lbl_okornot_);
-    {
-        QFont f("Times New Roman");
-        f.setPointSizeF(9.75);
-        f.setBold(true);
-        lbl_okornot_->setFont(f);
-        QPalette pal = lbl_okornot_->palette();
-        pal.setColor(QPalette::WindowText, QColor(128, 128, 128));
-        lbl_okornot_->setPalette(pal);
-    }
-
-    // Labels are opaque unless the layout says otherwise, and no label takes the focus.
-    for (QLabel* l : {lbl_suchstartpos_, lblnumber_, lbl_file_, lblStatus_})
-        l->setAutoFillBackground(true);
-    for (QWidget* w : order) {
-        if (qobject_cast<QLabel*>(w)) w->setFocusPolicy(Qt::NoFocus);
-    }
-    for (auto it = order.rbegin(); it != order.rend(); ++it) (*it)->raise();
-
-    // --- events -----------------------------------------------------------------------------
+void Form1View::connectEvents() {
     connect(cmd_startpos_, &QPushButton::clicked, this,
             [this] { run([this] { form_.cmd_startpos_Click(); }); });
     connect(Drive1_, &DriveListView::picked, this, [this] { sync(); });
@@ -308,40 +159,35 @@ void Form1View::buildMenus() {
     QMenuBar* bar = menuBar();
     // The menu bar belongs to the window, as the layout shows it, not to a desktop's global menu.
     bar->setNativeMenuBar(false);
-    QMenu* datei = bar->addMenu("Datei");
-    datei->setObjectName("datei_0");
-    const char* dateiItems[4] = {"Öffnen", "speichern", "speichern unter...", "EXIT"};
-    for (int i = 0; i < 4; ++i) {
-        dateis_[i] = datei->addAction(dateiItems[i]);
-        dateis_[i]->setObjectName(QString("dateis_%1").arg(i));
-        connect(dateis_[i], &QAction::triggered, this, [this, i] {
-            run([this, i] { form_.dateis_Click(static_cast<std::int16_t>(i)); });
-        });
+    for (const layout::Menu& m : layout::kForm1.menus) {
+        const QString items = QString::fromLatin1(m.items ? m.items : "");
+        if (items.isEmpty()) {
+            // "INFO" is an item of the menu bar itself: choosing it acts at once, with no item
+            // list.
+            info_ = bar->addAction(QString::fromUtf8(m.caption));
+            info_->setObjectName(QString("%1_0").arg(m.name));
+            connect(info_, &QAction::triggered, this,
+                    [this] { run([this] { form_.info_Click(0); }); });
+            continue;
+        }
+        QMenu* menu = bar->addMenu(QString::fromUtf8(m.caption));
+        menu->setObjectName(QString("%1_0").arg(m.name));
+        const bool datei = items == "dateis";
+        QAction** actions = datei ? dateis_ : optionens_;
+        for (std::size_t i = 0; i < m.itemCaptions.size(); ++i) {
+            const auto index = static_cast<std::int16_t>(i);
+            actions[i] = menu->addAction(QString::fromUtf8(m.itemCaptions[i]));
+            actions[i]->setObjectName(QString("%1_%2").arg(items).arg(i));
+            connect(actions[i], &QAction::triggered, this, [this, datei, index] {
+                run([this, datei, index] {
+                    if (datei)
+                        form_.dateis_Click(index);
+                    else
+                        form_.optionens_Click(index);
+                });
+            });
+        }
     }
-    QMenu* option = bar->addMenu("Optionen");
-    option->setObjectName("option_0");
-    const char* optionItems[4] = {"Such-Startposition einstellen",
-                                  "wegnetz.lst Speicherort festlegen", "vorige Eingabe einstellen",
-                                  "doppelte Einträge löschen"};
-    for (int i = 0; i < 4; ++i) {
-        optionens_[i] = option->addAction(optionItems[i]);
-        optionens_[i]->setObjectName(QString("optionens_%1").arg(i));
-        connect(optionens_[i], &QAction::triggered, this, [this, i] {
-            run([this, i] { form_.optionens_Click(static_cast<std::int16_t>(i)); });
-        });
-    }
-    // "INFO" is an item of the menu bar itself: choosing it acts at once, with no item list.
-    info_ = bar->addAction("INFO");
-    info_->setObjectName("info_0");
-    connect(info_, &QAction::triggered, this, [this] { run([this] { form_.info_Click(0); }); });
-}
-
-void Form1View::buildTabOrder() {
-    const QVector<QWidget*> chain = {
-        List1_,    Command1_,       cmd_startpos_,  Drive_file_,  Dir_file_,       File_file_,
-        Drive1_,   Dir1_,           cmd_saveplace_, cmd_hier_,    cmd_okstartpos_, cmd_del_,
-        Command2_, txt_einzelpfad_, cmd_einzel_,    cmd_okeinzel_};
-    for (int i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
 }
 
 template <typename F>
@@ -394,11 +240,11 @@ void Form1View::sync() {
 void Form1View::showAtFixedPlace() {
     // The client area (below the caption and the menu bar) opens at a fixed place on the screen.
     const int menuHeight = menuBar()->sizeHint().height();
-    move(px(kPlaceLeft), px(kPlaceTop) - menuHeight);
+    move(px(layout::kForm1.screenLeft), px(layout::kForm1.screenTop) - menuHeight);
     show();
     // With a window manager, move() places the frame; correct it once the frame is known.
     const QPoint clientOnScreen = client_->mapToGlobal(QPoint(0, 0));
-    const QPoint wanted(px(kPlaceLeft), px(kPlaceTop));
+    const QPoint wanted(px(layout::kForm1.screenLeft), px(layout::kForm1.screenTop));
     if (clientOnScreen != wanted) move(pos() + (wanted - clientOnScreen));
 }
 

@@ -55,9 +55,10 @@ class Form1View : public QMainWindow, private WindowHost {
     void unloadMainWindow() override;
     void showProgress() override;
 
+    // The controls from the layout table, with the focus order it gives.
     void buildControls(QWidget* client);
+    void connectEvents();
     void buildMenus();
-    void buildTabOrder();
     // Runs a handler, then shows the new state.
     template <typename F>
     void run(F&& handler);
