@@ -65,10 +65,13 @@ class System {
     // Reads a whole file. On failure returns false and puts the system's reason in `error`.
     virtual bool readFile(const std::string& path, std::string& bytes,
                           std::string& error) const = 0;
-    // Replaces a file safely: the bytes go into a new file beside the target, which is then
-    // renamed over it, so a failure never leaves a truncated or half-written file. On failure
-    // returns false, leaves an existing target as it was, and puts the system's reason in
-    // `error`.
+    // Replaces a file safely, following links to the file they name (created there when it
+    // does not exist yet). The bytes go into a new file beside the target, which is then
+    // renamed over it, where that new file keeps everything that matters of the old one
+    // (owner, group, permissions, its one name); elsewhere the target is written in place and
+    // its old bytes are put back if that fails. Either way a failure never leaves a truncated
+    // or half-written file. On failure returns false, leaves an existing target as it was, and
+    // puts the system's reason in `error`.
     virtual bool writeFileReplacing(const std::string& path, const std::string& bytes,
                                     std::string& error) const = 0;
 

@@ -192,10 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
                         return t.path("lists/wegnetz.lst");
                     },
                     true},
-        SaveFailure{"AWriteProtectedFolder",
+        // A list file already there is written in place; a new one cannot be made.
+        SaveFailure{"ANewFileInAWriteProtectedFolder",
                     [](const TempTree& t) {
                         ::chmod(t.path("lists").c_str(), 0555);
-                        return t.path("lists/wegnetz.lst");
+                        return t.path("lists/neu.lst");
                     },
                     true}
 #endif

@@ -9,8 +9,12 @@
 #include "support/temp_tree.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 namespace wegnetz {
@@ -141,15 +145,215 @@ TEST(WriteFileReplacingPosix, RespectsWriteProtection) {
     tree.writeFile("ro/wegnetz.lst", "old\r\n");
     tree.writeFile("closed/wegnetz.lst", "old\r\n");
     ASSERT_EQ(::chmod(tree.path("ro/wegnetz.lst").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(tree.path("closed/wegnetz.lst").c_str(), 0444), 0);
     ASSERT_EQ(::chmod(tree.path("closed").c_str(), 0555), 0);
     NativeSystem os;
     for (const std::string folder : {"ro", "closed"}) {
         std::string error;
         EXPECT_FALSE(os.writeFileReplacing(tree.path(folder + "/wegnetz.lst"), "new\r\n", error))
             << folder;
-        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error, "Zugriff verweigert") << folder;
         EXPECT_EQ(tree.readFile(folder + "/wegnetz.lst"), "old\r\n") << folder;
     }
+}
+
+struct stat statOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+TEST(WriteFileReplacingPosix, ASecondNameOfTheFileSeesTheNewList) {
+    TempTree tree;
+    tree.writeFile("wegnetz.lst", "old\r\n");
+    ASSERT_EQ(::link(tree.path("wegnetz.lst").c_str(), tree.path("shared.lst").c_str()), 0);
+    const ino_t inode = statOf(tree.path("wegnetz.lst")).st_ino;
+    NativeSystem os;
+    std::string error;
+    ASSERT_TRUE(os.writeFileReplacing(tree.path("wegnetz.lst"), "new, longer\r\n", error)) << error;
+    EXPECT_EQ(tree.readFile("shared.lst"), "new, longer\r\n");
+    EXPECT_EQ(statOf(tree.path("wegnetz.lst")).st_ino, inode);
+    ASSERT_TRUE(os.writeFileReplacing(tree.path("shared.lst"), "s\r\n", error)) << error;
+    EXPECT_EQ(tree.readFile("wegnetz.lst"), "s\r\n");
+    EXPECT_EQ(namesIn(tree.root()), (std::vector<std::string>{"shared.lst", "wegnetz.lst"}));
+}
+
+TEST(WriteFileReplacingPosix, FollowsLinksToTheFileTheyNameEvenWhereItIsMissing) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // link, what it names
+        std::string saved, written;
+    };
+    const Case cases[] = {
+        {"dangling",
+         {{"here/wegnetz.lst", "../there/wegnetz.lst"}},
+         "here/wegnetz.lst",
+         "there/wegnetz.lst"},
+        {"chain",
+         {{"here/wegnetz.lst", "second.lst"}, {"here/second.lst", "../there/wegnetz.lst"}},
+         "here/wegnetz.lst",
+         "there/wegnetz.lst"},
+    };
+    for (const Case& c : cases) {
+        TempTree tree;
+        tree.mkdirs("here");
+        tree.mkdirs("there");
+        for (const auto& [link, value] : c.links)
+            ASSERT_EQ(::symlink(value.c_str(), tree.path(link).c_str()), 0) << c.name;
+        NativeSystem os;
+        std::string error;
+        ASSERT_TRUE(os.writeFileReplacing(tree.path(c.saved), "new\r\n", error))
+            << c.name << ": " << error;
+        EXPECT_EQ(tree.readFile(c.written), "new\r\n") << c.name;
+        for (const auto& l : c.links)
+            EXPECT_TRUE(S_ISLNK(statOf(tree.path(l.first)).st_mode)) << c.name;
+    }
+}
+
+TEST(WriteFileReplacingPosix, ALoopOfLinksIsRefused) {
+    TempTree tree;
+    ASSERT_EQ(::symlink("b.lst", tree.path("wegnetz.lst").c_str()), 0);
+    ASSERT_EQ(::symlink("wegnetz.lst", tree.path("b.lst").c_str()), 0);
+    NativeSystem os;
+    std::string error;
+    EXPECT_FALSE(os.writeFileReplacing(tree.path("wegnetz.lst"), "new\r\n", error));
+    EXPECT_NE(error.find("Schleife"), std::string::npos) << error;
+    EXPECT_TRUE(S_ISLNK(statOf(tree.path("wegnetz.lst")).st_mode));
+    EXPECT_EQ(namesIn(tree.root()), (std::vector<std::string>{"b.lst", "wegnetz.lst"}));
+}
+
+TEST(WriteFileReplacingPosix, RemovesOnlyTheStaleTemporaryFilesOfKilledSaves) {
+    TempTree tree;
+    const std::vector<std::string> stale = {".wegnetz.lst.Ab3xZ9", ".wegnetz.lst.000000"};
+    const std::vector<std::string> kept = {
+        ".wegnetz.lst.fresh1",  // young: another instance may be writing it
+        ".wegnetz.lst.Ab3xZ",   // not the name a save gives
+        ".wegnetz.lst.Ab3-Z9",  // not the name a save gives
+        ".other.lst.Ab3xZ9",    // a temporary file of another list file
+        "wegnetz.lst.Ab3xZ9",   // the user's own file
+    };
+    for (const auto& n : stale) tree.writeFile(n, "x");
+    for (const auto& n : kept) tree.writeFile(n, "x");
+    const struct timespec hourAgo[2] = {{std::time(nullptr) - 3600, 0},
+                                        {std::time(nullptr) - 3600, 0}};
+    for (const auto& n : stale)
+        ASSERT_EQ(::utimensat(AT_FDCWD, tree.path(n).c_str(), hourAgo, 0), 0);
+    for (const auto& n : kept) {
+        if (n != ".wegnetz.lst.fresh1") {
+            ASSERT_EQ(::utimensat(AT_FDCWD, tree.path(n).c_str(), hourAgo, 0), 0);
+        }
+    }
+    tree.mkdirs(".wegnetz.lst.dir123");  // an old folder of that name is no file of ours
+    ASSERT_EQ(::utimensat(AT_FDCWD, tree.path(".wegnetz.lst.dir123").c_str(), hourAgo, 0), 0);
+
+    NativeSystem os;
+    std::string error;
+    ASSERT_TRUE(os.writeFileReplacing(tree.path("wegnetz.lst"), "new\r\n", error)) << error;
+    std::vector<std::string> expected = kept;
+    expected.push_back(".wegnetz.lst.dir123");
+    expected.push_back("wegnetz.lst");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(tree.root()), expected);
+}
+
+// A file size limit makes the write fail part-way, as a full disk or a lost share does.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+  private:
+    struct rlimit saved_ {};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST(WriteFileReplacingPosix, AFailedWriteLeavesTheOldBytesInBothWaysOfSaving) {
+    for (const bool secondName : {false, true}) {
+        TempTree tree;
+        const std::string old(3000, 'o');
+        tree.writeFile("wegnetz.lst", old);
+        if (secondName) {
+            ASSERT_EQ(::link(tree.path("wegnetz.lst").c_str(), tree.path("b.lst").c_str()), 0);
+        }
+        NativeSystem os;
+        std::string error;
+        bool saved = true;
+        {
+            FileSizeLimit limit(4096);
+            saved = os.writeFileReplacing(tree.path("wegnetz.lst"), std::string(20000, 'n'), error);
+        }
+        EXPECT_FALSE(saved) << secondName;
+        EXPECT_FALSE(error.empty()) << secondName;
+        EXPECT_EQ(tree.readFile("wegnetz.lst"), old) << secondName;
+        EXPECT_EQ(namesIn(tree.root()).size(), secondName ? 2u : 1u) << secondName;
+    }
+}
+
+TEST(WriteFileReplacingPosix, AFolderClosedToNewFilesStillTakesTheWritableFile) {
+    if (runningAsRoot()) GTEST_SKIP() << "root creates files in any folder";
+    TempTree tree;
+    tree.writeFile("closed/wegnetz.lst", "old\r\n");
+    ASSERT_EQ(::chmod(tree.path("closed/wegnetz.lst").c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(tree.path("closed").c_str(), 0555), 0);
+    NativeSystem os;
+    std::string error;
+    ASSERT_TRUE(os.writeFileReplacing(tree.path("closed/wegnetz.lst"), "new\r\n", error)) << error;
+    EXPECT_EQ(tree.readFile("closed/wegnetz.lst"), "new\r\n");
+    EXPECT_EQ(statOf(tree.path("closed/wegnetz.lst")).st_mode & 07777, 0640u);
+    // A new file cannot be made there: that is refused with the system's reason.
+    EXPECT_FALSE(os.writeFileReplacing(tree.path("closed/neu.lst"), "new\r\n", error));
+    EXPECT_EQ(error, "Zugriff verweigert");
+}
+
+// Takes on another user's identity for as long as it lives; only root can.
+class ActingAs {
+  public:
+    ActingAs(uid_t uid, gid_t gid) { ok_ = ::setegid(gid) == 0 && ::seteuid(uid) == 0; }
+    ~ActingAs() {
+        if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    bool ok_ = false;
+};
+
+TEST(WriteFileReplacingPosix, AGroupMemberSavingAnotherUsersFileLeavesItTheirs) {
+    if (!runningAsRoot()) GTEST_SKIP() << "needs root to make a file of another user";
+    // Owner and saver are made-up users; the saver acts with the file's group.
+    constexpr uid_t kOwner = 61001, kSaver = 61002;
+    constexpr gid_t kGroup = 61003;
+    TempTree tree;
+    tree.writeFile("shared/wegnetz.lst", "old\r\n");
+    const std::string folder = tree.path("shared"), file = tree.path("shared/wegnetz.lst");
+    ASSERT_EQ(::chown(folder.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0775), 0);
+    ASSERT_EQ(::chown(file.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    ASSERT_EQ(::chmod(tree.root().c_str(), 0755), 0);
+    NativeSystem os;
+    std::string error;
+    bool saved = false;
+    {
+        ActingAs saver(kSaver, kGroup);
+        ASSERT_TRUE(saver.ok());
+        saved = os.writeFileReplacing(file, "new\r\n", error);
+    }
+    ASSERT_TRUE(saved) << error;
+    EXPECT_EQ(tree.readFile("shared/wegnetz.lst"), "new\r\n");
+    const struct stat st = statOf(file);
+    EXPECT_EQ(st.st_uid, kOwner);
+    EXPECT_EQ(st.st_gid, kGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
 }
 
 TEST(FilesPosix, ReasonsAreGivenInTheWindowsLanguage) {
