@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/dir_exists.h"
-#include "core/engine/generation.h"
 #include "core/controls/directory_list.h"
 #include "core/controls/entry_list.h"
+#include "core/engine/dir_exists.h"
+#include "core/engine/generation.h"
 #include "core/os/native_system.h"
 
 namespace {
@@ -64,8 +64,7 @@ int generate(const std::string& root) {
     wegnetz::EntryList list;
     wegnetz::DirectoryList dir(os);
     if (!dir.setPath(root)) std::exit(3);
-    wegnetz::generateList(list, dir,
-                          [&](const std::string& e) { return wegnetz::DirExists(os, e); });
+    wegnetz::generateList(list, dir.Path(), os, os.directoryLister());
     return list.ListCount();
 }
 
@@ -94,8 +93,7 @@ int main(int argc, char** argv) {
         wegnetz::EntryList list;
         wegnetz::DirectoryList dir(os);
         if (!dir.setPath(argv[2])) return 3;
-        wegnetz::generateList(list, dir,
-                              [&](const std::string& e) { return wegnetz::DirExists(os, e); });
+        wegnetz::generateList(list, dir.Path(), os, os.directoryLister());
         const long after = peakKiB();
         std::size_t chars = 0;
         for (const auto& e : list.items()) chars += e.size();

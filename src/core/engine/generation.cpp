@@ -1,46 +1,392 @@
 #include "core/engine/generation.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "core/controls/directory_list.h"
+
 namespace wegnetz {
 
 namespace {
 
-// Appends the subdirectories the list shows; false when the entry list filled up first.
-bool appendSubdirectories(EntryList& list, const DirectoryList& dir, GenerationOutcome& out) {
-    const std::int16_t n = dir.ListCount();
-    for (std::int16_t k = 0; k < n; ++k) {
-        if (!list.AddItem(dir.List(k))) {
-            out.full = true;
-            return false;
-        }
-        ++out.appended;
+using Clock = std::chrono::steady_clock;
+
+// The index under which the start directory's own listing is taken.
+constexpr std::size_t kStart = SIZE_MAX;
+
+// A directory held open for the listings of its subdirectories, counted so that the walk
+// never holds more than it may (each one is a file descriptor or handle of the process).
+struct Held {
+    Held(std::shared_ptr<const OpenDirectory> o, std::atomic<int>& c)
+        : open(std::move(o)), count(c) {
+        ++count;
     }
-    return true;
+    ~Held() { --count; }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    std::shared_ptr<const OpenDirectory> open;
+    std::atomic<int>& count;
+};
+
+// One entry of the list the walk works on.
+struct Item {
+    // The path to list (an entry that was there before without its closing separators).
+    std::string path;
+    // The open parent, until this item has been listed; then let go, so that a parent is held
+    // open only while some of its subdirectories still wait for their listing.
+    std::shared_ptr<Held> parent;
+    // Where the name in `path` begins (with a parent only).
+    std::uint32_t nameAt = 0;
+    // Which entry of the start (0) or of the entries before (1 + k) this one descends from.
+    std::uint16_t origin = 0;
+};
+
+// A listing read ahead, with the subdirectories already sorted and made into full paths.
+struct Result {
+    ListingStatus status = ListingStatus::NotADirectory;
+    std::vector<std::string> children;
+    std::shared_ptr<Held> open;
+    std::string reason;
+};
+
+std::string joined(char sep, const std::string& dir, const std::string& name) {
+    std::string p;
+    p.reserve(dir.size() + 1 + name.size());
+    p += dir;
+    if (p.empty() || p.back() != sep) p += sep;
+    p += name;
+    return p;
 }
 
 }  // namespace
 
-GenerationOutcome generateList(EntryList& list, DirectoryList& dir,
-                               const std::function<bool(const std::string&)>& dirExists,
-                               const GenerationProgress& progress) {
-    GenerationOutcome out;
-    // The directory shown is the start directory; a start directory without subdirectories
-    // expands nothing, not even the entries already in the list.
-    if (dir.ListCount() == 0) return out;
-    if (!appendSubdirectories(list, dir, out)) return out;
+struct ListWalk::State {
+    // --- set at construction, read only afterwards --------------------------------------------
+    char sep = '\\';
+    std::shared_ptr<const DirectoryLister> lister;
+    WalkSettings settings;
+    std::string start;
+    std::size_t before = 0;
+    // Open directories the walk holds; before the items and results, which refer to it.
+    std::atomic<int> held{0};
 
-    constexpr int kReportEvery = 512;
-    for (int j = 0; j < list.ListCount(); ++j) {
-        // Only read until the directory list has taken it; appending afterwards may move it.
-        const std::string& entry = list.List(static_cast<std::int16_t>(j));
-        if (dirExists(entry) && dir.setPath(entry)) {
-            if (!appendSubdirectories(list, dir, out)) return out;
+    // --- the walk ---------------------------------------------------------------------------
+    std::mutex mutex;
+    std::condition_variable workAvailable;  // workers wait here
+    std::condition_variable resultReady;    // the walking thread waits here
+    // A deque: elements stay where they are while the walk appends, so a worker may read the
+    // item it was given (found under the lock) without holding the lock.
+    std::deque<Item> items;
+    std::size_t dispatchLimit = 0;  // items below this index may be listed
+    std::size_t nextTask = 0;       // the next item a worker takes
+    std::vector<Result> slots;      // ring of results, index % ahead
+    std::vector<char> ready;
+    std::size_t waitingFor = SIZE_MAX;
+    bool ending = false;  // no more tasks: workers leave
+    std::vector<std::thread> workers;
+
+    enum Phase { Running, Finished, Cancelled };
+    std::atomic<int> phase{Running};
+    bool cancelled() const { return phase.load() == Cancelled; }
+    std::atomic<int> found{0};
+    mutable std::mutex progressMutex;
+    std::string reading;
+    Clock::time_point publishedAt{};
+
+    GenerationOutcome outcome;
+    // Per origin: the index of the item listed last there; -1 the start directory, -2 none.
+    std::vector<int> lastListed;
+    std::vector<std::string> lastListedPaths;
+    std::function<void()> whenDone;
+
+    // Reads one listing into a result: the sorted full paths of the subdirectories.
+    void listInto(Item& item, Result& r) {
+        ListingRequest req;
+        req.path = item.path;
+        if (item.parent) {
+            req.parent = item.parent->open.get();
+            req.name = std::string_view(item.path).substr(item.nameAt);
         }
-        if (progress && j % kReportEvery == kReportEvery - 1 && !progress(list.ListCount())) {
-            out.stopped = true;
-            return out;
+        req.keepOpen = held.load(std::memory_order_relaxed) < settings.openDirectories;
+        Listing l;
+        lister->list(req, l);
+        item.parent.reset();
+        r.status = l.status;
+        r.reason = std::move(l.reason);
+        r.children.clear();
+        r.open.reset();
+        if (l.status != ListingStatus::Listed) return;
+        std::sort(l.names.begin(), l.names.end(), directoryNameLess);
+        r.children.reserve(l.names.size());
+        for (const auto& n : l.names) r.children.push_back(joined(sep, item.path, n));
+        if (l.open && !r.children.empty()) r.open = std::make_shared<Held>(std::move(l.open), held);
+    }
+
+    void publish(const std::string& path, bool now) {
+        const auto t = Clock::now();
+        if (!now && t - publishedAt < std::chrono::milliseconds(20)) return;
+        publishedAt = t;
+        std::lock_guard<std::mutex> lock(progressMutex);
+        reading = path;
+    }
+
+    void workerLoop() {
+        Result r;
+        while (true) {
+            Item* item = nullptr;
+            std::size_t index = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                workAvailable.wait(
+                    lock, [&] { return ending || cancelled() || nextTask < dispatchLimit; });
+                if (ending || cancelled()) return;
+                index = nextTask++;
+                item = &items[index];
+            }
+            listInto(*item, r);
+            std::lock_guard<std::mutex> lock(mutex);
+            if (cancelled()) return;
+            const std::size_t s = index % slots.size();
+            slots[s] = std::move(r);
+            r = Result{};
+            ready[s] = 1;
+            if (waitingFor == index) resultReady.notify_one();
         }
     }
-    return out;
+
+    // Records what one listing gave; false when the walk must end (the list is full).
+    bool take(std::size_t index, const Item& item, Result& r) {
+        if (r.status == ListingStatus::Unreadable) {
+            ++outcome.unreadable;
+            if (outcome.unreadableFirst.size() < GenerationOutcome::kUnreadableKept)
+                outcome.unreadableFirst.push_back({item.path, r.reason});
+        }
+        if (r.status == ListingStatus::NotADirectory) return true;
+        lastListed[item.origin] = index == kStart ? -1 : static_cast<int>(index);
+        if (r.children.empty()) return true;
+        const std::size_t room = static_cast<std::size_t>(EntryList::kMaxEntries) - items.size();
+        const std::size_t n = std::min(room, r.children.size());
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (std::size_t k = 0; k < n; ++k) {
+                Item child;
+                child.nameAt = static_cast<std::uint32_t>(item.path.size() +
+                                                          (item.path.back() == sep ? 0 : 1));
+                child.path = std::move(r.children[k]);
+                child.parent = r.open;
+                child.origin = item.origin;
+                items.push_back(std::move(child));
+            }
+        }
+        found.fetch_add(static_cast<int>(n), std::memory_order_relaxed);
+        outcome.appended += static_cast<int>(n);
+        if (n < r.children.size()) {
+            outcome.full = true;
+            return false;
+        }
+        return true;
+    }
+
+    void walk() {
+        // The start directory first: without subdirectories of its own nothing is walked,
+        // not even the entries that were there before.
+        {
+            Item startItem;
+            startItem.path = start;
+            publish(start, true);
+            Result r;
+            listInto(startItem, r);
+            if (cancelled()) return;
+            // The start's subdirectories are appended behind the entries there before.
+            if (!take(kStart, startItem, r)) return;
+            if (r.status != ListingStatus::Listed || r.children.empty()) return;
+        }
+
+        const bool parallel = settings.threads > 1;
+        const std::size_t ahead = static_cast<std::size_t>(std::max(1, settings.ahead));
+        if (parallel) {
+            slots.resize(ahead);
+            ready.assign(ahead, 0);
+            std::lock_guard<std::mutex> lock(mutex);
+            dispatchLimit = std::min(items.size(), ahead);
+        }
+        if (parallel) {
+            for (int t = 0; t < settings.threads; ++t)
+                workers.emplace_back([this] { workerLoop(); });
+        }
+
+        Result r;
+        for (std::size_t j = 0;; ++j) {
+            if (cancelled()) return;
+            Item* item = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (j >= items.size()) break;
+                item = &items[j];
+                if (parallel) {
+                    const std::size_t limit = std::min(items.size(), j + ahead);
+                    if (limit > dispatchLimit) {
+                        dispatchLimit = limit;
+                        workAvailable.notify_all();
+                    }
+                }
+            }
+            if (parallel) {
+                std::unique_lock<std::mutex> lock(mutex);
+                const std::size_t s = j % ahead;
+                if (!ready[s]) {
+                    lock.unlock();
+                    publish(item->path, true);
+                    lock.lock();
+                    waitingFor = j;
+                    resultReady.wait(lock, [&] { return ready[s] || cancelled(); });
+                    waitingFor = SIZE_MAX;
+                    if (cancelled()) return;
+                }
+                r = std::move(slots[s]);
+                slots[s] = Result{};
+                ready[s] = 0;
+            } else {
+                publish(item->path, false);
+                listInto(*item, r);
+                if (cancelled()) return;
+            }
+            if (!take(j, *item, r)) break;
+        }
+    }
+
+    // Lets the workers go: joined after a walk that ended, left alone after a cancel (one of
+    // them may hang in a listing).
+    void endWorkers() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ending = true;
+        }
+        workAvailable.notify_all();
+        for (auto& w : workers) {
+            if (cancelled())
+                w.detach();
+            else
+                w.join();
+        }
+        workers.clear();
+    }
+
+    void finish() {
+        // Per origin, the directory listed last, in the order the walk listed them.
+        std::vector<std::pair<int, std::string>> last;
+        for (const int at : lastListed) {
+            if (at == -1) last.emplace_back(-1, start);
+            if (at >= 0) last.emplace_back(at, items[static_cast<std::size_t>(at)].path);
+        }
+        std::sort(last.begin(), last.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& l : last) lastListedPaths.push_back(std::move(l.second));
+    }
+
+    void runToEnd(const std::shared_ptr<State>& self) {
+        (void)self;  // keeps this state alive while the walk runs, even past a cancel
+        try {
+            walk();
+        } catch (...) {
+            // Out of memory or threads: the walk ends with what it found.
+        }
+        endWorkers();
+        if (cancelled()) return;
+        finish();
+        int running = Running;
+        if (phase.compare_exchange_strong(running, Finished) && whenDone) whenDone();
+    }
+};
+
+ListWalk::ListWalk(const System& os, std::shared_ptr<const DirectoryLister> lister,
+                   const std::vector<std::string>& before, const std::string& start,
+                   WalkSettings settings)
+    : state_(std::make_shared<State>()) {
+    State& s = *state_;
+    s.sep = os.separator();
+    s.lister = std::move(lister);
+    s.settings = settings;
+    s.start = withoutClosingSeparator(os, start);
+    s.before = before.size();
+    for (std::size_t k = 0; k < before.size(); ++k) {
+        Item item;
+        item.path = withoutClosingSeparator(os, before[k]);
+        item.origin = static_cast<std::uint16_t>(1 + k);
+        s.items.push_back(std::move(item));
+    }
+    s.lastListed.assign(before.size() + 1, -2);
+}
+
+ListWalk::~ListWalk() {
+    if (!done()) cancel();
+}
+
+void ListWalk::run() { state_->runToEnd(state_); }
+
+void ListWalk::start(std::function<void()> whenDone) {
+    state_->whenDone = std::move(whenDone);
+    std::shared_ptr<State> s = state_;
+    std::thread([s] { s->runToEnd(s); }).detach();
+}
+
+void ListWalk::cancel() {
+    State& s = *state_;
+    // A walk that has finished stays finished: its result is taken as it is.
+    int running = State::Running;
+    if (!s.phase.compare_exchange_strong(running, State::Cancelled)) return;
+    { std::lock_guard<std::mutex> lock(s.mutex); }
+    s.workAvailable.notify_all();
+    s.resultReady.notify_all();
+}
+
+bool ListWalk::done() const { return state_->phase.load() != State::Running; }
+
+WalkProgress ListWalk::progress() const {
+    WalkProgress p;
+    p.found = state_->found.load(std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(state_->progressMutex);
+    p.reading = state_->reading;
+    return p;
+}
+
+const GenerationOutcome& ListWalk::outcome() const {
+    if (state_->cancelled()) {
+        static const GenerationOutcome stopped = [] {
+            GenerationOutcome o;
+            o.stopped = true;
+            return o;
+        }();
+        return stopped;
+    }
+    return state_->outcome;
+}
+
+void ListWalk::appendTo(EntryList& list) {
+    State& s = *state_;
+    if (s.phase.load() != State::Finished) return;
+    for (std::size_t k = s.before; k < s.items.size(); ++k) {
+        if (!list.AddItem(std::move(s.items[k].path))) break;
+    }
+    s.items.clear();
+}
+
+const std::vector<std::string>& ListWalk::lastListedPerOrigin() const {
+    return state_->lastListedPaths;
+}
+
+GenerationOutcome generateList(EntryList& list, const std::string& start, const System& os,
+                               std::shared_ptr<const DirectoryLister> lister,
+                               WalkSettings settings) {
+    ListWalk walk(os, std::move(lister), list.items(), start, settings);
+    walk.run();
+    walk.appendTo(list);
+    return walk.outcome();
 }
 
 }  // namespace wegnetz

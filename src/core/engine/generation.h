@@ -1,32 +1,107 @@
 // The list generation: appends every directory below a start directory to the entry list,
 // breadth first, then walks every entry of the list (those there before included) and appends
 // the subdirectories of each one that is a directory.
+//
+// A walk can run on a thread of its own while a window stays responsive: it works on a copy
+// of the entries, so the list itself changes only when the caller takes the result, and a
+// cancelled walk leaves it exactly as it was. The listings of the directories ahead are read by
+// several threads at once (a network drive makes each one wait on a round trip) and appended
+// strictly in the order of the one-at-a-time walk, so the result is the same byte for byte.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "core/controls/directory_list.h"
 #include "core/controls/entry_list.h"
+#include "core/os/directory_lister.h"
+#include "core/os/system.h"
 
 namespace wegnetz {
+
+struct WalkSettings {
+    // How many listings are read at once. 1 reads them one after another on the walking thread.
+    int threads = 16;
+    // How many listings may be read ahead of the one the walk appends next; bounds the memory
+    // of the listings read but not yet appended.
+    int ahead = 512;
+    // How many directories the walk may hold open for the listings of their subdirectories
+    // (each is a descriptor or handle of the process; the rest are opened by their full path).
+    int openDirectories = 256;
+};
 
 struct GenerationOutcome {
     int appended = 0;
     // The list reached its bound of 32,767 entries and the walk stopped there.
     bool full = false;
-    // The progress callback asked to stop.
+    // The walk was cancelled: nothing was appended.
     bool stopped = false;
+    // Directories that exist but could not be read; their subdirectories are missing.
+    int unreadable = 0;
+    // The first few of them (kUnreadableKept at most), in list order, each with the reason.
+    struct Unreadable {
+        std::string path;
+        std::string reason;
+    };
+    std::vector<Unreadable> unreadableFirst;
+    static constexpr std::size_t kUnreadableKept = 5;
 };
 
-// Called now and then with the number of entries in the list; returning false stops the walk.
-using GenerationProgress = std::function<bool(int entries)>;
+struct WalkProgress {
+    // Directories found so far (entries the walk has appended).
+    int found = 0;
+    // The directory whose listing the walk reads or waits for now.
+    std::string reading;
+};
 
-// Walks with `dir`, the directory list whose subdirectories are taken (it is left on the
-// last directory opened; the caller puts it back). `dirExists` decides which entries are
-// opened. The walk only appends.
-GenerationOutcome generateList(EntryList& list, DirectoryList& dir,
-                               const std::function<bool(const std::string&)>& dirExists,
-                               const GenerationProgress& progress = {});
+// One generation. Make it on the thread that owns the list, run it there (run) or on a thread
+// of its own (start), then take its result into the list on the owner's thread (appendTo).
+class ListWalk {
+  public:
+    // `before`: the entries of the list at the click; `start`: the start directory, as the
+    // directory list shows it. The lister is kept alive as long as any listing runs.
+    ListWalk(const System& os, std::shared_ptr<const DirectoryLister> lister,
+             const std::vector<std::string>& before, const std::string& start,
+             WalkSettings settings = {});
+    // Cancels a walk still running. Never waits for a listing that hangs: its thread is left
+    // to end on its own, with nothing of this object.
+    ~ListWalk();
+    ListWalk(const ListWalk&) = delete;
+    ListWalk& operator=(const ListWalk&) = delete;
+
+    // Walks on the calling thread until done or cancelled (cancel from another thread).
+    void run();
+    // Walks on a thread of its own. `whenDone` is called on that thread when the walk has
+    // ended (not after a cancel): a front end posts itself a message from it, or polls done().
+    void start(std::function<void()> whenDone = {});
+    // Ends the walk at once, from any thread: done() is true on return, the outcome says
+    // stopped, and nothing is appended.
+    void cancel();
+
+    // True once the walk has finished or was cancelled. Safe from any thread.
+    bool done() const;
+    // A snapshot, safe from any thread at any time.
+    WalkProgress progress() const;
+
+    // After done(): what the walk found. Appends nothing when it was cancelled.
+    const GenerationOutcome& outcome() const;
+    // After done(): appends what the walk found to the list, on the list's thread. The list
+    // must hold what it held at construction.
+    void appendTo(EntryList& list);
+    // After done(): for each drive walked, a directory listed last there, in walk order (the
+    // directory list remembers the last directory shown on each drive).
+    const std::vector<std::string>& lastListedPerOrigin() const;
+
+    struct State;
+
+  private:
+    std::shared_ptr<State> state_;
+};
+
+// The whole generation on the calling thread: walks from `start` and appends to `list`.
+GenerationOutcome generateList(EntryList& list, const std::string& start, const System& os,
+                               std::shared_ptr<const DirectoryLister> lister,
+                               WalkSettings settings = {});
 
 }  // namespace wegnetz

@@ -14,7 +14,8 @@ Form1::Form1(System& os, Dialogs& dialogs, SettingsStore& settings)
       File_file(os),
       os_(os),
       dialogs_(dialogs),
-      settings_(settings) {
+      settings_(settings),
+      lister_(os.directoryLister()) {
     Drive1.Change = [this] { Drive1_Change(); };
     Drive_file.Change = [this] { Drive_file_Change(); };
     Dir_file.Change = [this] { Dir_file_Change(); };
@@ -24,27 +25,59 @@ Form1::Form1(System& os, Dialogs& dialogs, SettingsStore& settings)
 bool Form1::DirExists(const std::string& path) const { return wegnetz::DirExists(os_, path); }
 
 void Form1::Command1_Click() {
+    std::unique_ptr<ListWalk> walk = startGeneration();
+    if (host_)
+        host_->runWalk(*walk);
+    else
+        walk->run();
+    endGeneration(*walk);
+}
+
+std::unique_ptr<ListWalk> Form1::startGeneration() {
     Label4 = Dir1.Path();
-    // Read the start directory afresh: folders made since it was shown are listed too. A start
-    // directory that has gone since lists nothing.
-    const bool startShown = Dir1.setPath(Dir1.Path());
-    GenerationOutcome outcome;
-    if (startShown) {
-        outcome = generateList(
-            List1, Dir1, [this](const std::string& e) { return DirExists(e); },
-            [this](int entries) {
-                lblStatus = "Liste erstellen... " + std::to_string(entries);
-                if (host_) host_->showProgress();
-                return true;
-            });
+    // The walk reads the start directory afresh: folders made since it was shown are listed
+    // too, and a start directory that has gone since lists nothing.
+    return std::make_unique<ListWalk>(os_, lister_, List1.items(), Dir1.Path(), walkSettings);
+}
+
+void Form1::endGeneration(ListWalk& walk) {
+    const GenerationOutcome outcome = walk.outcome();
+    if (outcome.stopped) {
+        // Nothing was appended: the list is as it was before the click.
+        lblStatus = "Listenerstellung abgebrochen, Total: " + std::to_string(List1.ListCount());
+        return;
     }
+    walk.appendTo(List1);
+    // The walk showed one directory after another in Dir1; the list remembers, per drive, the
+    // last one it showed there.
+    for (const auto& p : walk.lastListedPerOrigin()) Dir1.rememberShown(p);
     lblStatus = "Total: " + std::to_string(List1.ListCount());
+    if (outcome.unreadable > 0)
+        lblStatus += " (" + std::to_string(outcome.unreadable) + " nicht lesbar)";
     Dir1.setPath(Label4);
     if (outcome.full) {
         reportFullList(
             "Die Listenerstellung wurde abgebrochen; die Verzeichnisse, die noch Platz fanden, "
             "stehen in der Liste.");
     }
+    if (outcome.unreadable > 0) reportUnreadable(outcome);
+}
+
+void Form1::reportUnreadable(const GenerationOutcome& outcome) {
+    const int n = outcome.unreadable;
+    std::string text =
+        n == 1 ? "1 Verzeichnis konnte nicht gelesen werden; seine Unterverzeichnisse fehlen in "
+                 "der Liste:\n"
+               : std::to_string(n) +
+                     " Verzeichnisse konnten nicht gelesen werden; ihre Unterverzeichnisse "
+                     "fehlen in der Liste:\n";
+    for (const auto& u : outcome.unreadableFirst) {
+        text += "\n" + u.path;
+        if (!u.reason.empty()) text += " (" + u.reason + ")";
+    }
+    const int rest = n - static_cast<int>(outcome.unreadableFirst.size());
+    if (rest > 0) text += "\nund " + std::to_string(rest) + " weitere";
+    dialogs_.message(text, Dialogs::Icon::Warning);
 }
 
 void Form1::reportFullList(const std::string& consequence) {

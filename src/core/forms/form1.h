@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/controls/directory_list.h"
 #include "core/controls/drive_list.h"
 #include "core/controls/entry_list.h"
 #include "core/controls/file_list.h"
+#include "core/engine/generation.h"
 #include "core/forms/dialogs.h"
 #include "core/os/system.h"
 #include "core/storage/settings_store.h"
@@ -46,6 +48,11 @@ class WindowHost {
     virtual void unloadMainWindow() = 0;
     // Long work reports progress in the status line; the view repaints it at once.
     virtual void showProgress() {}
+    // Runs the list generation until it is done or cancelled. A window runs it on a thread of
+    // its own (walk.start) and keeps painting meanwhile; it shows the progress when the walk
+    // takes long, offers to cancel it (walk.cancel), lets no other handler run and drops the
+    // input made meanwhile. Without a window the walk runs on the calling thread.
+    virtual void runWalk(ListWalk& walk) { walk.run(); }
 };
 
 class Form1 {
@@ -86,7 +93,13 @@ class Form1 {
     void cmd_okstartpos_Click();
     void lbl_exitstart_Click();
 
+    // "2. Liste erstellen": startGeneration, the walk through the host, endGeneration.
     void Command1_Click();
+    // The two halves of Command1_Click around the walk, for a front end that runs the walk
+    // itself: the first sets Label4 and makes the walk over the list as it is; the second takes
+    // what the walk found into the list (nothing after a cancel), reports, and puts Dir1 back.
+    std::unique_ptr<ListWalk> startGeneration();
+    void endGeneration(ListWalk& walk);
     void Command2_Click();
 
     void List1_Click();
@@ -114,6 +127,12 @@ class Form1 {
     bool Speichern();
 
     System& os() { return os_; }
+    // The listing the generation reads: the system's own unless a caller put another one in
+    // (a layer that leaves names out, a slow stand-in in tests).
+    const std::shared_ptr<const DirectoryLister>& lister() const { return lister_; }
+    void setLister(std::shared_ptr<const DirectoryLister> lister) { lister_ = std::move(lister); }
+    // How the generation reads its listings (threads, listings read ahead).
+    WalkSettings walkSettings;
 
   private:
     void DoppelteLoeschen(EntryList& list);
@@ -129,11 +148,14 @@ class Form1 {
     // The entry list holds no more: says so in the status line and a message, with what
     // became of the operation.
     void reportFullList(const std::string& consequence);
+    // Directories that could not be read during a generation: the number and the first few.
+    void reportUnreadable(const GenerationOutcome& outcome);
 
     System& os_;
     Dialogs& dialogs_;
     SettingsStore& settings_;
     WindowHost* host_ = nullptr;
+    std::shared_ptr<const DirectoryLister> lister_;
 };
 
 }  // namespace wegnetz

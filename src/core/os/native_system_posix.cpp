@@ -3,8 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -101,18 +105,61 @@ std::optional<std::uint32_t> NativeSystem::attributes(const std::string& path) c
     return S_ISDIR(st.st_mode) ? kAttributeDirectory : 128u;  // 128: a normal file
 }
 
-bool NativeSystem::subdirectoryNames(const std::string& dir,
-                                     std::vector<std::string>& names) const {
-    names.clear();
-    if (dir.empty()) return false;
-    DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr) return false;
-    const int fd = ::dirfd(d);
-    // Identities of dir and its ancestors along the path, read only when a link turns up.
+namespace {
+
+// The listing's reason for a directory that cannot be read, in the words of the window.
+std::string listingReason(int err) {
+    switch (err) {
+        case EACCES:
+        case EPERM:
+            return "Zugriff verweigert";
+        case EIO:
+            return "Ein-/Ausgabefehler";
+        case ENAMETOOLONG:
+            return "Der Pfad ist zu lang";
+        case EMFILE:
+        case ENFILE:
+            return "Zu viele offene Dateien";
+        default:
+            return std::strerror(err);
+    }
+}
+
+// A directory held open by its descriptor, so that its subdirectories open by their name
+// alone: the system then looks up one name instead of every component of a long path.
+class PosixOpenDirectory : public OpenDirectory {
+  public:
+    explicit PosixOpenDirectory(int fd) : fd_(fd) {}
+    ~PosixOpenDirectory() override { ::close(fd_); }
+    PosixOpenDirectory(const PosixOpenDirectory&) = delete;
+    PosixOpenDirectory& operator=(const PosixOpenDirectory&) = delete;
+    int fd() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
+
+#ifdef __linux__
+// The entries as the kernel hands them out (struct linux_dirent64): read raw, so that the
+// listing costs one open, the reads and one close, and nothing else unless a type is unknown.
+constexpr std::size_t kDirentReclenAt = 16;
+constexpr std::size_t kDirentTypeAt = 18;
+constexpr std::size_t kDirentNameAt = 19;
+#endif
+
+// Reads the names of the subdirectories of the open directory `fd` (its path is `path`).
+// Returns 0, or the error that cut the reading short.
+int readSubdirectories(int fd, const std::string& path, std::vector<std::string>& names) {
+    // Identities of the directory and its ancestors along the path, read only when a link
+    // turns up (links are rare; a loop of them must not fill the list).
     std::vector<std::pair<dev_t, ino_t>> along;
+    bool alongRead = false;
     auto leadsBack = [&](const struct stat& target) {
-        if (along.empty()) {
-            std::string p = dir;
+        if (!alongRead) {
+            alongRead = true;
+            std::string p = path;
             while (true) {
                 struct stat st {};
                 if (::stat(p.c_str(), &st) == 0) along.emplace_back(st.st_dev, st.st_ino);
@@ -126,14 +173,13 @@ bool NativeSystem::subdirectoryNames(const std::string& dir,
             return id.first == target.st_dev && id.second == target.st_ino;
         });
     };
-    while (dirent* e = ::readdir(d)) {
-        const char* name = e->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-        if (e->d_type == DT_DIR) {
+    auto consider = [&](const char* name, unsigned char type) {
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) return;
+        if (type == DT_DIR) {
             names.emplace_back(name);
-        } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+        } else if (type == DT_LNK || type == DT_UNKNOWN) {
             struct stat lst {};
-            if (::fstatat(fd, name, &lst, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (::fstatat(fd, name, &lst, AT_SYMLINK_NOFOLLOW) != 0) return;
             if (S_ISDIR(lst.st_mode)) {
                 names.emplace_back(name);
             } else if (S_ISLNK(lst.st_mode)) {
@@ -142,9 +188,113 @@ bool NativeSystem::subdirectoryNames(const std::string& dir,
                     names.emplace_back(name);
             }
         }
+    };
+#ifdef __linux__
+    thread_local std::vector<char> buffer(32 * 1024);
+    while (true) {
+        const long n = ::syscall(SYS_getdents64, fd, buffer.data(), buffer.size());
+        if (n == 0) return 0;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        for (long at = 0; at < n;) {
+            const char* e = buffer.data() + at;
+            unsigned short reclen = 0;
+            std::memcpy(&reclen, e + kDirentReclenAt, sizeof reclen);
+            consider(e + kDirentNameAt, static_cast<unsigned char>(e[kDirentTypeAt]));
+            at += reclen;
+        }
     }
+#else
+    const int own = ::dup(fd);
+    if (own < 0) return errno;
+    DIR* d = ::fdopendir(own);
+    if (d == nullptr) {
+        const int err = errno;
+        ::close(own);
+        return err;
+    }
+    errno = 0;
+    while (dirent* e = ::readdir(d)) consider(e->d_name, e->d_type);
+    const int err = errno;
     ::closedir(d);
-    return true;
+    return err;
+#endif
+}
+
+void listPosix(const ListingRequest& request, Listing& out) {
+    out.names.clear();
+    out.open.reset();
+    out.reason.clear();
+    out.status = ListingStatus::NotADirectory;
+    if (request.path.empty()) return;
+    const std::string path(request.path);
+    // Too long for the system to take as a path: listing it through its parent would give
+    // entries nobody can open by their path, and a list that depended on how the walk went.
+    if (path.size() >= PATH_MAX) {
+        out.status = ListingStatus::Unreadable;
+        out.reason = listingReason(ENAMETOOLONG);
+        return;
+    }
+    const auto* parent = dynamic_cast<const PosixOpenDirectory*>(request.parent);
+    std::string name;
+    if (parent != nullptr && !request.name.empty()) name.assign(request.name);
+    const int at = name.empty() ? AT_FDCWD : parent->fd();
+    const char* target = name.empty() ? path.c_str() : name.c_str();
+    int fd = ::openat(at, target, kOpenFlags);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) return;
+        // The listing failed: only now ask whether a directory stands there, so that one that
+        // exists but cannot be read is told from a name that is no directory.
+        struct stat st {};
+        const bool isDir = ::fstatat(at, target, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        const int statErr = isDir ? 0 : errno;
+        if (isDir || statErr == EIO || statErr == ENAMETOOLONG || err == EMFILE || err == ENFILE) {
+            out.status = ListingStatus::Unreadable;
+            out.reason = listingReason(err);
+        }
+        return;
+    }
+    const int err = readSubdirectories(fd, path, out.names);
+    if (err != 0) {
+        // A listing cut short is no listing: half of the subdirectories would pass for all.
+        ::close(fd);
+        out.names.clear();
+        out.status = ListingStatus::Unreadable;
+        out.reason = listingReason(err);
+        return;
+    }
+    out.status = ListingStatus::Listed;
+    if (request.keepOpen && !out.names.empty())
+        out.open = std::make_shared<PosixOpenDirectory>(fd);
+    else
+        ::close(fd);
+}
+
+class PosixLister : public DirectoryLister {
+  public:
+    void list(const ListingRequest& request, Listing& out) const override {
+        listPosix(request, out);
+    }
+};
+
+}  // namespace
+
+bool NativeSystem::subdirectoryNames(const std::string& dir,
+                                     std::vector<std::string>& names) const {
+    Listing l;
+    ListingRequest request;
+    request.path = dir;
+    listPosix(request, l);
+    names = std::move(l.names);
+    return l.status == ListingStatus::Listed;
+}
+
+std::shared_ptr<const DirectoryLister> NativeSystem::directoryLister() const {
+    static const std::shared_ptr<const DirectoryLister> lister = std::make_shared<PosixLister>();
+    return lister;
 }
 
 std::vector<std::string> NativeSystem::filesNamed(const std::string& dir,

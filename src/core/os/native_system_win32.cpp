@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <string>
 #include <utility>
 
 #include "core/os/native_system.h"
@@ -149,21 +150,63 @@ std::optional<std::uint32_t> NativeSystem::attributes(const std::string& path) c
     return static_cast<std::uint32_t>(attrs);
 }
 
-bool NativeSystem::subdirectoryNames(const std::string& dir,
-                                     std::vector<std::string>& names) const {
-    names.clear();
-    if (dir.empty()) return false;
+namespace {
+
+bool isDirectoryAt(const std::string& dir) {
+    const auto wide = systemPath(dir);
+    if (!wide) return false;
+    const DWORD attrs = GetFileAttributesW(wide->c_str());
+    return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The listing's reason for a directory that cannot be read, in the words of the window.
+std::string listingReason(DWORD err) {
+    switch (err) {
+        case ERROR_ACCESS_DENIED:
+            return "Zugriff verweigert";
+        case ERROR_FILENAME_EXCED_RANGE:
+            return "Der Pfad ist zu lang";
+        case ERROR_NETNAME_DELETED:
+        case ERROR_UNEXP_NET_ERR:
+        case ERROR_BAD_NETPATH:
+        case ERROR_NETWORK_UNREACHABLE:
+            return "Die Netzwerkverbindung ist unterbrochen";
+        case ERROR_NOT_READY:
+            return "Das Gerät ist nicht bereit";
+        default:
+            return "Fehler " + std::to_string(err);
+    }
+}
+
+// One listing: FindFirstFileExW on the full path (Windows offers no cheaper way to list a
+// directory relative to an open one), with the basic information only and large fetches; the
+// attributes are asked for only after a failure, to tell a directory that cannot be read from
+// a name that names none.
+void listWin32(const std::string& dir, Listing& out) {
+    out.names.clear();
+    out.open.reset();
+    out.reason.clear();
+    out.status = ListingStatus::NotADirectory;
+    if (dir.empty()) return;
     const auto pattern = systemPath(joined(dir, "*"));
-    if (!pattern) return false;
+    if (!pattern) return;
     WIN32_FIND_DATAW e{};
     FindHandle find(FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &e,
                                      FindExSearchLimitToDirectories, nullptr,
                                      FIND_FIRST_EX_LARGE_FETCH));
     if (find.get() == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        const bool isDir = isDirectoryAt(dir);
         // An empty root has not even "." and ".." to report.
-        if (GetLastError() != ERROR_FILE_NOT_FOUND) return false;
-        const auto attrs = attributes(dir);
-        return attrs && (*attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (err == ERROR_FILE_NOT_FOUND && isDir) {
+            out.status = ListingStatus::Listed;
+            return;
+        }
+        if (isDir) {
+            out.status = ListingStatus::Unreadable;
+            out.reason = listingReason(err);
+        }
+        return;
     }
 
     // Identities of dir and its ancestors along the path, read only when a link turns up.
@@ -194,15 +237,40 @@ bool NativeSystem::subdirectoryNames(const std::string& dir,
             const auto linkPath = systemPath(joined(dir, name));
             if (!linkPath || leadsBack(*linkPath)) continue;
         }
-        names.push_back(std::move(name));
+        out.names.push_back(std::move(name));
     } while (FindNextFileW(find.get(), &e));
     // A listing cut short (a network drive gone in the middle) is no listing: half of the
     // subdirectories would pass for all of them.
-    if (GetLastError() != ERROR_NO_MORE_FILES) {
-        names.clear();
-        return false;
+    const DWORD err = GetLastError();
+    if (err != ERROR_NO_MORE_FILES) {
+        out.names.clear();
+        out.status = ListingStatus::Unreadable;
+        out.reason = listingReason(err);
+        return;
     }
-    return true;
+    out.status = ListingStatus::Listed;
+}
+
+class Win32Lister : public DirectoryLister {
+  public:
+    void list(const ListingRequest& request, Listing& out) const override {
+        listWin32(std::string(request.path), out);
+    }
+};
+
+}  // namespace
+
+bool NativeSystem::subdirectoryNames(const std::string& dir,
+                                     std::vector<std::string>& names) const {
+    Listing l;
+    listWin32(dir, l);
+    names = std::move(l.names);
+    return l.status == ListingStatus::Listed;
+}
+
+std::shared_ptr<const DirectoryLister> NativeSystem::directoryLister() const {
+    static const std::shared_ptr<const DirectoryLister> lister = std::make_shared<Win32Lister>();
+    return lister;
 }
 
 std::vector<std::string> NativeSystem::filesNamed(const std::string& dir,

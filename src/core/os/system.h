@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "core/os/directory_lister.h"
 
 namespace wegnetz {
 
@@ -38,6 +41,11 @@ class System {
     // Returns false when dir cannot be listed.
     virtual bool subdirectoryNames(const std::string& dir,
                                    std::vector<std::string>& names) const = 0;
+    // The listing the list generation reads, safe to call from several threads at once. The
+    // default lists through subdirectoryNames (one directory at a time, for systems not made
+    // for threads) and asks for the attributes only after a listing failed; a system may offer
+    // a faster one. Callers may put their own layer around it.
+    virtual std::shared_ptr<const DirectoryLister> directoryLister() const;
     // Names of the regular files (and links to them) in dir that equal `name` exactly or, on a
     // system whose names ignore letter case, ignoring case. Empty when dir cannot be listed.
     virtual std::vector<std::string> filesNamed(const std::string& dir,

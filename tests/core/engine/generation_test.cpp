@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/engine/dir_exists.h"
+#include "core/forms/form1.h"
 #include "core/os/native_system.h"
 #include "support/form1_fixture.h"
 #include "support/memory_system.h"
@@ -163,21 +164,6 @@ TEST(Generation, StopsAtTheBoundAndSaysSo) {
     w.form.Command1_Click();
     EXPECT_EQ(w.form.List1.ListCount(), EntryList::kMaxEntries);
     EXPECT_EQ(w.dialogs.shown.size(), 2u);
-}
-
-TEST(Generation, ProgressCanStopTheWalk) {
-    MemorySystem os;
-    for (int i = 0; i < 1000; ++i) os.mkdirs("C:\\s\\" + std::to_string(i) + "\\x");
-    EntryList list;
-    DirectoryList dir(os);
-    ASSERT_TRUE(dir.setPath("C:\\s"));
-    int reports = 0;
-    const auto out = generateList(
-        list, dir, [&](const std::string& e) { return DirExists(os, e); },
-        [&](int) { return ++reports < 1; });
-    EXPECT_TRUE(out.stopped);
-    EXPECT_EQ(reports, 1);
-    EXPECT_LT(list.ListCount(), 2000);
 }
 
 // --- real folders of this system ----------------------------------------------------------------

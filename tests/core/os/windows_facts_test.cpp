@@ -261,8 +261,7 @@ TEST(WindowsListing, LinksCountAsDirectoriesExceptThoseLeadingBack) {
     DirectoryList dir(os);
     ASSERT_TRUE(dir.setPath(tree.path("p")));
     EntryList list;
-    const auto outcome =
-        generateList(list, dir, [&](const std::string& e) { return DirExists(os, e); });
+    const auto outcome = generateList(list, dir.Path(), os, os.directoryLister());
     EXPECT_FALSE(outcome.full);
     Texts entries;
     for (std::int16_t i = 0; i < list.ListCount(); ++i) entries.push_back(list.List(i));
