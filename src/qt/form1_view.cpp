@@ -31,10 +31,7 @@ Form1View::Form1View(Form1& form, QWidget* parent) : QMainWindow(parent), form_(
     List1_->setFocus();
 }
 
-Form1View::~Form1View() {
-    form_.setHost(nullptr);
-    if (infoDialog_) delete infoDialog_.data();
-}
+Form1View::~Form1View() { form_.setHost(nullptr); }
 
 void Form1View::buildControls(QWidget* client) {
     // The lists show the form's own models; every other kind the layout builds alone.
@@ -248,21 +245,9 @@ void Form1View::showAtFixedPlace() {
     if (clientOnScreen != wanted) move(pos() + (wanted - clientOnScreen));
 }
 
-Form2* Form1View::infoDialog() const { return infoDialog_.data(); }
+void Form1View::showInfoDialog() { infoDialog_.form.Show(); }
 
-void Form1View::showInfoDialog() {
-    if (infoDialog_) {
-        infoDialog_->raise();
-        infoDialog_->activateWindow();
-        return;
-    }
-    infoDialog_ = new Form2();
-    infoDialog_->load();
-}
-
-void Form1View::unloadInfoDialog() {
-    if (infoDialog_) infoDialog_->close();
-}
+void Form1View::unloadInfoDialog() { infoDialog_.form.Unload(); }
 
 void Form1View::unloadMainWindow() { close(); }
 

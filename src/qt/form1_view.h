@@ -4,9 +4,9 @@
 
 #include <QFont>
 #include <QMainWindow>
-#include <QPointer>
 
 #include "core/forms/form1.h"
+#include "qt/form2_view.h"
 #include "qt/metrics.h"
 
 class QLabel;
@@ -25,7 +25,6 @@ class DriveListView;
 class EntryListModel;
 class EntryListView;
 class FileListView;
-class Form2;
 
 class Form1View : public QMainWindow, private WindowHost {
     Q_OBJECT
@@ -38,8 +37,8 @@ class Form1View : public QMainWindow, private WindowHost {
     // Brings every widget in line with Form1's state.
     void sync();
 
-    // The open info dialog, if any.
-    Form2* infoDialog() const;
+    // The open info dialog's window, if any.
+    Form2View* infoDialog() const { return infoDialog_.window(); }
     // The menu actions, for the dispatch by index.
     QAction* dateisAction(int index) const { return dateis_[index]; }
     QAction* optionensAction(int index) const { return optionens_[index]; }
@@ -86,7 +85,7 @@ class Form1View : public QMainWindow, private WindowHost {
     QAction* optionens_[4] = {};
     QAction* info_ = nullptr;
 
-    QPointer<Form2> infoDialog_;
+    InfoDialog infoDialog_;
     bool syncing_ = false;
 };
 

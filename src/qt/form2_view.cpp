@@ -1,20 +1,17 @@
 #include "qt/form2_view.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
-#include <QEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QUrl>
 #include <algorithm>
 
+#include "core/forms/layout.h"
 #include "core/os/shell.h"
-#include "core/forms/about_texts.h"
+#include "qt/control_widgets.h"
 #include "qt/info_pictures.h"
-#include "qt/metrics.h"
-#include "qt/pictures.h"
+#include "qt/layout_widgets.h"
 
 namespace wegnetz {
 
@@ -25,157 +22,84 @@ namespace {
 constexpr std::int32_t kNoAssociation = 31;
 constexpr std::int32_t kOpened = 42;
 
-QRect twipsRect(int left, int top, int width, int height) {
-    return QRect(px(left), px(top), px(width), px(height));
-}
-
 // Where there is no Windows shell, the desktop opens the address; it knows only "open".
-std::int32_t systemShell(const std::string& path, std::int32_t windowStyle,
-                         const std::string& operation) {
+std::int32_t desktopShell(const std::string& path, std::int32_t windowStyle,
+                          const std::string& operation) {
     if (const auto value = shellExecute(operation, path, windowStyle)) return *value;
     if (operation != "open") return kNoAssociation;
     const QUrl url(QString::fromStdString(path));
     return url.isValid() && QDesktopServices::openUrl(url) ? kOpened : kNoAssociation;
 }
 
-class OwnWidth : public Form2::WidthSource {
-  public:
-    explicit OwnWidth(Form2& form) : form_(form) {}
-    int width() const override { return form_.Width(); }
-    void setWidth(int twips) override { form_.setWidth(twips); }
-
-  private:
-    Form2& form_;
-};
-
-QLabel* label(QWidget* parent, const char* name, const char* text, QRect place) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(name);
-    l->setGeometry(place);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Transparent over the white dialog.
-    l->setAutoFillBackground(false);
-    return l;
-}
-
 }  // namespace
 
-Form2::Form2(QWidget* parent)
-    : QWidget(parent, Qt::Window), shell_(systemShell), pause_(sleepMilliseconds) {
+Form2View::Form2View(Form2& form, QWidget* parent) : QWidget(parent, Qt::Window), form_(form) {
+    const layout::Window& window = layout::kForm2;
     setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName("Form2");
-    setWindowTitle(about::kCaption);
+    setObjectName(window.name);
+    setWindowTitle(QString::fromUtf8(window.caption));
     setWindowIcon(info_pictures::dialogIcon());
     setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    QPalette background = palette();
+    const layout::Colour& c = window.background;
+    background.setColor(QPalette::Window, QColor(c.red, c.green, c.blue));
+    setPalette(background);
 
-    Label1 = label(this, "Label1", about::kTitle, twipsRect(240, 120, 2895, 495));
-    QFont title = dialogFont(12);
-    title.setBold(true);
-    Label1->setFont(title);
-
-    Label2 = label(this, "Label2", about::kSubtitle, twipsRect(240, 480, 2895, 495));
-    Label2->setWordWrap(true);
-
-    Picture1 = new QLabel(this);
-    Picture1->setObjectName("Picture1");
-    Picture1->setGeometry(twipsRect(3000, 0, 1575, 1215));
-    Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Picture1->setPixmap(info_pictures::illustration());
-
-    Label6 = label(this, "Label6", about::kDetailsLabel, twipsRect(240, 1200, 855, 255));
-
-    Text1 = new QPlainTextEdit(this);
-    Text1->setObjectName("Text1");
-    Text1->setGeometry(twipsRect(180, 1440, 5055, 1335));
-    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // The text box keeps lines apart by "\n"; the text's CR LF line ends are shown as such.
-    Text1->setPlainText(QString::fromUtf8(about::kDetails).replace("\r\n", "\n"));
-
-    Label3 = label(this, "Label3", about::kAuthor, twipsRect(3360, 2880, 1815, 255));
-    Label4 = label(this, "Label4", about::kContact, twipsRect(3360, 3120, 1815, 255));
-
-    Label5 = label(this, "Label5", about::kHomePage, twipsRect(840, 3420, 4395, 255));
-    QFont link = dialogFont(8.25);
-    link.setUnderline(true);
-    Label5->setFont(link);
-    QPalette blue = Label5->palette();
-    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    Label5->setPalette(blue);
-    Label5->setCursor(pictures::exitPointer());
-    Label5->installEventFilter(this);
-
-    Command1 = new QPushButton("OK", this);
-    Command1->setObjectName("Command1");
-    Command1->setGeometry(twipsRect(2280, 3720, 1335, 375));
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    const LayoutWidgets controls(window, this);
+    connect(controls.get<QPushButton>("Command1"), &QPushButton::clicked, this,
+            [this] { form_.Command1_Click(); });
+    connect(controls.get<ClickLabel>("Label5"), &ClickLabel::clicked, this,
+            [this] { form_.Label5_Click(); });
 
     setMinimumWidth(kMinimumWidthPx);
-    resize(px(kClientWidthTwips), px(kClientHeightTwips));
+    resize(px(window.clientWidth), px(window.clientHeight));
 }
 
-Form2::~Form2() = default;
+Form2View::~Form2View() = default;
 
-void Form2::load() {
-    // A native window knows its frame where the system can tell, so the target below holds
-    // the borders as well as the client area.
-    winId();
-    OwnWidth own(*this);
-    WidthSource& window = widthSource_ ? *widthSource_ : own;
-    const int target = window.width();
-    window.setWidth(0);
-    show();
-    int current = window.width();
-    while (current < target) {
-        window.setWidth(current + kStepTwips);
-        repaint();
-        pause_(kStepPauseMs);
-        const int widened = window.width();
-        // A window system that will not let the window grow any further would otherwise keep
-        // the dialog, and the whole program, in this loop for ever.
-        if (widened <= current) break;
-        current = widened;
-    }
+void Form2View::closeEvent(QCloseEvent* event) {
+    form_.windowClosed();
+    QWidget::closeEvent(event);
 }
 
-bool Form2::ShellExec(std::string Path, std::int32_t WindowStyle, std::string Operation) {
-    return shellSucceeded(shell_(Path, WindowStyle, Operation));
-}
+int Form2View::frameWidthPx() const { return frameGeometry().width() - geometry().width(); }
 
-int Form2::frameWidthPx() const { return frameGeometry().width() - geometry().width(); }
+int Form2View::Width() const { return frameGeometry().width() * kTwipsPerPixel; }
 
-int Form2::Width() const { return frameGeometry().width() * kTwipsPerPixel; }
-
-void Form2::setWidth(int twips) {
+void Form2View::setWidth(int twips) {
     const int client = std::max(0, px(twips) - frameWidthPx());
     // The minimum width set above keeps the dialog as wide as a window with a title bar stays.
     resize(client, height());
 }
 
-int Form2::laidOutWidth() const {
-    return (px(kClientWidthTwips) + frameWidthPx()) * kTwipsPerPixel;
+int Form2View::laidOutWidth() const {
+    return (px(layout::kForm2.clientWidth) + frameWidthPx()) * kTwipsPerPixel;
 }
 
-void Form2::Command1_Click() { close(); }
+// --- InfoDialog --------------------------------------------------------------------------------
 
-void Form2::Label5_Click() {
-    // The result is not shown: a link that cannot be opened leaves the dialog as it was.
-    (void)ShellExec(about::kHomePage, kShowNormal, "open");
+InfoDialog::InfoDialog() : form(*this, desktopShell) {}
+
+InfoDialog::~InfoDialog() {
+    if (window_) delete window_.data();
 }
 
-bool Form2::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Label5 && event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton &&
-            Label5->rect().contains(mouse->position().toPoint()))
-            Label5_Click();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+Form2Window& InfoDialog::loadWindow() {
+    window_ = new Form2View(form);
+    // A native window knows its frame where the system can tell, so the width the animation
+    // reads first holds the borders as well as the client area.
+    window_->winId();
+    return *window_;
+}
+
+void InfoDialog::activateWindow() {
+    if (!window_) return;
+    window_->raise();
+    window_->activateWindow();
+}
+
+void InfoDialog::unloadWindow() {
+    if (window_) window_->close();
 }
 
 }  // namespace wegnetz

@@ -1,85 +1,66 @@
-// The info dialog: what the tool is for, the author, and a link to the home page. It opens
-// with a slide-open animation and is modeless.
+// The info dialog on screen: lays out its controls from the layout table, shows the texts and
+// forwards "OK", the link and the close box to Form2, whose animation it widens.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "core/forms/form2.h"
 #include "qt/metrics.h"
-
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
 
 namespace wegnetz {
 
-class Form2 : public QWidget {
+class Form2View : public QWidget, public Form2Window {
     Q_OBJECT
   public:
-    // Widths and places are kept in twips; one logical pixel is 15 twips.
     static constexpr int kTwipsPerPixel = wegnetz::kTwipsPerPixel;
-    static constexpr int kClientWidthTwips = 5400;
-    static constexpr int kClientHeightTwips = 4245;
-    static constexpr int kStepTwips = 50;
-    static constexpr unsigned kStepPauseMs = 1;
     // The narrowest a window with a title bar ("INFO", icon and the window buttons) is kept.
     static constexpr int kMinimumWidthPx = 112;
 
-    // The shell's call: path, show command, verb; gives the shell's value.
-    using Shell = std::function<std::int32_t(const std::string& path, std::int32_t windowStyle,
-                                             const std::string& operation)>;
-    using Pause = std::function<void(unsigned milliseconds)>;
-    // The window's outer width as the animation reads and sets it, in twips.
-    class WidthSource {
-      public:
-        virtual ~WidthSource() = default;
-        virtual int width() const = 0;
-        virtual void setWidth(int twips) = 0;
-    };
-
     // A top-level window without an owner; it deletes itself when it is closed (unloaded).
-    explicit Form2(QWidget* parent = nullptr);
-    ~Form2() override;
+    explicit Form2View(Form2& form, QWidget* parent = nullptr);
+    ~Form2View() override;
 
-    // The Load event: shows the dialog with its slide-open animation, which runs to its end
-    // before this returns.
-    void load();
-
-    // Hands Path to the shell with the verb Operation; true when the shell reports success.
-    bool ShellExec(std::string Path, std::int32_t WindowStyle, std::string Operation);
-
-    // The outer width in twips (client area and borders), read back from the window.
-    int Width() const;
-    // Sets the outer width; the window system keeps it at least at its minimum.
-    void setWidth(int twips);
+    // Form2Window: the outer width in twips, read back from the window, and its set.
+    int Width() const override;
+    void setWidth(int twips) override;
+    void Show() override { show(); }
+    void Refresh() override { repaint(); }
 
     // The outer width the layout gives, in twips.
     int laidOutWidth() const;
 
-    // Replacements for tests: the shell, the pause of each step, the width the animation
-    // reads and sets (nullptr: the window's own).
-    void setShell(Shell shell) { shell_ = std::move(shell); }
-    void setPause(Pause pause) { pause_ = std::move(pause); }
-    void setWidthSource(WidthSource* source) { widthSource_ = source; }
-
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
-    void Command1_Click();
-    void Label5_Click();
     int frameWidthPx() const;
 
-    QLabel *Label1 = nullptr, *Label2 = nullptr, *Picture1 = nullptr, *Label6 = nullptr,
-           *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr;
-    QPlainTextEdit* Text1 = nullptr;
-    QPushButton* Command1 = nullptr;
+    Form2& form_;
+};
 
-    Shell shell_;
-    Pause pause_;
-    WidthSource* widthSource_ = nullptr;
+// The info dialog of the Qt program: its state, and its window while it is loaded. Each load
+// makes a new window, which deletes itself once it is closed.
+class InfoDialog : private Form2Host {
+  public:
+    InfoDialog();
+    InfoDialog(const InfoDialog&) = delete;
+    InfoDialog& operator=(const InfoDialog&) = delete;
+    // An open window goes with the dialog.
+    ~InfoDialog() override;
+
+    Form2 form;
+    // The open window, if any.
+    Form2View* window() const { return window_.data(); }
+
+  private:
+    Form2Window& loadWindow() override;
+    void activateWindow() override;
+    void unloadWindow() override;
+
+    QPointer<Form2View> window_;
 };
 
 }  // namespace wegnetz

@@ -1,44 +1,22 @@
-// The info dialog: its layout, the slide-open animation, the link, and how the main window
-// opens and closes it.
+// The info dialog on screen: its layout, the slide-open animation of the real window, the
+// link, and how the main window opens and closes it.
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
-#include "core/os/native_system.h"
-#include "support/fakes.h"
 #include "core/forms/about_texts.h"
-#include "qt/form2_view.h"
+#include "core/os/native_system.h"
 #include "qt/form1_view.h"
+#include "qt/form2_view.h"
+#include "support/fakes.h"
 
 using wegnetz::Form2;
+using wegnetz::Form2View;
+using wegnetz::InfoDialog;
 
 namespace {
-
-// A window system as the animation sees it: it rounds each width to whole pixels, keeps the
-// window between a minimum and a maximum, and adds borders of its own.
-class FakeWindowSystem : public Form2::WidthSource {
-  public:
-    FakeWindowSystem(int framePx, int minimumPx, int maximumPx)
-        : framePx_(framePx),
-          minimumPx_(minimumPx),
-          maximumPx_(maximumPx),
-          outerPx_(360 + framePx) {}
-    int width() const override { return outerPx_ * 15; }
-    void setWidth(int twips) override {
-        sets.push_back(twips);
-        reads.push_back(width());
-        outerPx_ = std::clamp(static_cast<int>(std::lround(twips / 15.0)), minimumPx_, maximumPx_);
-    }
-    int laidOut() const { return (360 + framePx_) * 15; }
-
-    std::vector<int> sets;
-    std::vector<int> reads;  // the width read just before each set
-
-  private:
-    int framePx_, minimumPx_, maximumPx_, outerPx_;
-};
 
 // Counts the resizes of a window, to tell whether an animation ran.
 class ResizeCounter : public QObject {
@@ -63,7 +41,7 @@ int openWindows() {
 int form2Count() {
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<Form2*>(w) && w->isVisible()) ++n;
+        if (qobject_cast<Form2View*>(w) && w->isVisible()) ++n;
     return n;
 }
 
@@ -78,7 +56,7 @@ class InfoDialogTest : public QObject {
     // A test that failed half-way leaves no dialog behind for the next one.
     void cleanup() {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (qobject_cast<Form2*>(w)) {
+            if (qobject_cast<Form2View*>(w)) {
                 w->setAttribute(Qt::WA_DeleteOnClose);
                 w->close();
             }
@@ -102,7 +80,8 @@ class InfoDialogTest : public QObject {
     void layoutFollowsTheTwipsTable() {
         QFETCH(QString, name);
         QFETCH(QRect, twips);
-        Form2 dialog;
+        InfoDialog info;
+        Form2View dialog(info.form);
         QWidget* control = dialog.findChild<QWidget*>(name);
         QVERIFY(control);
         auto px = [](int t) { return static_cast<int>(std::lround(t / 15.0)); };
@@ -111,7 +90,8 @@ class InfoDialogTest : public QObject {
     }
 
     void windowAndTexts() {
-        Form2 dialog;
+        InfoDialog info;
+        Form2View dialog(info.form);
         QCOMPARE(dialog.windowTitle(), QString("INFO"));
         QCOMPARE(dialog.size(), QSize(360, 283));
         QVERIFY(dialog.isWindow());
@@ -157,26 +137,29 @@ class InfoDialogTest : public QObject {
         QVERIFY(lines[4].startsWith("haben. ") && lines[4].size() > 7);
         QVERIFY(!lines[5].isEmpty());
 
-        Form2 dialog;
+        InfoDialog info;
+        Form2View dialog(info.form);
         QCOMPARE(dialog.findChild<QPlainTextEdit*>("Text1")->toPlainText(),
                  QString(details).replace("\r\n", "\n"));
         QVERIFY(!dialog.findChild<QPlainTextEdit*>("Text1")->isReadOnly());
     }
 
     void theAnimationEndsAsWideAsLaidOutAndLessThanAStepWider() {
-        auto* dialog = new Form2();
-        QPointer<Form2> guard(dialog);
+        InfoDialog info;
         int pauses = 0;
-        dialog->setPause([&](unsigned ms) {
+        info.form.setPause([&](unsigned ms) {
             QCOMPARE(ms, 1u);
             ++pauses;
         });
-        dialog->load();
+        info.form.Show();
+        Form2View* dialog = info.window();
+        QVERIFY(dialog);
+        QPointer<Form2View> guard(dialog);
         // Read after loading: the borders are known once the window exists.
         const int target = dialog->laidOutWidth();
         QVERIFY(dialog->isVisible());
         QVERIFY2(dialog->Width() >= target, qPrintable(QString::number(dialog->Width())));
-        QVERIFY2(dialog->Width() < target + Form2::kStepTwips + Form2::kTwipsPerPixel,
+        QVERIFY2(dialog->Width() < target + Form2::kStepTwips + Form2View::kTwipsPerPixel,
                  qPrintable(QString::number(dialog->Width())));
         QVERIFY(dialog->width() >= 360);
         QVERIFY(pauses > 0);
@@ -185,77 +168,16 @@ class InfoDialogTest : public QObject {
         QVERIFY(guard.isNull());
     }
 
-    void theAnimationStartsAtTheMinimumAndAddsTheStepToTheWidthReadBack_data() {
-        QTest::addColumn<int>("framePx");
-        QTest::addColumn<int>("minimumPx");
-        QTest::newRow("no borders") << 0 << 112;
-        QTest::newRow("borders and a wider minimum") << 8 << 136;
-        QTest::newRow("minimum past a pixel boundary") << 3 << 121;
-    }
-    void theAnimationStartsAtTheMinimumAndAddsTheStepToTheWidthReadBack() {
-        QFETCH(int, framePx);
-        QFETCH(int, minimumPx);
-        FakeWindowSystem windows(framePx, minimumPx, 10000);
-        Form2 dialog;
-        dialog.setPause([](unsigned) {});
-        dialog.setWidthSource(&windows);
-        dialog.load();
-
-        QVERIFY(windows.sets.size() > 2);
-        QCOMPARE(windows.sets.front(), 0);
-        QCOMPARE(windows.sets[1], minimumPx * 15 + Form2::kStepTwips);
-        for (std::size_t i = 1; i < windows.sets.size(); ++i)
-            QCOMPARE(windows.sets[i], windows.reads[i] + Form2::kStepTwips);
-        QVERIFY(windows.width() >= windows.laidOut());
-        QVERIFY(windows.width() < windows.laidOut() + Form2::kStepTwips + 15);
-        QVERIFY2(windows.reads.back() < windows.laidOut(), "stops at the first width wide enough");
-    }
-
-    void aWindowThatCannotGrowEndsTheAnimation() {
-        FakeWindowSystem windows(0, 112, 200);  // never reaches 360
-        Form2 dialog;
-        dialog.setPause([](unsigned) {});
-        dialog.setWidthSource(&windows);
-        dialog.load();
-        QCOMPARE(windows.width(), 200 * 15);
-        QVERIFY(windows.sets.size() < 100);
-    }
-
-    void shellExecReportsSuccessAboveThirtyTwo_data() {
-        QTest::addColumn<int>("value");
-        QTest::addColumn<bool>("success");
-        QTest::newRow("file not found") << 2 << false;
-        QTest::newRow("32") << 32 << false;
-        QTest::newRow("33") << 33 << true;
-        QTest::newRow("negative") << -5 << false;
-    }
-    void shellExecReportsSuccessAboveThirtyTwo() {
-        QFETCH(int, value);
-        QFETCH(bool, success);
-        Form2 dialog;
-        std::string path, operation;
-        std::int32_t style = 0;
-        dialog.setShell([&](const std::string& p, std::int32_t s, const std::string& o) {
-            path = p;
-            style = s;
-            operation = o;
-            return value;
-        });
-        QCOMPARE(dialog.ShellExec("https://example.org/x", 1, "open"), success);
-        QCOMPARE(path, std::string("https://example.org/x"));
-        QCOMPARE(style, 1);
-        QCOMPARE(operation, std::string("open"));
-    }
-
     void aLinkThatCannotBeOpenedLeavesTheDialogAsItWas() {
-        auto* dialog = new Form2();
-        dialog->setPause([](unsigned) {});
+        InfoDialog info;
+        info.form.setPause([](unsigned) {});
         std::vector<std::string> calls;
-        dialog->setShell([&](const std::string& p, std::int32_t s, const std::string& o) {
+        info.form.setShell([&](const std::string& p, std::int32_t s, const std::string& o) {
             calls.push_back(p + "|" + std::to_string(s) + "|" + o);
             return 2;
         });
-        dialog->load();
+        info.form.Show();
+        Form2View* dialog = info.window();
         const QRect before = dialog->geometry();
         const int windows = QApplication::topLevelWidgets().size();
         QTest::mouseClick(dialog->findChild<QLabel*>("Label5"), Qt::LeftButton);
@@ -264,17 +186,34 @@ class InfoDialogTest : public QObject {
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->geometry(), before);
         QCOMPARE(QApplication::topLevelWidgets().size(), windows);  // no message box
-        delete dialog;
+        QVERIFY(info.form.loaded());
     }
 
     void okUnloadsTheDialog() {
-        auto* dialog = new Form2();
-        dialog->setPause([](unsigned) {});
-        QPointer<Form2> guard(dialog);
-        dialog->load();
-        QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        InfoDialog info;
+        info.form.setPause([](unsigned) {});
+        info.form.Show();
+        QPointer<Form2View> guard(info.window());
+        QVERIFY(guard);
+        QTest::mouseClick(guard->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        QVERIFY(!info.form.loaded());
         deleteClosedWindows();
         QVERIFY(guard.isNull());
+    }
+
+    // The close box unloads the dialog as "OK" does: the next "INFO" loads a new one.
+    void theCloseBoxUnloadsTheDialog() {
+        InfoDialog info;
+        info.form.setPause([](unsigned) {});
+        info.form.Show();
+        QPointer<Form2View> first(info.window());
+        QVERIFY(first->close());
+        QVERIFY(!info.form.loaded());
+        deleteClosedWindows();
+        QVERIFY(first.isNull());
+        info.form.Show();
+        QVERIFY(info.window());
+        QVERIFY(info.window()->isVisible());
     }
 
     // --- with the main window ------------------------------------------------------------------
@@ -282,7 +221,7 @@ class InfoDialogTest : public QObject {
     void infoWhileOpenOpensNoSecondDialogAndRunsNoAnimation() {
         Main m;
         m.view.infoAction()->trigger();
-        QPointer<Form2> first = m.view.infoDialog();
+        QPointer<Form2View> first = m.view.infoDialog();
         QVERIFY(first);
         QVERIFY(first->isVisible());
         QVERIFY(first->Width() >= first->laidOutWidth());
@@ -313,7 +252,7 @@ class InfoDialogTest : public QObject {
         Main m;
         m.view.show();
         m.view.infoAction()->trigger();
-        QPointer<Form2> dialog = m.view.infoDialog();
+        QPointer<Form2View> dialog = m.view.infoDialog();
         QVERIFY(dialog);
         m.dialogs.answers = {false};
         m.view.dateisAction(3)->trigger();
@@ -339,7 +278,7 @@ class InfoDialogTest : public QObject {
         Main m;
         m.view.show();
         m.view.infoAction()->trigger();
-        QPointer<Form2> dialog = m.view.infoDialog();
+        QPointer<Form2View> dialog = m.view.infoDialog();
         m.dialogs.answers = {false};
         QVERIFY(m.view.close());  // the close box
         QVERIFY(dialog && dialog->isVisible());
