@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/forms/dialogs.h"
 #include "core/controls/entry_list.h"
+#include "core/forms/dialogs.h"
+#include "core/forms/form1.h"
 #include "core/os/native_system.h"
 #include "core/storage/settings_store.h"
 #include "support/fakes.h"
-#include "core/forms/form1.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ int main() {
 
         form.List1.Clear();
         start = Clock::now();
-        form.dateis_Click(0);
+        form.dateis_Click(DateisIndex::kOpen);
         form.File_file.select(0);
         form.File_file_Click();
         read.push_back(millisecondsSince(start));

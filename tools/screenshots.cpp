@@ -11,13 +11,13 @@
 #include <cstdio>
 #include <map>
 
+#include "core/forms/form1.h"
 #include "core/os/native_system.h"
 #include "core/storage/settings_store.h"
-#include "support/fakes.h"
-#include "qt/form2_view.h"
-#include "core/forms/form1.h"
 #include "qt/form1_view.h"
+#include "qt/form2_view.h"
 #include "qt/message_boxes.h"
+#include "support/fakes.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
 
     form.Command1_Click();
     form.cmd_startpos_Click();
-    form.dateis_Click(0);
+    form.dateis_Click(wegnetz::DateisIndex::kOpen);
     view.sync();
     ok = shoot(out + "/main_window_panels.png") && ok;
 

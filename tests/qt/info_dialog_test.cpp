@@ -255,7 +255,7 @@ class InfoDialogTest : public QObject {
         QPointer<Form2View> dialog = m.view.infoDialog();
         QVERIFY(dialog);
         m.dialogs.answers = {false};
-        m.view.dateisAction(3)->trigger();
+        m.view.dateisAction(wegnetz::DateisIndex::kExit)->trigger();
         deleteClosedWindows();
         QVERIFY(dialog.isNull());
         QVERIFY(!m.view.isVisible());
@@ -267,7 +267,7 @@ class InfoDialogTest : public QObject {
         Main m;
         m.view.show();
         m.dialogs.answers = {false};
-        m.view.dateisAction(3)->trigger();
+        m.view.dateisAction(wegnetz::DateisIndex::kExit)->trigger();
         deleteClosedWindows();
         QVERIFY(!m.view.isVisible());
         QVERIFY(!m.view.infoDialog());

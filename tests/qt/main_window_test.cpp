@@ -157,7 +157,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(bar, (QStringList{"Datei", "Optionen", "INFO"}));
         QVERIFY(f.view.menuBar()->actions().at(2)->menu() == nullptr);  // "INFO" opens no item list
         QStringList datei, optionen;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < DateisIndex::kCount; ++i) {
             datei << f.view.dateisAction(i)->text();
             optionen << f.view.optionensAction(i)->text();
         }
@@ -169,7 +169,7 @@ class MainWindowTest : public QObject {
         // An index outside 0 to 3 does nothing.
         const std::string status = f.form.lblStatus;
         for (std::int16_t i :
-             {std::int16_t{-1}, std::int16_t{4}, std::int16_t{-32768}, std::int16_t{32767}}) {
+             {std::int16_t{-1}, DateisIndex::kCount, std::int16_t{-32768}, std::int16_t{32767}}) {
             f.form.dateis_Click(i);
             f.form.optionens_Click(i);
         }
@@ -177,7 +177,7 @@ class MainWindowTest : public QObject {
         QVERIFY(!f.form.frame_start_visible && !f.form.Dateiauswahl_visible);
         QVERIFY(f.dialogs.shown.empty());
 
-        f.view.optionensAction(0)->trigger();
+        f.view.optionensAction(OptionensIndex::kStartPosition)->trigger();
         QVERIFY(f.find<QWidget>("frame_start")->isVisibleTo(f.view.centralWidget()));
     }
 

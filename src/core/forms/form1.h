@@ -1,5 +1,7 @@
 // The main window's state and every one of its event handlers, without any window toolkit:
 // the view shows these members and forwards each user event to the handler of the same name.
+// This is the map of the window: the handlers stand by panel, each with its control's caption
+// and the file that holds it. The controls' places and looks are in layout.h.
 #pragma once
 
 #include <cstdint>
@@ -64,62 +66,69 @@ class Form1 {
     void setHost(WindowHost* host) { host_ = host; }
 
     // --- what the window shows; the view reads it after every event ------------------------
-    EntryList List1;
-    DirectoryList Dir1, Dir_file;
-    DriveList Drive1, Drive_file;
-    FileList File_file;
+    EntryList List1;               // the entry list
+    DirectoryList Dir1, Dir_file;  // start-position panel, file panel
+    DriveList Drive1, Drive_file;  // start-position panel, file panel
+    FileList File_file;            // file panel: the list files of Dir_file
 
-    std::string lblStatus = "Status";
-    std::string lbl_file;
-    std::string lblnumber;
-    std::string lbl_suchstartpos;
-    std::string Label4;
-    std::string txt_einzelpfad;
+    std::string lblStatus = "Status";  // the status line
+    std::string lbl_file;              // the list file the list is saved to
+    std::string lblnumber;             // the index of the entry last clicked
+    std::string lbl_suchstartpos;      // the start directory as last confirmed
+    std::string Label4;                // hidden: the start directory during a generation
+    std::string txt_einzelpfad;        // the entry being typed
 
-    bool frame_start_visible = false;
-    bool Dateiauswahl_visible = false;
-    bool cmd_hier_visible = false;
+    bool frame_start_visible = false;   // the start-position panel
+    bool Dateiauswahl_visible = false;  // the file panel
+    bool cmd_hier_visible = false;      // the file panel's save-location mode
     bool txt_einzelpfad_visible = false;
     bool cmd_okeinzel_visible = false;
     bool img_pathnotvalid_visible = false;
 
-    // --- events ------------------------------------------------------------------------------
+    // --- the window (form1_settings.cpp) -----------------------------------------------------
+    // Start-up: the stored paths are applied.
     void Form_Load();
-    // Returns false when the window must stay open (the list could not be saved on "Ja").
+    // Shut-down: the paths are stored and saving is offered. Returns false when the window
+    // must stay open (the list could not be saved on "Ja").
     bool Form_Unload();
 
-    void cmd_startpos_Click();
-    void Drive1_Change();
-    void cmd_okstartpos_Click();
-    void lbl_exitstart_Click();
-
-    // "2. Liste erstellen": startGeneration, the walk through the host, endGeneration.
-    void Command1_Click();
+    // --- generation box (form1.cpp) ----------------------------------------------------------
+    void cmd_startpos_Click();  // "1. Startposition einstellen" (form1_start_panel.cpp)
+    void Command1_Click();      // "2. Liste erstellen": startGeneration, the walk, endGeneration
     // The two halves of Command1_Click around the walk, for a front end that runs the walk
     // itself: the first sets Label4 and makes the walk over the list as it is; the second takes
     // what the walk found into the list (nothing after a cancel), reports, and puts Dir1 back.
     std::unique_ptr<ListWalk> startGeneration();
     void endGeneration(ListWalk& walk);
-    void Command2_Click();
 
-    void List1_Click();
-    void cmd_del_Click();
-    void cmd_einzel_Click();
-    void cmd_okeinzel_Click();
+    // --- start-position panel frame_start (form1_start_panel.cpp) ----------------------------
+    void Drive1_Change();         // the drive list
+    void cmd_okstartpos_Click();  // "ok"
+    void lbl_exitstart_Click();   // "X"
 
-    void cmd_saveplace_Click();
-    void Drive_file_Change();
-    void Dir_file_Change();
-    void File_file_Click();
-    void cmd_hier_Click();
-    void lbl_X_Click();
+    // --- entry list and single entry (form1_entry_editing.cpp) -------------------------------
+    void List1_Click();         // an entry selected by a click or the keys
+    void cmd_del_Click();       // "Eintrag löschen"
+    void cmd_einzel_Click();    // "Einzelnen Eintrag hinzufügen"
+    void cmd_okeinzel_Click();  // "ok."
 
-    void img_save_Click();
-    void img_Exit_Click();
+    // --- button row ------------------------------------------------------------------------
+    void Command2_Click();       // "doppelte löschen" (form1_duplicates.cpp)
+    void cmd_saveplace_Click();  // "wegnetz.lst Speicherort" (form1_file_panel.cpp)
+    void img_save_Click();       // the save image, tooltip "Speichern" (form1_list_file.cpp)
+    void img_Exit_Click();       // the exit image, tooltip "EXIT" (form1.cpp)
 
-    void dateis_Click(std::int16_t index);
-    void optionens_Click(std::int16_t index);
-    void info_Click(std::int16_t index);
+    // --- file panel Dateiauswahl, "+++ wegnetz.lst Browser +++" (form1_file_panel.cpp) -------
+    void Drive_file_Change();  // the drive list
+    void Dir_file_Change();    // the directory list
+    void File_file_Click();    // a list file clicked in open mode
+    void cmd_hier_Click();     // "speichern", in save-location mode
+    void lbl_X_Click();        // "X"
+
+    // --- menu bar (form1.cpp); the items by the indexes of DateisIndex and OptionensIndex ---
+    void dateis_Click(std::int16_t index);     // "Datei"
+    void optionens_Click(std::int16_t index);  // "Optionen"
+    void info_Click(std::int16_t index);       // "INFO", an item of the bar itself
 
     // --- routines ----------------------------------------------------------------------------
     bool DirExists(const std::string& path) const;

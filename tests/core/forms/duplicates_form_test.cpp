@@ -21,7 +21,7 @@ struct EntryPoint {
 
 const EntryPoint kEntryPoints[] = {
     {"Command2", [](Form1& f) { f.Command2_Click(); }},
-    {"MenuItem", [](Form1& f) { f.optionens_Click(3); }},
+    {"MenuItem", [](Form1& f) { f.optionens_Click(OptionensIndex::kRemoveDuplicates); }},
 };
 
 // Shown in the test's name instead of the bytes of the struct.

@@ -66,15 +66,15 @@ TEST_F(FilePanel, EveryEntryPointLeadsFromEveryStateToItsOwn) {
         std::function<void(Form1&)> run;
     };
     const std::vector<Event> events = {
-        {"Oeffnen", [](Form1& f) { f.dateis_Click(0); }},
-        {"speichern unter", [](Form1& f) { f.dateis_Click(2); }},
-        {"Speicherort festlegen", [](Form1& f) { f.optionens_Click(1); }},
+        {"Oeffnen", [](Form1& f) { f.dateis_Click(DateisIndex::kOpen); }},
+        {"speichern unter", [](Form1& f) { f.dateis_Click(DateisIndex::kSaveAs); }},
+        {"Speicherort festlegen", [](Form1& f) { f.optionens_Click(OptionensIndex::kSavePlace); }},
         {"cmd_saveplace", [](Form1& f) { f.cmd_saveplace_Click(); }},
         {"lbl_X", [](Form1& f) { f.lbl_X_Click(); }},
     };
     const std::vector<Event> starts = {
         {"hidden", [](Form1&) {}},
-        {"open mode", [](Form1& f) { f.dateis_Click(0); }},
+        {"open mode", [](Form1& f) { f.dateis_Click(DateisIndex::kOpen); }},
         {"save mode", [](Form1& f) { f.cmd_saveplace_Click(); }},
     };
     for (const auto& start : starts) {
@@ -103,14 +103,14 @@ TEST_F(FilePanel, EveryEntryPointLeadsFromEveryStateToItsOwn) {
 
 TEST_F(FilePanel, OpenModeMakesTheFileListTakeClicksAgain) {
     form->File_file.Enabled = false;
-    form->dateis_Click(0);
+    form->dateis_Click(DateisIndex::kOpen);
     EXPECT_TRUE(form->File_file.Enabled);
 }
 
 TEST_F(FilePanel, AClickOnAFileJoinsItToTheFolderReadsItAndCloses) {
     tree.writeFile("d/work/wegnetz.lst", "C:\\a\r\nC:\\b\r\n");
     form->lbl_file.clear();
-    form->dateis_Click(0);
+    form->dateis_Click(DateisIndex::kOpen);
     ASSERT_EQ(form->File_file.Files(), Texts{"wegnetz.lst"});
     form->File_file.select(0);
     form->File_file_Click();
@@ -124,7 +124,7 @@ TEST_F(FilePanel, AClickOnAFileJoinsItToTheFolderReadsItAndCloses) {
 TEST_F(FilePanel, ReadingTheSameFileTwiceDoublesItsEntries) {
     tree.writeFile("d/work/wegnetz.lst", "C:\\a\r\nC:\\a\r\n");
     for (int round = 0; round < 2; ++round) {
-        form->dateis_Click(0);
+        form->dateis_Click(DateisIndex::kOpen);
         form->File_file.select(0);
         form->File_file_Click();
     }
@@ -133,7 +133,7 @@ TEST_F(FilePanel, ReadingTheSameFileTwiceDoublesItsEntries) {
 
 TEST_F(FilePanel, AClickBesideTheFilesDoesNothing) {
     tree.writeFile("d/work/wegnetz.lst", "C:\\a\r\n");
-    form->dateis_Click(0);
+    form->dateis_Click(DateisIndex::kOpen);
     form->File_file.select(5);
     form->File_file_Click();
     EXPECT_TRUE(form->Dateiauswahl_visible);
@@ -144,7 +144,7 @@ TEST_F(FilePanel, AClickBesideTheFilesDoesNothing) {
 
 TEST_F(FilePanel, ClosingWithXKeepsTheCaptionAndTheFolderBrowsedTo) {
     form->List1.AddItem("C:\\a");
-    form->dateis_Click(0);
+    form->dateis_Click(DateisIndex::kOpen);
     form->Dir_file.setPath(tree.path("e/proj"));
     form->lbl_X_Click();
     EXPECT_FALSE(form->Dateiauswahl_visible);
@@ -160,7 +160,7 @@ TEST_F(FilePanel, SpeichernHereClosesThePanelBeforeSavingAndOverwritesWithoutAQu
     tree.writeFile("d/work/sub/wegnetz.lst", "C:\\old\r\n");
     form->List1.AddItem("C:\\new");
     form->Dir_file.setPath(tree.path("d/work/sub"));
-    form->dateis_Click(2);
+    form->dateis_Click(DateisIndex::kSaveAs);
     form->cmd_hier_Click();
     EXPECT_EQ(form->lbl_file, tree.path("d/work/sub") + os.separator() + "wegnetz.lst");
     EXPECT_EQ(tree.readFile("d/work/sub/wegnetz.lst"), "C:\\new\r\n");
@@ -173,11 +173,11 @@ TEST_F(FilePanel, SpeichernHereClosesThePanelBeforeSavingAndOverwritesWithoutAQu
 
 TEST_F(FilePanel, AFileSavedHereIsListedWhenThePanelOpensNext) {
     form->Dir_file.setPath(tree.path("e/proj"));
-    form->dateis_Click(0);
+    form->dateis_Click(DateisIndex::kOpen);
     EXPECT_TRUE(form->File_file.Files().empty());
     form->cmd_saveplace_Click();
     form->cmd_hier_Click();
-    form->dateis_Click(0);
+    form->dateis_Click(DateisIndex::kOpen);
     EXPECT_EQ(form->File_file.Files(), Texts{"wegnetz.lst"});
 }
 
@@ -223,7 +223,7 @@ TEST_F(FilePanelAtARoot, JoinsWithTheRootsOneSeparator) {
     openForm();
     ASSERT_TRUE(form->Dir_file.setPath(os.root));
 
-    form->dateis_Click(0);
+    form->dateis_Click(DateisIndex::kOpen);
     form->File_file.select(0);
     form->File_file_Click();
     EXPECT_EQ(form->lbl_file, os.root + "wegnetz.lst");

@@ -57,7 +57,7 @@ class ListFileForm : public Form1Fixture<::testing::Test, PlacedSystem> {
     // Opens the file panel on the folder and clicks its list file, as the user does.
     void openFileIn(const std::string& folder) {
         form->Dir_file.setPath(folder);
-        form->dateis_Click(0);
+        form->dateis_Click(DateisIndex::kOpen);
         ASSERT_EQ(form->File_file.Files(), Texts{"wegnetz.lst"});
         form->File_file.select(0);
         form->File_file_Click();
@@ -70,7 +70,7 @@ TEST_F(ListFileForm, EveryCallerSavesTheListToTheCaptionAndConfirmsIt) {
         void (*run)(Form1&);
     };
     const Caller callers[] = {{"img_save", [](Form1& f) { f.img_save_Click(); }},
-                              {"dateis(1)", [](Form1& f) { f.dateis_Click(1); }},
+                              {"dateis(1)", [](Form1& f) { f.dateis_Click(DateisIndex::kSave); }},
                               {"Speichern", [](Form1& f) { f.Speichern(); }}};
     fill({"C:\\a", "", "C:\\b", "C:\\M\xC3\xBCller \xE2\x82\xAC"});
     for (const auto& caller : callers) {
@@ -260,7 +260,7 @@ TEST_F(ListFileForm, AFileThatCannotBeReadLeavesListAndCaption) {
     fill({"kept"});
     form->lbl_file = tree.path("prog/wegnetz.lst");
     form->Dir_file.setPath(tree.path("lists"));
-    form->dateis_Click(0);
+    form->dateis_Click(DateisIndex::kOpen);
     form->File_file.select(0);
     // Gone between the listing and the click, as when another program removes it.
     std::filesystem::remove(std::filesystem::path(tree.path("lists/wegnetz.lst")));

@@ -325,7 +325,7 @@ TEST_F(SettingsTest, RestoreAppliesTheStoredValuesWithoutTouchingTheStartCaption
     openForm();
     form->lbl_suchstartpos = "shown before";
 
-    form->optionens_Click(2);
+    form->optionens_Click(OptionensIndex::kRestorePaths);
 
     EXPECT_EQ(form->lbl_file, tree.path("c/beta/liste.lst")) << "taken as stored, not derived";
     EXPECT_EQ(pathsOf(*form),
@@ -340,7 +340,7 @@ TEST_F(SettingsTest, RestoreBeforeAnythingWasStoredUsesTheDefaults) {
     openForm();
     const Paths before = pathsOf(*form);
 
-    form->optionens_Click(2);
+    form->optionens_Click(OptionensIndex::kRestorePaths);
 
     EXPECT_EQ(form->lbl_file, "C:\\temp\\");
     if (!form->DirExists("C:\\temp\\") && !form->DirExists("C:\\")) {
@@ -359,7 +359,7 @@ TEST_F(SettingsTest, RestoreKeepsAListWhoseStoredDirectoryIsGoneAndSaysSo) {
     openForm();
     const std::string dir1Before = form->Dir1.Path();
 
-    form->optionens_Click(2);
+    form->optionens_Click(OptionensIndex::kRestorePaths);
 
     EXPECT_EQ(form->Dir1.Path(), dir1Before);
     EXPECT_EQ(form->Dir_file.Path(), tree.path("d/work"));
@@ -377,7 +377,7 @@ TEST_F(ExitCommands, UnloadTheInfoDialogThenTheMainWindowAndOpenNothing) {
     {
         FakeHost host;
         form->setHost(&host);
-        form->dateis_Click(3);
+        form->dateis_Click(DateisIndex::kExit);
         EXPECT_EQ(host.calls, expected) << "EXIT";
     }
     {

@@ -54,7 +54,8 @@ class StartPanel : public Form1Fixture<> {
 
 TEST_F(StartPanel, ButtonAndMenuItemShowThePanelAndNothingElse) {
     const std::vector<std::function<void(Form1&)>> openers = {
-        [](Form1& f) { f.cmd_startpos_Click(); }, [](Form1& f) { f.optionens_Click(0); }};
+        [](Form1& f) { f.cmd_startpos_Click(); },
+        [](Form1& f) { f.optionens_Click(OptionensIndex::kStartPosition); }};
     for (const auto& open : openers) {
         form->lbl_exitstart_Click();
         open(*form);
