@@ -1,0 +1,248 @@
+#include "cli/options.h"
+
+#include <functional>
+
+namespace wegnetz::cli {
+
+namespace {
+
+// One option: its names, whether it takes a value, and what it does with it.
+struct OptionRule {
+    const char* longName;
+    char shortName;
+    bool takesValue;
+    std::function<std::string(Options&, const std::string&)> apply;
+};
+
+std::string once(std::string& field, const std::string& value, const char* name) {
+    if (!field.empty()) return std::string("die Option ") + name + " ist mehrfach angegeben";
+    if (value.empty())
+        return std::string("die Option ") + name + " verlangt einen nicht leeren Wert";
+    field = value;
+    return {};
+}
+
+std::string pattern(std::vector<std::string>& into, const std::string& value, const char* name) {
+    if (value.empty()) return std::string("die Option ") + name + " verlangt ein Muster";
+    into.push_back(value);
+    return {};
+}
+
+const std::vector<OptionRule>& rules() {
+    static const std::vector<OptionRule> all = {
+        {"output", 'o', true,
+         [](Options& o, const std::string& v) { return once(o.output, v, "-o"); }},
+        {"base", 0, true,
+         [](Options& o, const std::string& v) { return once(o.base, v, "--base"); }},
+        {"check", 0, true,
+         [](Options& o, const std::string& v) {
+             o.mode = Options::Mode::Check;
+             return once(o.checkFile, v, "--check");
+         }},
+        {"exclude", 0, true,
+         [](Options& o, const std::string& v) { return pattern(o.excludes, v, "--exclude"); }},
+        {"only-with", 0, true,
+         [](Options& o, const std::string& v) { return pattern(o.onlyWith, v, "--only-with"); }},
+        {"map", 0, true,
+         [](Options& o, const std::string& v) -> std::string {
+             PathMapping m;
+             if (!parseMapping(v, m))
+                 return "--map verlangt PRÄFIX=ERSATZ mit einem nicht leeren Präfix, nicht „" + v +
+                        "“";
+             o.mappings.push_back(std::move(m));
+             return {};
+         }},
+        {"dedupe", 0, false,
+         [](Options& o, const std::string&) {
+             o.dedupe = true;
+             return std::string();
+         }},
+        {"quote", 0, false,
+         [](Options& o, const std::string&) {
+             o.quote = true;
+             return std::string();
+         }},
+        {"from-settings", 0, false,
+         [](Options& o, const std::string&) {
+             o.fromSettings = true;
+             return std::string();
+         }},
+        {"quiet", 'q', false,
+         [](Options& o, const std::string&) {
+             o.talk = Options::Talk::Quiet;
+             return std::string();
+         }},
+        {"verbose", 'v', false,
+         [](Options& o, const std::string&) {
+             o.talk = Options::Talk::Verbose;
+             return std::string();
+         }},
+    };
+    return all;
+}
+
+const OptionRule* findLong(const std::string& name) {
+    for (const auto& r : rules())
+        if (name == r.longName) return &r;
+    return nullptr;
+}
+
+const OptionRule* findShort(char c) {
+    for (const auto& r : rules())
+        if (r.shortName == c) return &r;
+    return nullptr;
+}
+
+// What the options say together, once all are read.
+std::string checkCombination(const Options& o) {
+    if (o.mode == Options::Mode::Check) {
+        if (!o.starts.empty() || !o.output.empty() || !o.base.empty() || o.dedupe || o.quote ||
+            o.fromSettings || !o.excludes.empty() || !o.onlyWith.empty() || !o.mappings.empty())
+            return "--check prüft eine Datei und nimmt keine weiteren Verzeichnisse oder "
+                   "Erstellungsoptionen";
+        return {};
+    }
+    if (o.starts.empty() && !o.fromSettings)
+        return "kein Startverzeichnis angegeben (oder --from-settings)";
+    if (o.output.empty() && !o.fromSettings) return "keine Zieldatei angegeben (-o DATEI)";
+    return {};
+}
+
+}  // namespace
+
+ParsedArguments parseArguments(const std::vector<std::string>& args) {
+    ParsedArguments parsed;
+    Options& o = parsed.options;
+    for (const auto& a : args) {
+        if (a == "--") break;
+        if (a == "--help" || a == "-h") {
+            o.mode = Options::Mode::Help;
+            return parsed;
+        }
+        if (a == "--version") {
+            o.mode = Options::Mode::Version;
+            return parsed;
+        }
+    }
+
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (optionsEnded || a.size() < 2 || a[0] != '-') {
+            o.starts.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const OptionRule* rule = nullptr;
+        std::string value;
+        bool hasValue = false;
+        std::string shown = a;
+        if (a[1] == '-') {
+            const auto eq = a.find('=');
+            const std::string name = a.substr(2, eq == std::string::npos ? eq : eq - 2);
+            rule = findLong(name);
+            shown = "--" + name;
+            if (eq != std::string::npos) {
+                value = a.substr(eq + 1);
+                hasValue = true;
+            }
+        } else {
+            rule = findShort(a[1]);
+            shown = a.substr(0, 2);
+            if (a.size() > 2) {
+                if (rule != nullptr && !rule->takesValue) {
+                    parsed.error = "unbekannte Option: " + a;
+                    return parsed;
+                }
+                value = a.substr(2);
+                hasValue = true;
+            }
+        }
+        if (rule == nullptr) {
+            parsed.error = "unbekannte Option: " + shown;
+            return parsed;
+        }
+        if (rule->takesValue && !hasValue) {
+            if (i + 1 >= args.size()) {
+                parsed.error = "die Option " + shown + " verlangt einen Wert";
+                return parsed;
+            }
+            value = args[++i];
+        } else if (!rule->takesValue && hasValue) {
+            parsed.error = "die Option " + shown + " nimmt keinen Wert";
+            return parsed;
+        }
+        parsed.error = rule->apply(o, value);
+        if (!parsed.ok()) return parsed;
+    }
+    parsed.error = checkCombination(o);
+    return parsed;
+}
+
+std::string helpText() {
+    return R"(Aufruf:
+  wegnetz-lst [OPTIONEN] START... -o DATEI
+  wegnetz-lst [OPTIONEN] --from-settings
+  wegnetz-lst --check DATEI
+
+Erstellt die Suchpfad-Liste (wegnetz.lst) von Pro/ENGINEER und Creo: jedes Verzeichnis unter
+START, Ebene für Ebene, wie "2. Liste erstellen" im Fenster, und schreibt sie nach DATEI
+(eine Zeile je Verzeichnis, CR LF, ANSI-Codepage). Mehrere START werden nacheinander in eine
+Liste gegangen, wie mehrere Klicks im Fenster. Die Datei wird sicher ersetzt: bei einem Fehler
+wird nichts geschrieben und die alte Datei bleibt, wie sie war.
+
+Optionen:
+  -o, --output DATEI       Zieldatei.
+                           wegnetz-lst /srv/cad -o /srv/cad/wegnetz.lst
+  --base DATEI             Zuerst diese Liste lesen; ihre Zeilen kommen zuerst und werden mit
+                           durchgegangen (mapkey-Zeilen und eigene Einträge bleiben erhalten).
+                           wegnetz-lst --base basis.lst /srv/cad -o wegnetz.lst
+  --dedupe                 Doppelte Einträge entfernen, wie "doppelte löschen".
+                           wegnetz-lst --dedupe /srv/cad/teile /srv/cad/normteile -o wegnetz.lst
+  --exclude MUSTER         Verzeichnisse dieses Namens samt allem darunter weglassen
+                           (mehrfach möglich; mit Trennzeichen: der ganze Pfad).
+                           wegnetz-lst --exclude alt --exclude "*_backup" /srv/cad -o wegnetz.lst
+  --only-with MUSTER       Nur Verzeichnisse schreiben, die mindestens eine passende Datei
+                           enthalten; die übrigen werden trotzdem durchgegangen (mehrfach möglich).
+                           wegnetz-lst --only-with "*.prt*" --only-with "*.asm*" /srv/cad -o wegnetz.lst
+  --map PRÄFIX=ERSATZ      Den Anfang jedes geschriebenen Pfades ersetzen, mit dem Trennzeichen
+                           des Ersatzes (mehrfach möglich; der längste passende Präfix gilt).
+                           wegnetz-lst --map /srv/cad=P:\ /srv/cad -o wegnetz.lst
+  --quote                  Pfade mit Leerzeichen, Komma oder Semikolon in Anführungszeichen setzen.
+                           wegnetz-lst --quote /srv/cad -o wegnetz.lst
+  --from-settings          Startverzeichnis (Dir1.Path) und Zieldatei (lbl_file.Caption) aus den
+                           gespeicherten Einstellungen des Fensters nehmen; START und -o auf der
+                           Befehlszeile gehen vor.
+                           wegnetz-lst --from-settings --dedupe
+  --check DATEI            Eine Liste prüfen und je Zeile melden, was Pro/ENGINEER falsch liest
+                           oder was unnötig kostet (auf der Standardausgabe).
+                           wegnetz-lst --check P:\wegnetz.lst
+  -v, --verbose            Die Zusammenfassung immer zeigen, auch ohne Terminal.
+                           wegnetz-lst -v /srv/cad -o wegnetz.lst
+  -q, --quiet              Kein Fortschritt und keine Zusammenfassung, auch im Terminal.
+                           wegnetz-lst -q /srv/cad -o wegnetz.lst
+  -h, --help               Diese Hilfe.
+  --version                Die Version.
+  --                       Ende der Optionen: ein START darf dann mit "-" beginnen.
+                           wegnetz-lst -o wegnetz.lst -- -archiv
+
+MUSTER: * beliebig viele Zeichen, ? ein Zeichen, [abc] [a-z] [!a] ein Zeichen aus der Menge;
+unter Windows ohne Unterschied der Groß- und Kleinschreibung.
+
+Meldungen stehen auf der Fehlerausgabe, je eine Zeile mit Pfad und Grund. Fortschritt und
+Zusammenfassung erscheinen nur, wenn die Fehlerausgabe ein Terminal ist; sonst bleibt alles
+still, solange nichts schiefgeht (keine Mail von cron).
+
+Rückgabewerte:
+  0  geschrieben (bei --check: nichts zu melden)
+  1  Fehler, nichts geschrieben
+  2  falscher Aufruf
+  3  die Liste hätte mehr als 32.767 Einträge, nichts geschrieben
+  4  --check hat etwas gefunden
+)";
+}
+
+}  // namespace wegnetz::cli

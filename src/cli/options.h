@@ -1,0 +1,46 @@
+// The command line of wegnetz-lst: what it asks for, parsed and checked before anything runs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/path_rules.h"
+
+namespace wegnetz::cli {
+
+struct Options {
+    enum class Mode { Generate, Check, Help, Version };
+    enum class Talk { Auto, Quiet, Verbose };
+
+    Mode mode = Mode::Generate;
+    std::vector<std::string> starts;
+    std::string output;
+    std::string base;
+    std::string checkFile;
+    bool dedupe = false;
+    bool quote = false;
+    bool fromSettings = false;
+    std::vector<std::string> excludes;
+    std::vector<std::string> onlyWith;
+    std::vector<PathMapping> mappings;
+    // Auto: progress and summary only when stderr is a terminal.
+    Talk talk = Talk::Auto;
+};
+
+struct ParsedArguments {
+    Options options;
+    // Empty when the arguments are fine; else one line in German on what is wrong.
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+// Parses the arguments after the program's name. "--help" and "--version" win wherever they
+// stand; "--" ends the options, so a start directory may begin with "-".
+ParsedArguments parseArguments(const std::vector<std::string>& args);
+
+// The text of --help, in German, with an example per option and the exit codes.
+std::string helpText();
+
+inline constexpr const char* kVersionText = "wegnetz-lst 3.01";
+
+}  // namespace wegnetz::cli

@@ -1,0 +1,172 @@
+#include "cli/path_rules.h"
+
+#include <algorithm>
+
+namespace wegnetz::cli {
+
+namespace {
+
+bool isSep(char c, PathStyle style) { return c == style.separator || (style.windows && c == '/'); }
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// The part of an absolute path that names its root, and whether the path is absolute:
+// "/" on POSIX; "C:\" or "\\server\share\" on Windows.
+std::size_t rootLength(std::string_view p, PathStyle style, bool& absolute) {
+    absolute = false;
+    if (!style.windows) {
+        absolute = !p.empty() && p[0] == '/';
+        return absolute ? 1 : 0;
+    }
+    if (p.size() >= 3 && isLetter(p[0]) && p[1] == ':' && isSep(p[2], style)) {
+        absolute = true;
+        return 3;
+    }
+    if (p.size() >= 2 && isSep(p[0], style) && isSep(p[1], style)) {
+        // \\server\share\ : the server and the share belong to the root.
+        std::size_t i = 2;
+        int parts = 0;
+        while (i < p.size() && parts < 2) {
+            while (i < p.size() && !isSep(p[i], style)) ++i;
+            ++parts;
+            if (i < p.size()) ++i;
+        }
+        absolute = true;
+        return i;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string absoluteStartPath(std::string_view path, std::string_view currentDirectory,
+                              PathStyle style) {
+    std::string whole;
+    bool absolute = false;
+    rootLength(path, style, absolute);
+    if (absolute) {
+        whole.assign(path);
+    } else if (style.windows && path.size() >= 2 && isLetter(path[0]) && path[1] == ':') {
+        // "C:lib" is relative to the current directory of that drive, which only the command
+        // shell keeps; take it from the drive's root, the nearest thing a program can know.
+        whole = std::string(path.substr(0, 2)) + style.separator + std::string(path.substr(2));
+    } else if (style.windows && !path.empty() && isSep(path[0], style)) {
+        // "\lib" lies on the drive of the current directory.
+        whole = std::string(currentDirectory.substr(0, 2)) + std::string(path);
+    } else {
+        whole.assign(currentDirectory);
+        whole += style.separator;
+        whole += path;
+    }
+    if (style.windows) std::replace(whole.begin(), whole.end(), '/', '\\');
+
+    const std::size_t root = rootLength(whole, style, absolute);
+    std::string out = whole.substr(0, root);
+    // The root of a UNC path is written with one closing separator.
+    if (style.windows && !out.empty() && out.size() > 3 && !isSep(out.back(), style))
+        out += style.separator;
+    std::vector<std::string> parts;
+    std::size_t i = root;
+    while (i <= whole.size()) {
+        std::size_t j = i;
+        while (j < whole.size() && !isSep(whole[j], style)) ++j;
+        const std::string part = whole.substr(i, j - i);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        i = j + 1;
+    }
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (k > 0) out += style.separator;
+        out += parts[k];
+    }
+    // Only a drive's root keeps its closing separator; a UNC share is named without it, as the
+    // directory list shows it.
+    if (!parts.empty()) return out;
+    if (style.windows && out.size() > 3) out.pop_back();
+    return out;
+}
+
+bool parseMapping(std::string_view text, PathMapping& out) {
+    const auto eq = text.find('=');
+    if (eq == std::string_view::npos || eq == 0) return false;
+    out.prefix.assign(text.substr(0, eq));
+    out.replacement.assign(text.substr(eq + 1));
+    return true;
+}
+
+std::string mappedEntry(const std::string& entry, const std::vector<PathMapping>& mappings,
+                        PathStyle style) {
+    const PathMapping* best = nullptr;
+    std::size_t bestLength = 0;
+    std::size_t bestMatched = 0;
+    for (const auto& m : mappings) {
+        // A prefix given with a closing separator means the same folder.
+        std::string_view prefix = m.prefix;
+        while (prefix.size() > 1 && isSep(prefix.back(), style)) prefix.remove_suffix(1);
+        if (prefix.size() > entry.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < prefix.size() && same; ++i) {
+            const char a = prefix[i], b = entry[i];
+            same = a == b || (style.windows && ((isSep(a, style) && isSep(b, style)) ||
+                                                foldAscii(a) == foldAscii(b)));
+        }
+        if (!same) continue;
+        // "/srv/cad" is no prefix of "/srv/cadx"; a root prefix ends with its separator.
+        const bool boundary = prefix.size() == entry.size() || isSep(prefix.back(), style) ||
+                              isSep(entry[prefix.size()], style);
+        if (!boundary) continue;
+        if (best == nullptr || prefix.size() > bestLength) {
+            best = &m;
+            bestLength = prefix.size();
+            bestMatched = prefix.size();
+        }
+    }
+    if (best == nullptr) return entry;
+
+    const std::string& rep = best->replacement;
+    char sep = style.separator;
+    const auto firstSep = rep.find_first_of("\\/");
+    if (firstSep != std::string::npos) {
+        sep = rep[firstSep];
+    } else if (rep.size() == 2 && isLetter(rep[0]) && rep[1] == ':') {
+        sep = '\\';
+    }
+    std::string rest = entry.substr(bestMatched);
+    for (auto& c : rest)
+        if (isSep(c, style)) c = sep;
+    std::string out = rep;
+    // One separator between the replacement and the rest, whichever side brings it.
+    const bool repEnds = !out.empty() && (out.back() == '\\' || out.back() == '/');
+    if (!rest.empty() && rest.front() == sep) {
+        if (repEnds) rest.erase(0, 1);
+    } else if (!rest.empty() && !repEnds && !out.empty()) {
+        out += sep;
+    }
+    out += rest;
+    return out;
+}
+
+bool needsQuotes(std::string_view line) {
+    return line.find_first_of(" ,;") != std::string_view::npos;
+}
+
+bool isCommentLine(std::string_view line) {
+    const auto first = line.find_first_not_of(" \t");
+    return first != std::string_view::npos && line[first] == '!';
+}
+
+bool isMapkeyLine(std::string_view line) { return line.substr(0, 6) == "mapkey"; }
+
+std::string quotedEntry(const std::string& line) {
+    if (line.empty() || isCommentLine(line) || isMapkeyLine(line) || !needsQuotes(line))
+        return line;
+    if (line.size() >= 2 && line.front() == '"' && line.back() == '"') return line;
+    return '"' + line + '"';
+}
+
+}  // namespace wegnetz::cli

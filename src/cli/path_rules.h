@@ -1,0 +1,62 @@
+// What the command line does to paths and lines besides walking: making a start path whole,
+// putting another prefix before the written entries, and the quotes of the CAD system's rules.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wegnetz::cli {
+
+// How paths are written on the system the program runs on.
+struct PathStyle {
+    char separator;
+    // Windows also takes "/" for "\" and has drive letters and UNC paths.
+    bool windows;
+};
+
+#ifdef _WIN32
+inline constexpr PathStyle kNativeStyle{'\\', true};
+#else
+inline constexpr PathStyle kNativeStyle{'/', false};
+#endif
+
+// A start path as the directory list would show it after a user picked it: absolute (a
+// relative one is taken from `currentDirectory`), "/" turned into "\" on Windows, no "." or
+// empty components, ".." taken back one component, no closing separator except at a root.
+// "\\server\share\..." keeps its two leading backslashes.
+std::string absoluteStartPath(std::string_view path, std::string_view currentDirectory,
+                              PathStyle style);
+
+// One --map PREFIX=REPLACEMENT.
+struct PathMapping {
+    std::string prefix;
+    std::string replacement;
+};
+
+// Splits "PREFIX=REPLACEMENT" at its first "="; false when there is none or the prefix is
+// empty.
+bool parseMapping(std::string_view text, PathMapping& out);
+
+// Replaces the leading prefix of `entry` by the mapping's replacement, at a component boundary
+// only, and writes the rest of the path with the replacement's separator: the first "\" or "/"
+// it holds, "\" for a bare drive ("P:"), else the separator of `style`. Of several mappings
+// the longest prefix that applies wins. On Windows the prefix matches ignoring letter case and
+// either separator. Returns the entry unchanged when no mapping applies.
+std::string mappedEntry(const std::string& entry, const std::vector<PathMapping>& mappings,
+                        PathStyle style);
+
+// True when the line holds a blank, a comma or a semicolon, which the CAD system reads as the
+// end of a path unless the path stands in double quotes.
+bool needsQuotes(std::string_view line);
+
+// The line in double quotes when it needs them; a line already in quotes, a comment ("!"),
+// a mapkey line and the empty line are left as they are.
+std::string quotedEntry(const std::string& line);
+
+// Lines the CAD system does not read as paths: comments ("!" first, after blanks) and
+// keyboard macros ("mapkey" first, as duplicate removal exempts them).
+bool isCommentLine(std::string_view line);
+bool isMapkeyLine(std::string_view line);
+
+}  // namespace wegnetz::cli

@@ -1,0 +1,316 @@
+#include "cli/run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+#include "cli/excluding_lister.h"
+#include "cli/glob.h"
+#include "cli/list_check.h"
+#include "cli/options.h"
+#include "cli/path_rules.h"
+#include "cli/window_settings.h"
+#include "core/controls/entry_list.h"
+#include "core/engine/dir_exists.h"
+#include "core/engine/duplicates.h"
+#include "core/engine/generation.h"
+#include "core/os/file_names.h"
+#include "core/storage/list_file.h"
+#include "core/storage/settings_keys.h"
+
+namespace wegnetz::cli {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kProgram = "wegnetz-lst: ";
+constexpr const char* kDefaultFileName = "wegnetz.lst";
+
+std::string bound() { return germanCount(EntryList::kMaxEntries); }
+
+// A failure of the run: the exit code and the one line that says why.
+struct Failure {
+    int code;
+    std::string line;
+};
+
+class Talk {
+  public:
+    Talk(Console& console, Options::Talk talk) : console_(console) {
+        const bool terminal = console.errIsTerminal();
+        progress_ = terminal && talk != Options::Talk::Quiet;
+        summary_ = talk == Options::Talk::Verbose || (terminal && talk == Options::Talk::Auto);
+    }
+    void progress(const std::string& text) {
+        if (progress_) console_.progress(text);
+    }
+    bool showsProgress() const { return progress_; }
+    void summary(const std::string& line) {
+        if (summary_) console_.errLine(line);
+    }
+    void message(const std::string& line) { console_.errLine(kProgram + line); }
+
+  private:
+    Console& console_;
+    bool progress_ = false;
+    bool summary_ = false;
+};
+
+// The lines of a list file, by the reading rules. When it is `bounded` (read into the list), a
+// file that does not fit is refused whole.
+std::optional<Failure> readListLines(const System& os, const std::string& path, const char* what,
+                                     bool bounded, std::vector<std::string>& lines) {
+    std::string bytes, error;
+    if (!os.readFile(path, bytes, error))
+        return Failure{kExitFailed, std::string(what) + " " + path + " nicht lesbar: " + error};
+    const auto raw = splitListFileLines(bytes);
+    if (bounded && raw.size() > static_cast<std::size_t>(EntryList::kMaxEntries))
+        return Failure{kExitTooLong, std::string(what) + " " + path + " hat " +
+                                         germanCount(static_cast<long long>(raw.size())) +
+                                         " Zeilen, die Liste fasst höchstens " + bound() +
+                                         "; nichts geschrieben"};
+    lines = decodeListFileLines(os, raw);
+    return std::nullopt;
+}
+
+// Why a start path cannot be walked, or nothing when it can.
+std::optional<Failure> checkStart(const System& os, const std::string& start) {
+    std::vector<std::string> names;
+    std::string error;
+    if (DirExists(os, start)) {
+        if (fileNamesIn(start, names, error)) return std::nullopt;
+    } else if (os.attributes(start)) {
+        error = "Der Pfad nennt kein Verzeichnis";
+    } else if (fileNamesIn(start, names, error)) {
+        // Gone between the two questions, or there again: nothing to walk either way.
+        error = "Datei oder Verzeichnis nicht gefunden";
+    }
+    return Failure{kExitFailed, "Startverzeichnis " + start + " nicht lesbar: " + error};
+}
+
+// Keeps the entries from `first` on that hold at least one file matching a pattern; the
+// directories are listed by several threads at once, since on a network drive each listing
+// waits on a round trip.
+void keepOnlyWith(std::vector<std::string>& entries, std::size_t first,
+                  const std::vector<std::string>& patterns) {
+    const std::size_t n = entries.size() - first;
+    if (n == 0) return;
+    std::vector<char> keep(n, 0);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        std::vector<std::string> names;
+        std::string error;
+        for (std::size_t i; (i = next.fetch_add(1)) < n;) {
+            if (!fileNamesIn(entries[first + i], names, error)) continue;
+            keep[i] = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+                return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) {
+                    return globMatch(p, name, kNamesIgnoreCase);
+                });
+            });
+        }
+    };
+    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::min<std::size_t>({n / 64 + 1, hw * 2, 16});
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    std::size_t out = first;
+    for (std::size_t i = 0; i < n; ++i)
+        if (keep[i]) entries[out++] = std::move(entries[first + i]);
+    entries.resize(out);
+}
+
+// The start directories and the target, from the command line or the window's settings.
+std::optional<Failure> resolveTargets(const System& os, Options& o) {
+    if (!o.fromSettings) return std::nullopt;
+    const WindowSettings settings(os);
+    auto stored = [&](const SettingKey& key, std::string& into) -> std::optional<Failure> {
+        const StoredText t = settings.read(key.name);
+        if (t.status == StoredText::Status::Failed)
+            return Failure{kExitFailed, "gespeicherte Einstellungen " + settings.location() +
+                                            " nicht lesbar: " + t.error};
+        if (t.status == StoredText::Status::Missing)
+            return Failure{kExitFailed, "die Einstellung " + std::string(key.name) +
+                                            " ist nicht gespeichert (" + settings.location() +
+                                            "); das Fenster speichert sie beim Beenden"};
+        into = t.value;
+        return std::nullopt;
+    };
+    if (o.starts.empty()) {
+        std::string start;
+        if (auto f = stored(kKeyDir1, start)) return f;
+        if (start.empty())
+            return Failure{kExitFailed,
+                           "die Einstellung Dir1.Path in " + settings.location() + " ist leer"};
+        o.starts.push_back(start);
+    }
+    if (o.output.empty()) {
+        std::string target;
+        if (auto f = stored(kKeyLblFile, target)) return f;
+        // An empty caption saves beside the program, as the window's save does.
+        o.output = target.empty() ? os.programFolder() + os.separator() + kDefaultFileName : target;
+    }
+    return std::nullopt;
+}
+
+int generate(Options o, const System& os, Talk& talk) {
+    const auto began = Clock::now();
+    if (auto f = resolveTargets(os, o)) {
+        talk.message(f->line);
+        return f->code;
+    }
+
+    EntryList list;
+    if (!o.base.empty()) {
+        std::vector<std::string> lines;
+        if (auto f = readListLines(os, o.base, "Basisdatei", true, lines)) {
+            talk.message(f->line);
+            return f->code;
+        }
+        for (auto& l : lines) list.AddItem(std::move(l));
+    }
+    const std::size_t fromBase = list.items().size();
+
+    // Every start is checked before the first walk, so a typing error costs no walk.
+    std::vector<std::string> starts;
+    for (const auto& s : o.starts) {
+        starts.push_back(absoluteStartPath(s, os.currentDirectory(), kNativeStyle));
+        if (auto f = checkStart(os, starts.back())) {
+            talk.message(f->line);
+            return f->code;
+        }
+    }
+
+    std::shared_ptr<const DirectoryLister> lister = os.directoryLister();
+    if (!o.excludes.empty())
+        lister = std::make_shared<ExcludingLister>(lister, o.excludes, os.separator());
+    for (const auto& start : starts) {
+        ListWalk walk(os, lister, list.items(), start);
+        if (talk.showsProgress()) {
+            // The walk runs on a thread of its own while this one shows how far it is.
+            walk.start();
+            while (!walk.done()) {
+                talk.progress(germanCount(walk.progress().found) + " Verzeichnisse ...");
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        } else {
+            walk.run();
+        }
+        const GenerationOutcome outcome = walk.outcome();
+        talk.progress("");
+        if (outcome.full) {
+            talk.message("die Liste hätte mehr als " + bound() + " Einträge (unter " + start +
+                         "); nichts geschrieben");
+            return kExitTooLong;
+        }
+        for (const auto& u : outcome.unreadableFirst)
+            talk.message("Verzeichnis " + u.path + " nicht lesbar, ausgelassen: " + u.reason);
+        const int rest = outcome.unreadable - static_cast<int>(outcome.unreadableFirst.size());
+        if (rest > 0)
+            talk.message("und " + germanCount(rest) + " weitere Verzeichnisse nicht lesbar");
+        walk.appendTo(list);
+    }
+
+    std::vector<std::string> entries = list.items();
+    if (!o.onlyWith.empty()) keepOnlyWith(entries, fromBase, o.onlyWith);
+    if (!o.mappings.empty())
+        for (auto& e : entries) e = mappedEntry(e, o.mappings, kNativeStyle);
+    if (o.quote)
+        for (auto& e : entries) e = quotedEntry(e);
+    if (o.dedupe) entries = withoutDuplicates(std::move(entries));
+
+    const EncodedListFile encoded = encodeListFile(os, entries);
+    if (!encoded.ok()) {
+        const std::string& bad = entries[static_cast<std::size_t>(encoded.badEntry)];
+        if (encoded.problem == EncodedListFile::Problem::HoldsLineEnd)
+            talk.message("der Eintrag " + bad +
+                         " enthält einen Zeilenumbruch (CR) und passt in keine Zeile; "
+                         "nichts geschrieben: " +
+                         o.output);
+        else
+            talk.message("der Eintrag " + bad + " enthält Zeichen, die die Codepage " +
+                         std::to_string(os.ansiCodePage()) +
+                         " nicht darstellen kann; nichts geschrieben: " + o.output);
+        return kExitFailed;
+    }
+    std::string error;
+    if (!os.writeFileReplacing(o.output, encoded.bytes, error)) {
+        talk.message("Zieldatei " + o.output + " nicht geschrieben: " + error);
+        return kExitFailed;
+    }
+    const double secs = std::chrono::duration<double>(Clock::now() - began).count();
+    talk.summary(germanCount(static_cast<long long>(entries.size())) +
+                 (entries.size() == 1 ? " Verzeichnis in " : " Verzeichnisse in ") +
+                 germanSeconds(secs) + " s, geschrieben: " + o.output);
+    return kExitWritten;
+}
+
+int check(const Options& o, const System& os, Console& console, Talk& talk) {
+    std::vector<std::string> lines;
+    if (auto f = readListLines(os, o.checkFile, "Prüfdatei", false, lines)) {
+        talk.message(f->line);
+        return f->code;
+    }
+    const auto findings = checkListLines(os, lines);
+    std::string report;
+    for (const auto& f : findings)
+        report += o.checkFile + ":" + std::to_string(f.line) + ": " + f.text + "\n";
+    console.out(report);
+    const std::string count =
+        findings.empty()       ? "keine Befunde"
+        : findings.size() == 1 ? "1 Befund"
+                               : germanCount(static_cast<long long>(findings.size())) + " Befunde";
+    talk.summary(count + " in " + germanCount(static_cast<long long>(lines.size())) +
+                 (lines.size() == 1 ? " Zeile: " : " Zeilen: ") + o.checkFile);
+    return findings.empty() ? kExitWritten : kExitFindings;
+}
+
+}  // namespace
+
+std::string germanCount(long long n) {
+    std::string digits = std::to_string(n < 0 ? -n : n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+        out += digits[i];
+    }
+    return n < 0 ? "-" + out : out;
+}
+
+std::string germanSeconds(double seconds) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", seconds < 0 ? 0.0 : seconds);
+    std::string s = buf;
+    std::replace(s.begin(), s.end(), '.', ',');
+    return s;
+}
+
+int run(const std::vector<std::string>& args, const System& os, Console& console) {
+    const ParsedArguments parsed = parseArguments(args);
+    Talk talk(console, parsed.options.talk);
+    if (!parsed.ok()) {
+        talk.message(parsed.error);
+        console.errLine("Hilfe: wegnetz-lst --help");
+        return kExitUsage;
+    }
+    switch (parsed.options.mode) {
+        case Options::Mode::Help:
+            console.out(helpText());
+            return kExitWritten;
+        case Options::Mode::Version:
+            console.out(std::string(kVersionText) + "\n");
+            return kExitWritten;
+        case Options::Mode::Check:
+            return check(parsed.options, os, console, talk);
+        case Options::Mode::Generate:
+            break;
+    }
+    return generate(parsed.options, os, talk);
+}
+
+}  // namespace wegnetz::cli

@@ -1,0 +1,29 @@
+// The whole program behind main(): parse the arguments, generate or check, talk, and say by
+// the exit code how it went.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/console.h"
+#include "core/os/system.h"
+
+namespace wegnetz::cli {
+
+enum ExitCode : int {
+    kExitWritten = 0,   // the list was written (--check: nothing to report)
+    kExitFailed = 1,    // something failed; nothing was written
+    kExitUsage = 2,     // the arguments are wrong
+    kExitTooLong = 3,   // the list would pass 32,767 entries; nothing was written
+    kExitFindings = 4,  // --check found something
+};
+
+// Runs the program with the arguments after its name.
+int run(const std::vector<std::string>& args, const System& os, Console& console);
+
+// "12.345": a count with German thousands separators.
+std::string germanCount(long long n);
+// "0,8": seconds with one decimal and a decimal comma.
+std::string germanSeconds(double seconds);
+
+}  // namespace wegnetz::cli

@@ -1,0 +1,324 @@
+// The pieces of wegnetz-lst that decide on texts alone: patterns, paths, mappings, quotes,
+// the arguments and the settings file. The process tests cover how they work together.
+#include <gtest/gtest.h>
+
+#include "cli/glob.h"
+#include "cli/ini_reader.h"
+#include "cli/options.h"
+#include "cli/path_rules.h"
+#include "cli/run.h"
+
+namespace wegnetz::cli {
+namespace {
+
+constexpr PathStyle kPosix{'/', false};
+constexpr PathStyle kWindows{'\\', true};
+
+std::string rowName(std::string name) {
+    for (auto& c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) c = '_';
+    return name;
+}
+
+// --- patterns ---------------------------------------------------------------------------------
+
+struct GlobCase {
+    const char* name;
+    const char* pattern;
+    const char* text;
+    bool ignoreCase;
+    bool matches;
+};
+
+class GlobTest : public ::testing::TestWithParam<GlobCase> {};
+
+TEST_P(GlobTest, Matches) {
+    const auto& c = GetParam();
+    EXPECT_EQ(globMatch(c.pattern, c.text, c.ignoreCase), c.matches)
+        << c.pattern << " against " << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, GlobTest,
+    ::testing::Values(
+        GlobCase{"exact name", "alt", "alt", false, true},
+        GlobCase{"exact is whole name", "alt", "alter", false, false},
+        GlobCase{"star suffix", "*_backup", "teile_backup", false, true},
+        GlobCase{"star matches empty", "*_backup", "_backup", false, true},
+        GlobCase{"star inside", "*.prt*", "welle.prt.12", false, true},
+        GlobCase{"star inside needs the dot part", "*.prt*", "welle.asm.1", false, false},
+        GlobCase{"several stars backtrack", "*a*b*c", "xxaxxbxxbxxc", false, true},
+        GlobCase{"several stars fail", "*a*b*c", "xxaxxcxxb", false, false},
+        GlobCase{"question one character", "te?l", "teil", false, true},
+        GlobCase{"question is one umlaut not two bytes", "gr??e", "größe", false, true},
+        GlobCase{"question needs a character", "te?l", "tel", false, false},
+        GlobCase{"set", "[abc]x", "bx", false, true},
+        GlobCase{"range", "v[0-9]", "v7", false, true},
+        GlobCase{"negated set", "v[!0-9]", "v7", false, false},
+        GlobCase{"caret negates too", "v[^0-9]", "vx", false, true},
+        GlobCase{"closing bracket first in set", "[]a]", "]", false, true},
+        GlobCase{"unclosed bracket is literal", "a[b", "a[b", false, true},
+        GlobCase{"case counts on POSIX", "ALT", "alt", false, false},
+        GlobCase{"case ignored on Windows", "ALT", "alt", true, true},
+        GlobCase{"umlaut case ignored on Windows", "ÄRMEL*", "ärmel links", true, true},
+        GlobCase{"range ignores case on Windows", "[a-c]*", "Backup", true, true},
+        GlobCase{"empty pattern matches only empty", "", "x", false, false}),
+    [](const auto& info) { return rowName(info.param.name); });
+
+// --- start paths ------------------------------------------------------------------------------
+
+struct StartCase {
+    const char* name;
+    PathStyle style;
+    const char* path;
+    const char* cwd;
+    const char* expected;
+};
+
+class StartPathTest : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartPathTest, IsMadeWhole) {
+    const auto& c = GetParam();
+    EXPECT_EQ(absoluteStartPath(c.path, c.cwd, c.style), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, StartPathTest,
+    ::testing::Values(
+        StartCase{"posix absolute", kPosix, "/srv/cad", "/home", "/srv/cad"},
+        StartCase{"posix closing separator", kPosix, "/srv/cad/", "/home", "/srv/cad"},
+        StartCase{"posix relative", kPosix, "lib", "/home/u", "/home/u/lib"},
+        StartCase{"posix dot", kPosix, ".", "/home/u", "/home/u"},
+        StartCase{"posix dot dot", kPosix, "../x/./y//z", "/home/u", "/home/x/y/z"},
+        StartCase{"posix root", kPosix, "/", "/home", "/"},
+        StartCase{"posix above root", kPosix, "/../..", "/home", "/"},
+        StartCase{"windows drive", kWindows, "P:\\bib\\", "C:\\u", "P:\\bib"},
+        StartCase{"windows slashes", kWindows, "P:/bib/teile", "C:\\u", "P:\\bib\\teile"},
+        StartCase{"windows drive root", kWindows, "P:\\", "C:\\u", "P:\\"},
+        StartCase{"windows relative", kWindows, "bib", "Z:\\tmp", "Z:\\tmp\\bib"},
+        StartCase{"windows rooted on current drive", kWindows, "\\bib", "Z:\\tmp", "Z:\\bib"},
+        StartCase{"windows unc", kWindows, "\\\\srv\\cad\\bib\\", "C:\\", "\\\\srv\\cad\\bib"},
+        StartCase{"windows unc share", kWindows, "\\\\srv\\cad\\", "C:\\", "\\\\srv\\cad"},
+        StartCase{"windows unc dot dot stays on share", kWindows, "\\\\srv\\cad\\a\\..\\..", "C:\\",
+                  "\\\\srv\\cad"}),
+    [](const auto& info) { return rowName(info.param.name); });
+
+// --- mappings ---------------------------------------------------------------------------------
+
+struct MapCase {
+    const char* name;
+    PathStyle style;
+    std::vector<PathMapping> mappings;
+    const char* entry;
+    const char* expected;
+};
+
+class MapTest : public ::testing::TestWithParam<MapCase> {};
+
+TEST_P(MapTest, Maps) {
+    const auto& c = GetParam();
+    EXPECT_EQ(mappedEntry(c.entry, c.mappings, c.style), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mappings, MapTest,
+    ::testing::Values(
+        MapCase{"server to drive",
+                kPosix,
+                {{"/srv/cad", "P:\\"}},
+                "/srv/cad/norm/din",
+                "P:\\norm\\din"},
+        MapCase{
+            "drive without separator", kPosix, {{"/srv/cad", "P:"}}, "/srv/cad/norm", "P:\\norm"},
+        MapCase{"prefix itself", kPosix, {{"/srv/cad", "P:\\"}}, "/srv/cad", "P:\\"},
+        MapCase{"prefix with closing separator",
+                kPosix,
+                {{"/srv/cad/", "P:\\"}},
+                "/srv/cad/a",
+                "P:\\a"},
+        MapCase{"only at a component boundary",
+                kPosix,
+                {{"/srv/cad", "P:\\"}},
+                "/srv/cadx/a",
+                "/srv/cadx/a"},
+        MapCase{"not in the middle", kPosix, {{"/cad", "P:\\"}}, "/srv/cad/a", "/srv/cad/a"},
+        MapCase{"to a unc share",
+                kPosix,
+                {{"/srv/cad", "\\\\server\\cad"}},
+                "/srv/cad/a/b",
+                "\\\\server\\cad\\a\\b"},
+        MapCase{"posix to posix", kPosix, {{"/srv/cad", "/mnt/cad"}}, "/srv/cad/a", "/mnt/cad/a"},
+        MapCase{"longest prefix wins",
+                kPosix,
+                {{"/srv", "X:\\"}, {"/srv/cad", "P:\\"}},
+                "/srv/cad/a",
+                "P:\\a"},
+        MapCase{"root prefix", kPosix, {{"/", "Q:\\"}}, "/a/b", "Q:\\a\\b"},
+        MapCase{"windows to posix",
+                kWindows,
+                {{"P:\\", "/srv/cad"}},
+                "P:\\norm\\din",
+                "/srv/cad/norm/din"},
+        MapCase{
+            "windows prefix ignores case", kWindows, {{"p:\\BIB", "Q:\\"}}, "P:\\bib\\a", "Q:\\a"},
+        MapCase{"windows prefix takes either separator",
+                kWindows,
+                {{"P:/bib", "Q:\\"}},
+                "P:\\bib\\a",
+                "Q:\\a"},
+        MapCase{"posix prefix keeps case", kPosix, {{"/SRV", "P:\\"}}, "/srv/a", "/srv/a"},
+        MapCase{"mapkey line untouched", kPosix, {{"/srv", "P:\\"}}, "mapkey x", "mapkey x"}),
+    [](const auto& info) { return rowName(info.param.name); });
+
+TEST(MappingArgument, SplitsAtTheFirstEquals) {
+    PathMapping m;
+    ASSERT_TRUE(parseMapping("/srv/a=b=P:\\", m));
+    EXPECT_EQ(m.prefix, "/srv/a");
+    EXPECT_EQ(m.replacement, "b=P:\\");
+    EXPECT_FALSE(parseMapping("=P:\\", m));
+    EXPECT_FALSE(parseMapping("/srv", m));
+}
+
+// --- quotes -----------------------------------------------------------------------------------
+
+TEST(Quotes, OnlyWhatTheCadSystemWouldCutIsQuoted) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"P:\\a b", "\"P:\\a b\""},
+        {"P:\\a,b", "\"P:\\a,b\""},
+        {"P:\\a;b", "\"P:\\a;b\""},
+        {"P:\\ab", "P:\\ab"},
+        {"\"P:\\a b\"", "\"P:\\a b\""},
+        {"", ""},
+        {"mapkey a @x b;c", "mapkey a @x b;c"},
+        {"! alte Bibliothek", "! alte Bibliothek"},
+    };
+    for (const auto& [line, expected] : rows) EXPECT_EQ(quotedEntry(line), expected) << line;
+}
+
+// --- arguments --------------------------------------------------------------------------------
+
+TEST(Arguments, ReadEveryOptionInBothForms) {
+    const auto p = parseArguments({"--base=b.lst", "--dedupe", "--quote", "--exclude", "alt",
+                                   "--exclude=*_backup", "--only-with", "*.prt*", "--map",
+                                   "/srv=P:\\", "-oziel.lst", "-v", "s1", "--", "-s2"});
+    ASSERT_TRUE(p.ok()) << p.error;
+    const Options& o = p.options;
+    EXPECT_EQ(o.base, "b.lst");
+    EXPECT_TRUE(o.dedupe);
+    EXPECT_TRUE(o.quote);
+    EXPECT_EQ(o.excludes, (std::vector<std::string>{"alt", "*_backup"}));
+    EXPECT_EQ(o.onlyWith, (std::vector<std::string>{"*.prt*"}));
+    ASSERT_EQ(o.mappings.size(), 1u);
+    EXPECT_EQ(o.mappings[0].replacement, "P:\\");
+    EXPECT_EQ(o.output, "ziel.lst");
+    EXPECT_EQ(o.talk, Options::Talk::Verbose);
+    EXPECT_EQ(o.starts, (std::vector<std::string>{"s1", "-s2"}));
+}
+
+struct ArgumentError {
+    const char* name;
+    std::vector<std::string> args;
+    const char* saying;
+};
+
+class ArgumentErrorTest : public ::testing::TestWithParam<ArgumentError> {};
+
+TEST_P(ArgumentErrorTest, IsRefusedWithAReason) {
+    const auto p = parseArguments(GetParam().args);
+    ASSERT_FALSE(p.ok());
+    EXPECT_NE(p.error.find(GetParam().saying), std::string::npos) << p.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ArgumentErrorTest,
+    ::testing::Values(
+        ArgumentError{
+            "unknown long", {"--schnell", "s", "-o", "f"}, "unbekannte Option: --schnell"},
+        ArgumentError{"unknown short", {"-x", "s", "-o", "f"}, "unbekannte Option: -x"},
+        ArgumentError{"no start", {"-o", "f"}, "kein Startverzeichnis"},
+        ArgumentError{"no target", {"s"}, "keine Zieldatei"},
+        ArgumentError{"value missing", {"s", "-o"}, "verlangt einen Wert"},
+        ArgumentError{"target twice", {"s", "-o", "a", "-o", "b"}, "mehrfach"},
+        ArgumentError{"flag with value", {"--dedupe=ja", "s", "-o", "f"}, "nimmt keinen Wert"},
+        ArgumentError{"map without equals", {"--map", "/srv", "s", "-o", "f"}, "PRÄFIX=ERSATZ"},
+        ArgumentError{"empty pattern", {"--exclude=", "s", "-o", "f"}, "verlangt ein Muster"},
+        ArgumentError{"check with start", {"--check", "f.lst", "s"}, "--check"}),
+    [](const auto& info) { return rowName(info.param.name); });
+
+TEST(Arguments, HelpAndVersionWinWhereverTheyStand) {
+    EXPECT_EQ(parseArguments({"--bogus", "--help"}).options.mode, Options::Mode::Help);
+    EXPECT_EQ(parseArguments({"-o", "f", "--version"}).options.mode, Options::Mode::Version);
+    // After "--" it is a start directory.
+    EXPECT_EQ(parseArguments({"-o", "f", "--", "--help"}).options.starts,
+              std::vector<std::string>{"--help"});
+}
+
+TEST(Arguments, FromSettingsNeedsNoStartOrTarget) {
+    EXPECT_TRUE(parseArguments({"--from-settings"}).ok());
+}
+
+// --- the settings file ------------------------------------------------------------------------
+
+struct IniCase {
+    const char* name;
+    const char* text;
+    const char* key;
+    std::optional<std::string> expected;
+};
+
+class IniTest : public ::testing::TestWithParam<IniCase> {};
+
+TEST_P(IniTest, ReadsTheValue) {
+    const auto& c = GetParam();
+    EXPECT_EQ(IniText(c.text).value("Optionen", c.key), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ini, IniTest,
+    ::testing::Values(
+        IniCase{"plain", "[Optionen]\nDir1.Path=/srv/cad\n", "Dir1.Path", "/srv/cad"},
+        IniCase{"crlf and blanks", "[Optionen]\r\n  Dir1.Path = /srv/cad  \r\n", "Dir1.Path",
+                "/srv/cad"},
+        IniCase{"missing key", "[Optionen]\nDir1.Path=/a\n", "lbl_file.Caption", std::nullopt},
+        IniCase{"other section", "[Andere]\nDir1.Path=/a\n", "Dir1.Path", std::nullopt},
+        IniCase{"empty value", "[Optionen]\nlbl_file.Caption=\n", "lbl_file.Caption", ""},
+        IniCase{"backslashes escaped", "[Optionen]\nDir1.Path=C:\\\\temp\\\\\n", "Dir1.Path",
+                "C:\\temp\\"},
+        IniCase{"quoted for a comma", "[Optionen]\nDir1.Path=\"/a,b;c\"\n", "Dir1.Path", "/a,b;c"},
+        IniCase{"quoted for blanks at the ends", "[Optionen]\nDir1.Path=\" /a b \"\n", "Dir1.Path",
+                " /a b "},
+        IniCase{"unquoted list joined", "[Optionen]\nDir1.Path=/a, /b\n", "Dir1.Path", "/a,/b"},
+        IniCase{"comment after value", "[Optionen]\nDir1.Path=/a ; alt\n", "Dir1.Path", "/a"},
+        IniCase{"comment line", "; Kommentar\n[Optionen]\nDir1.Path=/a\n", "Dir1.Path", "/a"},
+        IniCase{"umlauts", "[Optionen]\nDir1.Path=/srv/Größe\n", "Dir1.Path", "/srv/Größe"},
+        IniCase{"control characters", "[Optionen]\nDir1.Path=a\\tb\\x1f\\x31\n", "Dir1.Path",
+                "a\tb\x1f"
+                "1"},
+        IniCase{"at sign doubled", "[Optionen]\nDir1.Path=@@x\n", "Dir1.Path", "@x"},
+        IniCase{"quoted line end", "[Optionen]\nDir1.Path=\"a\nb\"\n", "Dir1.Path", "a\nb"},
+        IniCase{"escaped key", "[Optionen]\nDir1%2EPath=/a\n", "Dir1.Path", "/a"},
+        IniCase{"group in key", "[General]\nOptionen\\Dir1.Path=/a\n", "Dir1.Path", "/a"},
+        IniCase{"last one wins", "[Optionen]\nDir1.Path=/a\n[Optionen]\nDir1.Path=/b\n",
+                "Dir1.Path", "/b"}),
+    [](const auto& info) { return rowName(info.param.name); });
+
+TEST(IniLocation, FollowsTheConfigurationFolderRule) {
+    EXPECT_EQ(userIniPath("app", "/x/conf", "/home/u"), "/x/conf/app/app.ini");
+    EXPECT_EQ(userIniPath("app", "", "/home/u"), "/home/u/.config/app/app.ini");
+    EXPECT_EQ(userIniPath("app", nullptr, "/home/u"), "/home/u/.config/app/app.ini");
+    EXPECT_EQ(userIniPath("app", "rel", "/home/u"), "rel/app/app.ini");
+}
+
+// --- numbers ----------------------------------------------------------------------------------
+
+TEST(GermanNumbers, GroupThousandsAndUseADecimalComma) {
+    EXPECT_EQ(germanCount(0), "0");
+    EXPECT_EQ(germanCount(999), "999");
+    EXPECT_EQ(germanCount(12345), "12.345");
+    EXPECT_EQ(germanCount(1234567), "1.234.567");
+    EXPECT_EQ(germanSeconds(0.84), "0,8");
+    EXPECT_EQ(germanSeconds(12.0), "12,0");
+}
+
+}  // namespace
+}  // namespace wegnetz::cli

@@ -1,0 +1,482 @@
+// wegnetz-lst run as a process on real temporary trees: what it writes, what it says and how it
+// ends. The window's own generation and save are the reference for the bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/process.h"
+#include "core/forms/form1.h"
+#include "core/os/native_system.h"
+#include "core/storage/list_file.h"
+#include "support/fakes.h"
+#include "support/temp_tree.h"
+
+#ifdef _WIN32
+#include "core/os/user_registry.h"
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace wegnetz {
+namespace {
+
+using testing::ProcessResult;
+using testing::TempTree;
+using Lines = std::vector<std::string>;
+
+#ifdef _WIN32
+constexpr char kSep = '\\';
+#else
+constexpr char kSep = '/';
+#endif
+
+std::string withoutCr(std::string s) {
+    std::string out;
+    for (const char c : s)
+        if (c != '\r') out += c;
+    return out;
+}
+
+// The bytes of a list file holding these lines.
+std::string listBytes(const Lines& lines) {
+    NativeSystem os;
+    const auto encoded = encodeListFile(os, lines);
+    EXPECT_TRUE(encoded.ok());
+    return encoded.bytes;
+}
+
+class CliProcess : public ::testing::Test {
+  protected:
+    CliProcess() {
+        tree.mkdirs("scratch");
+        // A library with what every option looks at: blanks, umlauts, a comma, a semicolon,
+        // models in some folders, old and backup folders.
+        for (const char* d : {"lib/Normteile Größe/DIN 912", "lib/Normteile Größe/ISO,4762",
+                              "lib/alt/teil", "lib/teile_backup/x", "lib/modelle/welle",
+                              "lib/modelle/leer", "lib/modelle/doku/tief", "lib/a;b"})
+            tree.mkdirs(d);
+        tree.writeFile("lib/modelle/welle/welle.prt.3", "x");
+        tree.writeFile("lib/modelle/doku/liesmich.txt", "x");
+        tree.writeFile("lib/modelle/doku/tief/getriebe.asm.1", "x");
+        tree.writeFile("lib/Normteile Größe/DIN 912/schraube.PRT.1", "x");
+    }
+
+    ProcessResult run(const Lines& args, const std::string& cwd = {},
+                      const std::map<std::string, std::string>& env = {}) {
+        return testing::runProcess(testing::wegnetzLstProgram(), args, tree.path("scratch"), cwd,
+                                   env);
+    }
+
+    // What the window saves after "2. Liste erstellen" from each start in turn, into a list
+    // that holds `base` first.
+    std::string windowSave(const Lines& starts, const Lines& base = {}) {
+        NativeSystem os;
+        testing::FakeDialogs dialogs;
+        testing::MemorySettings settings;
+        Form1 form(os, dialogs, settings);
+        for (const auto& b : base) form.List1.AddItem(b);
+        for (const auto& s : starts) {
+            EXPECT_TRUE(form.Dir1.setPath(s)) << s;
+            form.Command1_Click();
+        }
+        form.lbl_file = tree.path("scratch/window.lst");
+        EXPECT_TRUE(form.Speichern());
+        return tree.readFile("scratch/window.lst");
+    }
+
+    // The lines of a written list file, with the tree's root written as "ROOT".
+    Lines writtenLines(const std::string& relative) {
+        NativeSystem os;
+        Lines lines = decodeListFile(os, tree.readFile(relative));
+        for (auto& l : lines) {
+            const auto at = l.find(tree.root());
+            if (at != std::string::npos) l.replace(at, tree.root().size(), "ROOT");
+        }
+        return lines;
+    }
+
+    std::string root(const std::string& rest) {
+        std::string r = "ROOT";
+        for (const char c : rest) r += c == '/' ? kSep : c;
+        return r;
+    }
+
+    TempTree tree;
+};
+
+TEST_F(CliProcess, WritesWhatTheWindowSavesAndStaysSilent) {
+    const std::string start = tree.path("lib");
+    const auto r = run({start, "-o", tree.path("out.lst")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    ASSERT_TRUE(tree.exists("out.lst"));
+    EXPECT_EQ(tree.readFile("out.lst"), windowSave({start}));
+}
+
+TEST_F(CliProcess, StartSpelledAnyWayGivesTheSameList) {
+    const std::string expected = windowSave({tree.path("lib")});
+    const std::pair<std::string, std::string> spellings[] = {
+        {tree.path("lib") + kSep, ""},
+        {"lib", tree.root()},
+        {std::string(".") + kSep + "lib" + kSep + "alt" + kSep + "..", tree.root()},
+    };
+    for (const auto& [start, cwd] : spellings) {
+        const auto r = run({start, "-o", tree.path("out.lst")}, cwd);
+        EXPECT_EQ(r.exitCode, 0) << start << ": " << r.err;
+        EXPECT_EQ(tree.readFile("out.lst"), expected) << start;
+    }
+}
+
+TEST_F(CliProcess, SeveralStartsAreWalkedLikeSeveralClicks) {
+    const Lines starts{tree.path("lib/modelle"), tree.path("lib/alt")};
+    const auto r = run({starts[0], starts[1], "-o", tree.path("out.lst")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(tree.readFile("out.lst"), windowSave(starts));
+}
+
+TEST_F(CliProcess, BaseLinesComeFirstAndDedupeKeepsMapkeys) {
+    const Lines base{"mapkey $F2 @MAPKEY_LABELsave;~ Command `ProCmdModelSave`;",
+                     "mapkey $F2 @MAPKEY_LABELsave;~ Command `ProCmdModelSave`;",
+                     "",
+                     "P:\\von Hand\\eingetragen",
+                     tree.path("lib/modelle"),
+                     "P:\\von Hand\\eingetragen"};
+    tree.writeFile("base.lst", listBytes(base));
+    const std::string start = tree.path("lib");
+
+    auto r = run({"--base", tree.path("base.lst"), start, "-o", tree.path("out.lst")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string window = windowSave({start}, base);
+    EXPECT_EQ(tree.readFile("out.lst"), window);
+
+    r = run({"--base", tree.path("base.lst"), "--dedupe", start, "-o", tree.path("out.lst")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    NativeSystem os;
+    Lines deduped;
+    for (const auto& l : decodeListFile(os, window)) {
+        const bool exempt = l.empty() || l.rfind("mapkey", 0) == 0;
+        if (exempt || std::find(deduped.begin(), deduped.end(), l) == deduped.end())
+            deduped.push_back(l);
+    }
+    EXPECT_EQ(tree.readFile("out.lst"), listBytes(deduped));
+    const Lines written = writtenLines("out.lst");
+    EXPECT_EQ(Lines(written.begin(), written.begin() + 5),
+              (Lines{base[0], base[1], "", base[3], root("/lib/modelle")}));
+}
+
+struct FilterCase {
+    const char* name;
+    Lines options;
+    Lines expected;  // below ROOT/lib, written with "/"
+};
+
+class CliFilter : public CliProcess, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(CliFilter, WritesOnlyWhatTheOptionsLeave) {
+    Lines args = GetParam().options;
+    args.insert(args.end(), {tree.path("lib"), "-o", tree.path("out.lst")});
+    const auto r = run(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    Lines expected;
+    for (const auto& e : GetParam().expected) expected.push_back(root("/lib/" + e));
+    EXPECT_EQ(writtenLines("out.lst"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CliFilter,
+    ::testing::Values(
+        FilterCase{
+            "ExcludeByNameAndPattern",
+            {"--exclude", "alt", "--exclude", "*_backup"},
+            {"a;b", "modelle", "Normteile Größe", "modelle/doku", "modelle/leer", "modelle/welle",
+             "Normteile Größe/DIN 912", "Normteile Größe/ISO,4762", "modelle/doku/tief"}},
+        FilterCase{"ExcludeByPath",
+                   {"--exclude", std::string("*") + kSep + "modelle" + kSep + "doku"},
+                   {"a;b", "alt", "modelle", "Normteile Größe", "teile_backup", "alt/teil",
+                    "modelle/leer", "modelle/welle", "Normteile Größe/DIN 912",
+                    "Normteile Größe/ISO,4762", "teile_backup/x"}},
+        FilterCase{"OnlyWithModelsWalksThroughTheRest",
+                   {"--only-with", "*.prt*", "--only-with", "*.asm*"},
+#ifdef _WIN32
+                   {"modelle/welle", "Normteile Größe/DIN 912", "modelle/doku/tief"}},
+#else
+                   {"modelle/welle", "modelle/doku/tief"}},
+#endif
+        FilterCase{
+            "ExcludeAndOnlyWithTogether", {"--only-with", "*.asm*", "--exclude", "doku"}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliProcess, MapWritesTheReplacementsSeparator) {
+    const std::pair<std::string, Lines> rows[] = {
+        {tree.path("lib") + "=P:\\", {"P:\\modelle", "P:\\modelle\\welle"}},
+        {tree.path("lib") + "=P:", {"P:\\modelle", "P:\\modelle\\welle"}},
+        {tree.path("lib/modelle") + "=\\\\server\\cad\\",
+         {"\\\\server\\cad\\", "\\\\server\\cad\\welle"}},
+        {tree.path("lib") + "=/mnt/cad", {"/mnt/cad/modelle", "/mnt/cad/modelle/welle"}},
+    };
+    // The start's own folder comes from a base line, so the prefix itself is mapped too; the
+    // others are the generated folders that hold a part.
+    tree.writeFile("base.lst", listBytes({tree.path("lib/modelle")}));
+    for (const auto& [mapping, expected] : rows) {
+        const auto r =
+            run({"--map", mapping, "--only-with", "*.prt*", "--base", tree.path("base.lst"),
+                 tree.path("lib/modelle"), "-o", tree.path("out.lst")});
+        EXPECT_EQ(r.exitCode, 0) << mapping << ": " << r.err;
+        NativeSystem os;
+        const Lines written = decodeListFile(os, tree.readFile("out.lst"));
+        ASSERT_GE(written.size(), 2u) << mapping;
+        EXPECT_EQ(written[0], expected[0]) << mapping;
+        EXPECT_EQ(written.back(), expected[1]) << mapping;
+    }
+}
+
+TEST_F(CliProcess, QuoteWrapsBlankCommaAndSemicolon) {
+    const auto r = run({"--quote", tree.path("lib"), "-o", tree.path("out.lst")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const Lines written = writtenLines("out.lst");
+    auto has = [&](const std::string& line) {
+        return std::find(written.begin(), written.end(), line) != written.end();
+    };
+    EXPECT_TRUE(has('"' + root("/lib/a;b") + '"'));
+    EXPECT_TRUE(has('"' + root("/lib/Normteile Größe") + '"'));
+    EXPECT_TRUE(has('"' + root("/lib/Normteile Größe/ISO,4762") + '"'));
+    EXPECT_TRUE(has(root("/lib/modelle/welle")));
+    EXPECT_FALSE(has(root("/lib/a;b")));
+}
+
+TEST_F(CliProcess, CheckReportsOneLineOfEachProblem) {
+    const std::string ok = tree.path("lib/modelle");
+    const std::string blank = tree.path("lib/Normteile Größe");
+    const Lines lines{"",
+                      ok,
+                      blank,
+                      '"' + blank + '"',
+                      tree.path("lib/a;b"),
+                      ok + kSep + std::string(260, 'x'),
+                      tree.path("fehlt"),
+                      ok,
+                      tree.path("lib/%CAD%"),
+                      "! Kommentar mit Leerzeichen, Komma; und fehlt",
+                      "mapkey a @MAPKEY_NAMEx;~ Command `y`;",
+                      "mapkey a @MAPKEY_NAMEx;~ Command `y`;"};
+    tree.mkdirs("lib/%CAD%");
+    tree.writeFile("check.lst", listBytes(lines));
+    const std::string file = tree.path("check.lst");
+    const auto r = run({"--check", file});
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string out = withoutCr(r.out);
+    const Lines expected{
+        file + ":1: die erste Zeile ist leer",
+        file + ":3: Leerzeichen, Komma oder Semikolon ohne Anführungszeichen",
+        file + ":4: doppelt: derselbe Pfad steht schon in Zeile 3",
+        file + ":5: Leerzeichen, Komma oder Semikolon ohne Anführungszeichen",
+        file + ":6: der Pfad ist " + std::to_string(ok.size() + 261) + " Zeichen lang",
+        file + ":6: das Verzeichnis existiert nicht",
+        file + ":7: das Verzeichnis existiert nicht",
+        file + ":8: doppelt: derselbe Pfad steht schon in Zeile 2",
+        file + ":9: „%“ im Pfad wird als Beginn einer Variablen gelesen",
+    };
+    Lines got;
+    for (std::size_t a = 0, b; a < out.size(); a = b + 1) {
+        b = out.find('\n', a);
+        if (b == std::string::npos) b = out.size();
+        got.push_back(out.substr(a, b - a));
+    }
+    ASSERT_EQ(got.size(), expected.size()) << out;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i].rfind(expected[i], 0), 0u) << got[i] << "\nexpected: " << expected[i];
+}
+
+TEST_F(CliProcess, CheckOfAGoodListSaysNothing) {
+    tree.writeFile("good.lst",
+                   listBytes({tree.path("lib/modelle"), '"' + tree.path("lib/a;b") + '"',
+                              "mapkey x", "mapkey x"}));
+    const auto r = run({"--check", tree.path("good.lst")});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CliProcess, VerboseSummaryNamesCountTimeAndFile) {
+    const auto r = run({"-v", tree.path("lib/modelle"), "-o", tree.path("out.lst")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "");
+    const std::string err = withoutCr(r.err);
+    EXPECT_EQ(err.rfind("4 Verzeichnisse in ", 0), 0u) << err;
+    EXPECT_NE(err.find(" s, geschrieben: " + tree.path("out.lst") + "\n"), std::string::npos)
+        << err;
+}
+
+// --- failures: nothing is written, an old file stays as it was --------------------------------
+
+struct FailureCase {
+    const char* name;
+    int exitCode;
+    const char* saying;
+};
+
+class CliFailure : public CliProcess, public ::testing::WithParamInterface<FailureCase> {
+  protected:
+    // The arguments of each case; the target is ROOT/out.lst, which holds an old list.
+    Lines argsOf(const std::string& name) {
+        const std::string out = tree.path("out.lst");
+        if (name == "MissingStart") return {tree.path("lib"), tree.path("fehlt"), "-o", out};
+        if (name == "StartIsAFile") return {tree.path("lib/modelle/welle/welle.prt.3"), "-o", out};
+        if (name == "MissingBase")
+            return {"--base", tree.path("fehlt.lst"), tree.path("lib"), "-o", out};
+        if (name == "TargetIsAFolder") return {tree.path("lib"), "-o", tree.path("lib/alt")};
+        if (name == "TargetFolderMissing")
+            return {tree.path("lib"), "-o", tree.path("fehlt/out.lst")};
+        if (name == "BaseTooLong") {
+            std::string bytes;
+            for (int i = 0; i < 32768; ++i) bytes += "e\r\n";
+            tree.writeFile("long.lst", bytes);
+            return {"--base", tree.path("long.lst"), tree.path("lib"), "-o", out};
+        }
+        if (name == "WalkPastTheBound") {
+            // A base list one short of full: the walk of lib adds more than one entry.
+            std::string bytes;
+            for (int i = 0; i < 32766; ++i) bytes += "e\r\n";
+            tree.writeFile("long.lst", bytes);
+            return {"--base", tree.path("long.lst"), tree.path("lib"), "-o", out};
+        }
+        if (name == "UnknownOption") return {"--schnell", tree.path("lib"), "-o", out};
+        if (name == "NoTarget") return {tree.path("lib")};
+        if (name == "CheckOfMissingFile") return {"--check", tree.path("fehlt.lst")};
+        return {};
+    }
+};
+
+TEST_P(CliFailure, EndsWithItsCodeAndLeavesTheOldFile) {
+    const std::string old = "alte Liste\r\n";
+    tree.writeFile("out.lst", old);
+    const auto r = run(argsOf(GetParam().name));
+    EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(GetParam().saying), std::string::npos) << r.err;
+    // One line, or two for a wrong call (the second points to the help).
+    const std::string err = withoutCr(r.err);
+    const auto lines = std::count(err.begin(), err.end(), '\n');
+    EXPECT_EQ(lines, GetParam().exitCode == 2 ? 2 : 1) << err;
+    EXPECT_EQ(tree.readFile("out.lst"), old);
+    // No stray file of a half-done replace beside the target.
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(tree.root()))
+        files += e.is_regular_file() ? 1 : 0;
+    EXPECT_LE(files, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, CliFailure,
+    ::testing::Values(FailureCase{"MissingStart", 1, "fehlt nicht lesbar: "},
+                      FailureCase{"StartIsAFile", 1, "nicht lesbar: Der Pfad nennt kein"},
+                      FailureCase{"MissingBase", 1, "Basisdatei "},
+                      FailureCase{"TargetIsAFolder", 1, "nicht geschrieben: "},
+                      FailureCase{"TargetFolderMissing", 1, "nicht geschrieben: "},
+                      FailureCase{"BaseTooLong", 3, "32.768 Zeilen"},
+                      FailureCase{"WalkPastTheBound", 3, "mehr als 32.767 Einträge"},
+                      FailureCase{"UnknownOption", 2, "unbekannte Option: --schnell"},
+                      FailureCase{"NoTarget", 2, "keine Zieldatei"},
+                      FailureCase{"CheckOfMissingFile", 1, "fehlt.lst nicht lesbar: "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliProcess, WriteProtectedFileLeavesTheOldFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "folder permissions are a POSIX test";
+#else
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+    tree.mkdirs("ro");
+    tree.writeFile("ro/out.lst", "alt\r\n");
+    // Neither a new file beside it nor writing it in place can replace it.
+    ::chmod(tree.path("ro/out.lst").c_str(), 0444);
+    ::chmod(tree.path("ro").c_str(), 0555);
+    const auto r = run({tree.path("lib"), "-o", tree.path("ro/out.lst")});
+    ::chmod(tree.path("ro").c_str(), 0755);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("nicht geschrieben: "), std::string::npos) << r.err;
+    EXPECT_EQ(tree.readFile("ro/out.lst"), "alt\r\n");
+#endif
+}
+
+TEST_F(CliProcess, UnreadableFolderIsNamedAndTheRestWritten) {
+#ifdef _WIN32
+    GTEST_SKIP() << "folder permissions are a POSIX test";
+#else
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads any folder";
+    ::chmod(tree.path("lib/alt").c_str(), 0);
+    const auto r = run({tree.path("lib"), "-o", tree.path("out.lst")});
+    ::chmod(tree.path("lib/alt").c_str(), 0755);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "wegnetz-lst: Verzeichnis " + tree.path("lib/alt") +
+                         " nicht lesbar, ausgelassen: Zugriff verweigert\n");
+    const Lines written = writtenLines("out.lst");
+    EXPECT_NE(std::find(written.begin(), written.end(), root("/lib/alt")), written.end());
+    EXPECT_EQ(std::find(written.begin(), written.end(), root("/lib/alt/teil")), written.end());
+#endif
+}
+
+TEST_F(CliProcess, HelpAndVersionGoToStandardOutput) {
+    auto r = run({"--version"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(withoutCr(r.out), "wegnetz-lst 3.01\n");
+    EXPECT_EQ(r.err, "");
+
+    r = run({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    // Every option is explained with an example, and the exit codes are listed.
+    for (const char* option : {"--output", "--base", "--dedupe", "--exclude", "--only-with",
+                               "--map", "--quote", "--from-settings", "--check", "--version"}) {
+        const auto at = r.out.find(option);
+        ASSERT_NE(at, std::string::npos) << option;
+        EXPECT_NE(r.out.find("wegnetz-lst ", at), std::string::npos) << option;
+    }
+    for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  "})
+        EXPECT_NE(r.out.find(code), std::string::npos) << code;
+}
+
+// --- the window's stored settings -------------------------------------------------------------
+
+#ifndef _WIN32
+TEST_F(CliProcess, FromSettingsTakesStartAndTargetFromTheIniFile) {
+    tree.writeFile("config/wegnetz_lst_generator/wegnetz_lst_generator.ini",
+                   "[Optionen]\nlbl_file.Caption=" + tree.path("von einst.lst") +
+                       "\nDir1.Path=" + tree.path("lib/modelle") + "\n");
+    const auto r = run({"--from-settings"}, {}, {{"XDG_CONFIG_HOME", tree.path("config")}});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(tree.readFile("von einst.lst"), windowSave({tree.path("lib/modelle")}));
+}
+
+TEST_F(CliProcess, FromSettingsWithoutStoredSettingsSaysWhere) {
+    const auto r = run({"--from-settings"}, {}, {{"XDG_CONFIG_HOME", tree.path("leer")}});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Dir1.Path ist nicht gespeichert (" + tree.path("leer") +
+                         "/wegnetz_lst_generator/wegnetz_lst_generator.ini)"),
+              std::string::npos)
+        << r.err;
+}
+#else
+TEST_F(CliProcess, FromSettingsTakesStartAndTargetFromTheRegistry) {
+    // Under Wine the registry is the test prefix's own; on a real Windows the user's settings
+    // would be changed.
+    if (!testing::runningUnderWine()) GTEST_SKIP() << "would change the user's own settings";
+    const std::string key = "Software\\wegnetz_lst_generator\\wegnetz_lst_generator\\Optionen";
+    std::string error;
+    ASSERT_TRUE(writeUserRegistryText(key, "Dir1.Path", tree.path("lib/modelle"), error)) << error;
+    ASSERT_TRUE(writeUserRegistryText(key, "lbl_file.Caption", tree.path("von einst.lst"), error));
+    const auto r = run({"--from-settings"});
+    deleteUserRegistryTree("Software\\wegnetz_lst_generator");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(tree.readFile("von einst.lst"), windowSave({tree.path("lib/modelle")}));
+}
+#endif
+
+}  // namespace
+}  // namespace wegnetz
