@@ -5,14 +5,26 @@ set -eu
 packages="cmake g++ make ninja-build pkg-config qt6-base-dev googletest libgtest-dev \
 fonts-dejavu-core fonts-dejavu-extra xvfb xauth imagemagick"
 if [ "${1:-}" != "--no-windows" ]; then
-    packages="$packages g++-mingw-w64-x86-64-posix wine wine64 locales"
+    # The Windows cross build and Wine; clang with its runtime for the fuzzers (scripts/fuzz.sh).
+    packages="$packages g++-mingw-w64-x86-64-posix wine wine64 locales clang libclang-rt-14-dev"
 fi
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
-if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+if [ "$(id -u)" -eq 0 ]; then
+    sudo=""
+elif command -v sudo >/dev/null 2>&1; then
+    sudo="sudo"
+else
+    # A stock Debian has no sudo: say what to run instead of failing on "sudo: not found".
+    echo "install-deps: these Debian packages are missing:$missing" >&2
+    echo "install-deps: installing them needs root, and sudo is not installed. As root, run" >&2
+    echo "    apt-get update && apt-get install -y --no-install-recommends$missing" >&2
+    echo "install-deps: (for example after \"su -\"), then start this script again." >&2
+    exit 1
+fi
 echo "installing:$missing"
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 # shellcheck disable=SC2086
