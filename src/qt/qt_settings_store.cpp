@@ -1,5 +1,9 @@
 #include "qt/qt_settings_store.h"
 
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <memory>
+
 namespace wegnetz {
 
 namespace {
@@ -12,33 +16,77 @@ QString keyPath(const std::string& section, const std::string& key) {
     return qs(section) + QLatin1Char('/') + qs(key);
 }
 
-}  // namespace
-
-std::string QtSettingsStore::read(const std::string& application, const std::string& section,
-                                  const std::string& key, const std::string& fallback) {
-    QSettings store(format_, QSettings::UserScope, qs(application), qs(application));
-    const QString path = keyPath(section, key);
-    // A stored empty text is a value like any other; only a key never stored gives the default.
-    if (!store.contains(path)) return fallback;
-    const QVariant value = store.value(path);
+std::string textOf(const QVariant& value) {
     // A text edited by hand to hold unquoted commas reads back as a list; keep it whole.
     if (value.typeId() == QMetaType::QStringList)
         return value.toStringList().join(QLatin1Char(',')).toStdString();
     return value.toString().toStdString();
 }
 
-bool QtSettingsStore::write(const std::string& application, const std::string& section,
-                            const std::string& key, const std::string& value) {
-    QSettings store(format_, QSettings::UserScope, qs(application), qs(application));
-    if (!store.isWritable()) return false;
-    store.setValue(keyPath(section, key), qs(value));
-    store.sync();
-    return store.status() == QSettings::NoError;
+}  // namespace
+
+QtSettingsStore::QtSettingsStore(QSettings::Format format, QString iniFolder)
+    : format_(format), iniFolder_(std::move(iniFolder)) {
+    // The folder QSettings itself uses for a user's INI files; named here so that the file can
+    // be looked at before QSettings opens it.
+    if (isIni() && iniFolder_.isEmpty())
+        iniFolder_ = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
 QString QtSettingsStore::location(const std::string& application) const {
+    if (isIni()) return iniFolder_ + '/' + qs(application) + '/' + qs(application) + ".ini";
     QSettings store(format_, QSettings::UserScope, qs(application), qs(application));
     return store.fileName();
+}
+
+bool QtSettingsStore::usable(const std::string& application) const {
+    if (!isIni()) return true;
+    // QSettings reads the whole file when it opens it and replaces it by renaming a new file
+    // over it: a pipe would hold the program before its window appears, and a device (or a
+    // link to one) would be replaced by a plain file.
+    const QFileInfo file(location(application));
+    return !file.exists() || file.isFile();
+}
+
+namespace {
+
+std::unique_ptr<QSettings> open(QSettings::Format format, const QString& location,
+                                const std::string& application) {
+    if (format == QSettings::IniFormat)
+        return std::make_unique<QSettings>(location, QSettings::IniFormat);
+    return std::make_unique<QSettings>(format, QSettings::UserScope, qs(application),
+                                       qs(application));
+}
+
+}  // namespace
+
+std::string QtSettingsStore::read(const std::string& application, const std::string& section,
+                                  const std::string& key, const std::string& fallback) {
+    if (!usable(application)) return fallback;
+    const auto store = open(format_, location(application), application);
+    const QString path = keyPath(section, key);
+    // A stored empty text is a value like any other; only a key never stored gives the default.
+    if (!store->contains(path)) return fallback;
+    return textOf(store->value(path));
+}
+
+bool QtSettingsStore::write(const std::string& application, const std::string& section,
+                            const std::string& key, const std::string& value) {
+    if (!usable(application)) return false;
+    const QString where = location(application);
+    {
+        const auto store = open(format_, where, application);
+        if (!store->isWritable()) return false;
+        store->setValue(keyPath(section, key), qs(value));
+        store->sync();
+        if (store->status() == QSettings::AccessError) return false;
+    }
+    // A file that was damaged before reports a format error although the new text was
+    // written; what counts is whether the text is there now.
+    if (!usable(application)) return false;
+    const auto again = open(format_, where, application);
+    const QString path = keyPath(section, key);
+    return again->contains(path) && textOf(again->value(path)) == value;
 }
 
 }  // namespace wegnetz

@@ -20,13 +20,17 @@ class QtSettingsStore : public SettingsStore {
     static constexpr QSettings::Format kUserFormat = QSettings::IniFormat;
 #endif
 
-    // The user's own store. Tests pass IniFormat and move its folder with QSettings::setPath.
-    explicit QtSettingsStore(QSettings::Format format = kUserFormat) : format_(format) {}
+    // The user's own store. An INI store lies in `iniFolder` when one is given (tests pass a
+    // temporary folder), in the user's configuration folder otherwise.
+    explicit QtSettingsStore(QSettings::Format format = kUserFormat, QString iniFolder = {});
 
+    // A stored text, or `fallback` for a key never stored. An INI file that is no plain file
+    // (a pipe, a device, a folder) is not opened: every key then gives its fallback.
     std::string read(const std::string& application, const std::string& section,
                      const std::string& key, const std::string& fallback) override;
     // Stores the text at once (the INI file is written before this returns), so a failure
-    // is known here and not lost at exit.
+    // is known here and not lost at exit. True only when the text reads back from the store;
+    // an INI file that is no plain file is never replaced, and the write fails.
     bool write(const std::string& application, const std::string& section, const std::string& key,
                const std::string& value) override;
 
@@ -34,7 +38,12 @@ class QtSettingsStore : public SettingsStore {
     QString location(const std::string& application) const;
 
   private:
+    bool isIni() const { return format_ == QSettings::IniFormat; }
+    // False when the INI file exists but is no plain file (or a link to one).
+    bool usable(const std::string& application) const;
+
     QSettings::Format format_;
+    QString iniFolder_;
 };
 
 }  // namespace wegnetz

@@ -2,11 +2,19 @@
 // INI file of a temporary folder (never the user's own store).
 #include "qt/qt_settings_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "core/storage/settings_keys.h"
 
@@ -19,11 +27,10 @@ class QtSettingsStoreTest : public QObject {
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(folder_.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder_.path());
     }
 
     void aKeyNeverStoredGivesTheDefault() {
-        QtSettingsStore store(QSettings::IniFormat);
+        QtSettingsStore store(QSettings::IniFormat, folder_.path());
         QCOMPARE(store.read("never_written_app", "Optionen", "Dir1.Path", "C:\\temp\\"),
                  std::string("C:\\temp\\"));
     }
@@ -48,18 +55,18 @@ class QtSettingsStoreTest : public QObject {
         QFETCH(QString, value);
         const std::string text = value.toStdString();
         {
-            QtSettingsStore store(QSettings::IniFormat);
+            QtSettingsStore store(QSettings::IniFormat, folder_.path());
             QVERIFY(store.write(wegnetz::kSettingsApplication, wegnetz::kSettingsSection,
                                 "Dir_file.Path", text));
         }
-        QtSettingsStore again(QSettings::IniFormat);
+        QtSettingsStore again(QSettings::IniFormat, folder_.path());
         QCOMPARE(again.read(wegnetz::kSettingsApplication, wegnetz::kSettingsSection,
                             "Dir_file.Path", "default"),
                  text);
     }
 
     void theFileLivesInTheConfigurationFolderUnderTheProgramsNames() {
-        QtSettingsStore store(QSettings::IniFormat);
+        QtSettingsStore store(QSettings::IniFormat, folder_.path());
         QVERIFY(store.write(wegnetz::kSettingsApplication, wegnetz::kSettingsSection,
                             "Drive1.Drive", "C:"));
         const QString expected =
@@ -72,16 +79,112 @@ class QtSettingsStoreTest : public QObject {
         QVERIFY2(content.contains("Drive1.Drive=C:"), qPrintable(content));
     }
 
+    void theDefaultFileIsTheOneQSettingsItselfUses() {
+        // The store names the file before QSettings opens it; an upgrade must find the
+        // settings earlier versions left.
+        QtSettingsStore store(QSettings::IniFormat);
+        const QSettings qt(QSettings::IniFormat, QSettings::UserScope, "wegnetz_lst_generator",
+                           "wegnetz_lst_generator");
+        QCOMPARE(store.location(wegnetz::kSettingsApplication), qt.fileName());
+    }
+
     void aStoreThatCannotBeWrittenSaysSo() {
         QTemporaryDir blocked;
         QVERIFY(blocked.isValid());
         // A folder where the INI file should be: no one, not even root, can write the file.
         QVERIFY(QDir(blocked.path()).mkpath("blocked_app/blocked_app.ini"));
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, blocked.path());
-        QtSettingsStore store(QSettings::IniFormat);
-        const bool written = store.write("blocked_app", "Optionen", "Dir1.Path", "C:\\temp\\");
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder_.path());
+        QtSettingsStore store(QSettings::IniFormat, blocked.path());
+        QVERIFY(!store.write("blocked_app", "Optionen", "Dir1.Path", "C:\\temp\\"));
+        QCOMPARE(store.read("blocked_app", "Optionen", "Dir1.Path", "fallback"),
+                 std::string("fallback"));
+    }
+
+    // A pipe in place of the INI file is never opened: reading it would hold the start until
+    // something writes into the pipe, and the save would put a plain file in its place.
+    void aPipeInPlaceOfTheFileIsLeftAlone() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QtSettingsStore store(QSettings::IniFormat, dir.path());
+        const QString ini = store.location("pipe_app");
+        QVERIFY(QDir(dir.path()).mkpath("pipe_app"));
+        QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+        // Whoever opens the pipe to read it meets this writer, which then notes it; so no test
+        // can hang on a store that opens it.
+        std::atomic<bool> stop{false}, opened{false};
+        std::thread writer([&] {
+            const QByteArray path = QFile::encodeName(ini);
+            while (!stop) {
+                const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    opened = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        const std::string read = store.read("pipe_app", "Optionen", "Dir1.Path", "C:\\temp\\");
+        const bool written = store.write("pipe_app", "Optionen", "Dir1.Path", "/home");
+        stop = true;
+        writer.join();
+        QCOMPARE(read, std::string("C:\\temp\\"));
         QVERIFY(!written);
+        QVERIFY(!opened);
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(ini).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+    }
+
+    // A link to a device in place of the INI file: the device is neither read nor replaced.
+    void aLinkToADeviceIsLeftAlone() {
+        if (::geteuid() != 0) QSKIP("only root can make a device node");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // A device of the kind /dev/null is, made in the temporary folder: nothing written to
+        // it goes anywhere, should the store ever write.
+        const QByteArray node = QFile::encodeName(dir.path() + "/null-device");
+        if (::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("this machine does not let even root make device nodes");
+        QtSettingsStore store(QSettings::IniFormat, dir.path());
+        const QString ini = store.location("device_app");
+        QVERIFY(QDir(dir.path()).mkpath("device_app"));
+        QCOMPARE(::symlink(node.constData(), QFile::encodeName(ini).constData()), 0);
+        QCOMPARE(store.read("device_app", "Optionen", "Drive1.Drive", "C:\\"), std::string("C:\\"));
+        QVERIFY(!store.write("device_app", "Optionen", "Drive1.Drive", "/."));
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(ini).constData(), &st), 0);
+        QVERIFY(S_ISLNK(st.st_mode));
+        QCOMPARE(::stat(node.constData(), &st), 0);
+        QVERIFY(S_ISCHR(st.st_mode));
+    }
+
+    // A damaged file: each key written is reported stored, since it reads back, and no
+    // warning is due at shut-down.
+    void aDamagedFileTakesTheKeysWithoutAFalseAlarm() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QtSettingsStore store(QSettings::IniFormat, dir.path());
+        const QString ini = store.location(wegnetz::kSettingsApplication);
+        QVERIFY(QDir(dir.path()).mkpath(wegnetz::kSettingsApplication));
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray junk;
+        for (int i = 0; i < 4096; ++i) junk.append(char((i * 131 + 7) % 256));
+        file.write(junk);
+        file.close();
+        const std::vector<std::pair<std::string, std::string>> keys = {
+            {"lbl_file.Caption", "/home/a/wegnetz.lst"},
+            {"Dir1.Path", "/home/a"},
+            {"Drive1.Drive", "/."},
+            {"Dir_file.Path", "/home/a"},
+            {"Drive_file.Drive", "/."}};
+        for (const auto& [key, value] : keys)
+            QVERIFY2(
+                store.write(wegnetz::kSettingsApplication, wegnetz::kSettingsSection, key, value),
+                key.c_str());
+        for (const auto& [key, value] : keys)
+            QCOMPARE(store.read(wegnetz::kSettingsApplication, wegnetz::kSettingsSection, key,
+                                "default"),
+                     value);
     }
 
   private:
