@@ -1,7 +1,6 @@
 #include "qt/qt_settings_store.h"
 
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <memory>
 
 namespace wegnetz {
@@ -27,10 +26,15 @@ std::string textOf(const QVariant& value) {
 
 QtSettingsStore::QtSettingsStore(QSettings::Format format, QString iniFolder)
     : format_(format), iniFolder_(std::move(iniFolder)) {
-    // The folder QSettings itself uses for a user's INI files; named here so that the file can
-    // be looked at before QSettings opens it.
-    if (isIni() && iniFolder_.isEmpty())
-        iniFolder_ = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    // The folder QSettings itself uses for a user's INI files (its default, or what
+    // QSettings::setPath made it), named here so that the file can be looked at before
+    // QSettings opens it. Qt tells it only through the path of a store, so it is asked for one
+    // under a name no program uses, whose file is never there to be read.
+    if (isIni() && iniFolder_.isEmpty()) {
+        const QSettings probe(QSettings::IniFormat, QSettings::UserScope,
+                              QStringLiteral("wegnetz-folder-probe"), QStringLiteral("probe"));
+        iniFolder_ = QFileInfo(QFileInfo(probe.fileName()).path()).path();
+    }
 }
 
 QString QtSettingsStore::location(const std::string& application) const {

@@ -21,7 +21,8 @@ class QtSettingsStore : public SettingsStore {
 #endif
 
     // The user's own store. An INI store lies in `iniFolder` when one is given (tests pass a
-    // temporary folder), in the user's configuration folder otherwise.
+    // temporary folder), otherwise where QSettings keeps a user's INI files (the configuration
+    // folder, or the folder QSettings::setPath gave).
     explicit QtSettingsStore(QSettings::Format format = kUserFormat, QString iniFolder = {});
 
     // A stored text, or `fallback` for a key never stored. An INI file that is no plain file
