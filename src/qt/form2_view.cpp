@@ -58,7 +58,7 @@ Form2View::Form2View(Form2& form, QWidget* parent) : QWidget(parent, Qt::Window)
 Form2View::~Form2View() = default;
 
 void Form2View::closeEvent(QCloseEvent* event) {
-    form_.windowClosed();
+    form_.Form_Unload();
     QWidget::closeEvent(event);
 }
 

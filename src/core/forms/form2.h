@@ -58,10 +58,10 @@ class Form2 {
     void Show();
     // Unloads the dialog if it is loaded ("OK", and the main window's exit commands).
     void Unload();
-    // The window was closed by its close box and is going: the dialog is unloaded.
-    void windowClosed() { window_ = nullptr; }
 
     // --- events ------------------------------------------------------------------------------
+    // The window is closing, by its close box or after Unload: the dialog is no longer loaded.
+    void Form_Unload() { window_ = nullptr; }
     void Command1_Click();  // "OK"
     void Label5_Click();    // the link to the home page
 

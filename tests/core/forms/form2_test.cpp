@@ -153,7 +153,7 @@ TEST(Form2, OkUnloadsAndTheNextInfoLoadsAgainWithTheAnimation) {
 TEST(Form2, TheCloseBoxUnloadsWithoutEndingTheWindowAgain) {
     Dialog d;
     d.form.Show();
-    d.form.windowClosed();
+    d.form.Form_Unload();
     EXPECT_FALSE(d.form.loaded());
     d.form.Unload();  // the main window's exit commands after the close box
     EXPECT_EQ(d.host.unloads, 0);
