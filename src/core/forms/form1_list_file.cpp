@@ -1,8 +1,8 @@
 // Saving the entry list to the list file, and reading a list file into it.
 #include <string>
 
-#include "core/storage/list_file.h"
 #include "core/forms/form1.h"
+#include "core/storage/list_file.h"
 
 namespace wegnetz {
 
@@ -14,35 +14,106 @@ constexpr const char* kDefaultFileName = "wegnetz.lst";
 
 void Form1::img_save_Click() { Speichern(); }
 
+namespace {
+
+bool isSeparator(const System& os, char c) {
+    // Windows takes "/" for "\" as well.
+    return c == os.separator() || (os.separator() == '\\' && c == '/');
+}
+
+// Why the list cannot be saved under this path as it stands, or "" when it can: a path that
+// is not absolute would land in whatever folder the program happens to run in, and one that
+// ends with a separator names a folder.
+std::string unusableTarget(const System& os, const std::string& target) {
+    if (!target.empty() && isSeparator(os, target.back()))
+        return "er endet mit einem Trennzeichen und nennt damit einen Ordner, keine Datei";
+    if (os.separator() == '\\') {
+        const bool drive =
+            target.size() >= 3 &&
+            ((target[0] >= 'A' && target[0] <= 'Z') || (target[0] >= 'a' && target[0] <= 'z')) &&
+            target[1] == ':' && isSeparator(os, target[2]);
+        const bool share =
+            target.size() >= 2 && isSeparator(os, target[0]) && isSeparator(os, target[1]);
+        if (!drive && !share)
+            return "er ist kein vollständiger Pfad; er muss mit einem Laufwerk (C:\\) oder einer "
+                   "Freigabe (\\\\Server\\Freigabe\\) beginnen";
+    } else if (target.empty() || target.front() != '/') {
+        return "er ist kein vollständiger Pfad dieses Systems; er muss mit / beginnen";
+    }
+    return {};
+}
+
+// The folder a file of that path lies in, as a directory list shows it.
+std::string folderOf(const System& os, const std::string& path) {
+    std::size_t cut = path.size();
+    while (cut > 0 && !isSeparator(os, path[cut - 1])) --cut;
+    if (cut == 0) return os.currentDirectory();
+    return withoutClosingSeparator(os, path.substr(0, cut));
+}
+
+// How many entries an error names before it only counts the rest.
+constexpr std::size_t kEntriesNamed = 5;
+
+}  // namespace
+
 bool Form1::Speichern() {
     // An empty caption means no file was chosen: the list goes beside the program. The name is
     // put after the folder with one plain separator, even where the folder is a root.
     if (lbl_file.empty()) lbl_file = os_.programFolder() + os_.separator() + kDefaultFileName;
     const std::string target = lbl_file;
 
+    // The stored default "C:\temp\" of a first run, say, names no file here: nothing is
+    // written, rather than a file of that odd name in some folder.
+    if (const std::string why = unusableTarget(os_, target); !why.empty()) {
+        lblStatus = "nicht gespeichert: ungültiger Pfad";
+        dialogs_.message("Die Liste kann nicht unter " + target + " gespeichert werden: " + why +
+                             ".\n\nEs wurde nichts geschrieben. Wählen Sie mit \"wegnetz.lst "
+                             "Speicherort\" einen Ordner und speichern Sie dort.",
+                         Dialogs::Icon::Error);
+        return false;
+    }
+
     // Every entry is converted before anything is written, so a list that cannot be saved as a
     // whole leaves the file as it was.
     const EncodedListFile encoded = encodeListFile(os_, List1.items());
     if (!encoded.ok()) {
-        const auto index = static_cast<std::size_t>(encoded.badEntry);
-        const std::string& entry = List1.items()[index];
+        auto why = [this](EncodedListFile::Problem problem) -> std::string {
+            if (problem == EncodedListFile::Problem::HoldsLineEnd)
+                return "enthält einen Zeilenumbruch (CR) und kann nicht als eine Zeile "
+                       "gespeichert werden";
+            return "enthält Zeichen, die die Codepage " + std::to_string(os_.ansiCodePage()) +
+                   " nicht darstellen kann";
+        };
         const std::string number = std::to_string(encoded.badEntry);
-        std::string why;
-        if (encoded.problem == EncodedListFile::Problem::HoldsLineEnd) {
-            lblStatus = "nicht gespeichert: Zeilenumbruch in Eintrag " + number;
-            why =
-                "enthält einen Zeilenumbruch (CR) und kann nicht als eine Zeile gespeichert "
-                "werden";
-        } else {
-            lblStatus = "nicht gespeichert: unzulässiges Zeichen in Eintrag " + number;
-            why = "enthält Zeichen, die die Codepage " + std::to_string(os_.ansiCodePage()) +
-                  " nicht darstellen kann";
+        if (encoded.bad.size() == 1) {
+            lblStatus = encoded.problem == EncodedListFile::Problem::HoldsLineEnd
+                            ? "nicht gespeichert: Zeilenumbruch in Eintrag " + number
+                            : "nicht gespeichert: unzulässiges Zeichen in Eintrag " + number;
+            dialogs_.message("Der Eintrag " + number + " " + why(encoded.problem) + ":\n\n" +
+                                 List1.items()[static_cast<std::size_t>(encoded.badEntry)] +
+                                 "\n\nDie Datei " + target +
+                                 " wurde nicht geschrieben. Bitte ändern oder löschen Sie den "
+                                 "Eintrag und speichern Sie erneut.",
+                             Dialogs::Icon::Error);
+            return false;
         }
-        dialogs_.message("Der Eintrag " + number + " " + why + ":\n\n" + entry + "\n\nDie Datei " +
-                             target +
-                             " wurde nicht geschrieben. Bitte ändern oder löschen Sie den "
-                             "Eintrag und speichern Sie erneut.",
-                         Dialogs::Icon::Error);
+        // Several: all are counted and the first few named, so that they can be mended in one
+        // pass instead of one save at a time.
+        const std::string count = std::to_string(encoded.bad.size());
+        lblStatus = "nicht gespeichert: " + count + " Einträge, zuerst Eintrag " + number;
+        std::string text = count + " Einträge können nicht gespeichert werden:\n";
+        for (std::size_t i = 0; i < encoded.bad.size() && i < kEntriesNamed; ++i) {
+            const auto& bad = encoded.bad[i];
+            text += "\nDer Eintrag " + std::to_string(bad.index) + " " + why(bad.problem) + ":\n" +
+                    List1.items()[static_cast<std::size_t>(bad.index)] + "\n";
+        }
+        if (encoded.bad.size() > kEntriesNamed)
+            text +=
+                "\n... und " + std::to_string(encoded.bad.size() - kEntriesNamed) + " weitere.\n";
+        text += "\nDie Datei " + target +
+                " wurde nicht geschrieben. Bitte ändern oder löschen Sie diese Einträge und "
+                "speichern Sie erneut.";
+        dialogs_.message(text, Dialogs::Icon::Error);
         return false;
     }
 
@@ -57,7 +128,9 @@ bool Form1::Speichern() {
     }
 
     lblStatus = "file saved";
-    dialogs_.message("Datei wegnetz.lst wurde unter " + Dir_file.Path() + " gespeichert");
+    // The folder the file went to: a loaded file or the default beside the program need not
+    // lie in the file panel's folder.
+    dialogs_.message("Datei wegnetz.lst wurde unter " + folderOf(os_, target) + " gespeichert");
     return true;
 }
 

@@ -11,36 +11,39 @@ constexpr char kLf = '\n';
 
 EncodedListFile encodeListFile(const System& os, const std::vector<std::string>& entries) {
     EncodedListFile out;
-    auto refuse = [&out](EncodedListFile::Problem problem, std::size_t i) {
-        out.problem = problem;
-        out.badEntry = static_cast<int>(i);
-        out.bytes.clear();
-        return out;
-    };
     // UTF-8 keeps CR as the one byte 13 and never uses that byte inside another character.
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].find(kCr) != std::string::npos)
-            return refuse(EncodedListFile::Problem::HoldsLineEnd, i);
+    bool holdsLineEnd = false;
+    for (const auto& e : entries) holdsLineEnd = holdsLineEnd || e.find(kCr) != std::string::npos;
 
-    // The code pages are stateless and keep CR and LF as they are, so the whole text converts
-    // as its lines do, in one call instead of one per entry.
-    std::string text;
-    std::size_t total = 0;
-    for (const auto& e : entries) total += e.size() + 2;
-    text.reserve(total);
-    for (const auto& e : entries) {
-        text += e;
-        text += kCr;
-        text += kLf;
+    if (!holdsLineEnd) {
+        // The code pages are stateless and keep CR and LF as they are, so the whole text
+        // converts as its lines do, in one call instead of one per entry.
+        std::string text;
+        std::size_t total = 0;
+        for (const auto& e : entries) total += e.size() + 2;
+        text.reserve(total);
+        for (const auto& e : entries) {
+            text += e;
+            text += kCr;
+            text += kLf;
+        }
+        if (os.toAnsi(text, out.bytes)) return out;
+        out.bytes.clear();
     }
-    if (os.toAnsi(text, out.bytes)) return out;
 
-    // Something did not convert: find the first entry that holds it.
+    // Something cannot be written: name every entry that holds it.
     std::string line;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (!os.toAnsi(entries[i], line)) return refuse(EncodedListFile::Problem::NotInCodePage, i);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].find(kCr) != std::string::npos)
+            out.bad.push_back({static_cast<int>(i), EncodedListFile::Problem::HoldsLineEnd});
+        else if (!os.toAnsi(entries[i], line))
+            out.bad.push_back({static_cast<int>(i), EncodedListFile::Problem::NotInCodePage});
+    }
     // Every entry converts on its own although the whole did not: refuse rather than guess.
-    return refuse(EncodedListFile::Problem::NotInCodePage, 0);
+    if (out.bad.empty()) out.bad.push_back({0, EncodedListFile::Problem::NotInCodePage});
+    out.problem = out.bad.front().problem;
+    out.badEntry = out.bad.front().index;
+    return out;
 }
 
 std::vector<std::string_view> splitListFileLines(std::string_view bytes) {

@@ -25,12 +25,20 @@ struct EncodedListFile {
     Problem problem = Problem::None;
     // The index of the first entry that cannot be written, -1 when all can.
     int badEntry = -1;
+    // Every entry that cannot be written, in the list's order, with what stands in its way;
+    // so the user can mend them all in one pass. The first is badEntry with problem.
+    struct Bad {
+        int index;
+        Problem problem;
+    };
+    std::vector<Bad> bad;
 
     bool ok() const { return problem == Problem::None; }
 };
 
-// The bytes of a list file holding these entries, in this order. Stops at the first entry that
-// cannot be written as one line of the code page and names it; nothing is replaced silently.
+// The bytes of a list file holding these entries, in this order. Where an entry cannot be
+// written as one line of the code page, gives no bytes and names every such entry; nothing is
+// replaced silently.
 EncodedListFile encodeListFile(const System& os, const std::vector<std::string>& entries);
 
 // The lines of a list file, still in the code page: a line ends at CR LF or at a lone CR; a lone

@@ -118,7 +118,8 @@ TEST_F(ListFileForm, AnEmptyCaptionSavesBesideTheProgram) {
     const std::string expected = tree.path("prog") + os.separator() + "wegnetz.lst";
     EXPECT_EQ(form->lbl_file, expected);
     EXPECT_EQ(tree.readFile("prog/wegnetz.lst"), "C:\\a\r\n");
-    EXPECT_EQ(dialogs.texts(), Texts{savedMessage(tree.path("lists"))});
+    // The confirmation names the folder the file went to, not the file panel's.
+    EXPECT_EQ(dialogs.texts(), Texts{savedMessage(tree.path("prog"))});
 }
 
 TEST_F(ListFileForm, AProgramInARootGetsAPlainSeparatorAfterTheRoot) {
@@ -131,6 +132,82 @@ TEST_F(ListFileForm, AProgramInARootGetsAPlainSeparatorAfterTheRoot) {
     const std::string doubled = root + os.separator() + "wegnetz.lst";
     EXPECT_EQ(form->lbl_file, doubled);
     EXPECT_EQ(os.written, Texts{doubled});
+    EXPECT_EQ(dialogs.texts(), Texts{savedMessage(root)});
+}
+
+TEST_F(ListFileForm, ATargetThatNamesNoFileOfThisSystemIsRefusedAndNothingIsWritten) {
+    const std::string sep(1, os.separator());
+    const bool windows = os.separator() == '\\';
+    struct Case {
+        const char* name;
+        std::string target;
+    };
+    const Case cases[] = {
+        // The stored default of a first run, put back by "vorige Eingabe einstellen".
+        {"first-run default", "C:\\temp\\"},
+        {"folder with a closing separator", tree.path("lists") + sep},
+        {"relative", "lists" + sep + "wegnetz.lst"},
+        {"another system's path",
+         windows ? std::string("/lists/wegnetz.lst") : std::string("D:\\lists\\wegnetz.lst")},
+    };
+    os.recordOnly = true;
+    fill({"C:\\a"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.shown.clear();
+        form->lbl_file = c.target;
+        EXPECT_FALSE(form->Speichern());
+        EXPECT_TRUE(os.written.empty());
+        EXPECT_EQ(form->lbl_file, c.target);
+        EXPECT_EQ(form->lblStatus, "nicht gespeichert: ungültiger Pfad");
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Error);
+        const std::string head = "Die Liste kann nicht unter " + c.target + " gespeichert werden: ";
+        EXPECT_EQ(dialogs.shown[0].text.substr(0, head.size()), head);
+    }
+    // A path of this system's kind is taken.
+    form->lbl_file = tree.path("lists/wegnetz.lst");
+    EXPECT_TRUE(form->Speichern());
+}
+
+TEST_F(ListFileForm, SeveralEntriesThatCannotBeWrittenAreCountedAndTheFirstFewNamed) {
+    if (os.ansiCodePage() != 1252) GTEST_SKIP() << "the entries are outside Windows-1252";
+    Texts list = {"C:\\ok", "C:\\\xCE\xA9", "a\rb"};
+    for (int i = 0; i < 6; ++i)
+        list.push_back(
+            "Gr\xF6\xDF"
+            "e " +
+            std::to_string(i));
+    fill(list);
+    form->lbl_file = tree.path("lists/wegnetz.lst");
+    EXPECT_FALSE(form->Speichern());
+    EXPECT_FALSE(tree.exists("lists/wegnetz.lst"));
+    EXPECT_EQ(form->lblStatus, "nicht gespeichert: 8 Einträge, zuerst Eintrag 1");
+    const std::string cp = "enthält Zeichen, die die Codepage 1252 nicht darstellen kann:\n";
+    EXPECT_EQ(dialogs.texts(),
+              Texts{"8 Einträge können nicht gespeichert werden:\n"
+                    "\nDer Eintrag 1 " +
+                    cp +
+                    "C:\\\xCE\xA9\n"
+                    "\nDer Eintrag 2 enthält einen Zeilenumbruch (CR) und kann nicht als eine "
+                    "Zeile gespeichert werden:\na\rb\n"
+                    "\nDer Eintrag 3 " +
+                    cp +
+                    "Gr\xF6\xDF"
+                    "e 0\n"
+                    "\nDer Eintrag 4 " +
+                    cp +
+                    "Gr\xF6\xDF"
+                    "e 1\n"
+                    "\nDer Eintrag 5 " +
+                    cp +
+                    "Gr\xF6\xDF"
+                    "e 2\n"
+                    "\n... und 3 weitere.\n"
+                    "\nDie Datei " +
+                    tree.path("lists/wegnetz.lst") +
+                    " wurde nicht geschrieben. Bitte ändern oder löschen Sie diese Einträge und "
+                    "speichern Sie erneut."});
 }
 
 struct SaveFailure {
@@ -206,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ListFileForm, AnEntryTheCodePageCannotHoldIsNamedAndNothingIsWritten) {
     if (os.ansiCodePage() != 1252) GTEST_SKIP() << "the entry is outside Windows-1252";
     tree.writeFile("lists/wegnetz.lst", "C:\\old\r\n");
-    fill({"C:\\a", "C:\\\xCE\xA9mega", "C:\\\xE2\x98\x83"});
+    fill({"C:\\a", "C:\\\xCE\xA9mega", "C:\\b"});
     form->lbl_file = tree.path("lists/wegnetz.lst");
     EXPECT_FALSE(form->Speichern());
     EXPECT_EQ(form->lblStatus, "nicht gespeichert: unzulässiges Zeichen in Eintrag 1");

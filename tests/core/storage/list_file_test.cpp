@@ -116,6 +116,8 @@ struct RefusalCase {
     Entries entries;
     EncodedListFile::Problem problem;
     int badEntry;
+    // Every entry that cannot be written.
+    std::vector<int> every;
 };
 
 // Shown in the test's name instead of the bytes of the struct.
@@ -123,28 +125,40 @@ void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class ListFileRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
-TEST_P(ListFileRefusal, NamesTheFirstEntryThatCannotBeWrittenAndWritesNothing) {
+TEST_P(ListFileRefusal, NamesEveryEntryThatCannotBeWrittenAndWritesNothing) {
     NativeSystem os;
     if (os.ansiCodePage() != 1252) GTEST_SKIP() << "the cases are outside Windows-1252";
     const EncodedListFile encoded = encodeListFile(os, GetParam().entries);
     EXPECT_FALSE(encoded.ok());
     EXPECT_EQ(encoded.problem, GetParam().problem);
     EXPECT_EQ(encoded.badEntry, GetParam().badEntry);
+    std::vector<int> every;
+    for (const auto& b : encoded.bad) every.push_back(b.index);
+    EXPECT_EQ(every, GetParam().every);
     EXPECT_TRUE(encoded.bytes.empty());
 }
 
 using P = EncodedListFile::Problem;
 INSTANTIATE_TEST_SUITE_P(
     Entries, ListFileRefusal,
-    ::testing::Values(RefusalCase{"GreekLetter",
-                                  {"C:\\a", "C:\\\xCE\xA9mega", "C:\\\xE2\x98\x83"},
-                                  P::NotInCodePage,
-                                  1},
-                      RefusalCase{"Emoji", {"\xF0\x9F\x98\x80"}, P::NotInCodePage, 0},
-                      RefusalCase{"MalformedUtf8", {"ok", "", "M\xFCller"}, P::NotInCodePage, 2},
-                      RefusalCase{"OverlongUmlaut", {"\xE0\x83\xA4"}, P::NotInCodePage, 0},
-                      RefusalCase{"Surrogate", {"\xED\xA0\x80"}, P::NotInCodePage, 0},
-                      RefusalCase{"CarriageReturn", {"C:\\a", "C:\\b\rC:\\c"}, P::HoldsLineEnd, 1}),
+    ::testing::Values(
+        RefusalCase{"GreekLetterAndSnowman",
+                    {"C:\\a", "C:\\\xCE\xA9mega", "C:\\\xE2\x98\x83"},
+                    P::NotInCodePage,
+                    1,
+                    {1, 2}},
+        RefusalCase{"Emoji", {"\xF0\x9F\x98\x80"}, P::NotInCodePage, 0, {0}},
+        RefusalCase{"MalformedUtf8", {"ok", "", "M\xFCller"}, P::NotInCodePage, 2, {2}},
+        RefusalCase{"OverlongUmlaut", {"\xE0\x83\xA4"}, P::NotInCodePage, 0, {0}},
+        RefusalCase{"Surrogate", {"\xED\xA0\x80"}, P::NotInCodePage, 0, {0}},
+        RefusalCase{"CarriageReturn", {"C:\\a", "C:\\b\rC:\\c"}, P::HoldsLineEnd, 1, {1}},
+        RefusalCase{"BothKindsMixed",
+                    {"C:\\\xCE\xA9", "ok", "a\rb",
+                     "Gr\xF6\xDF"
+                     "e"},
+                    P::NotInCodePage,
+                    0,
+                    {0, 2, 3}}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
