@@ -3,22 +3,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/controls/case_fold.h"
+
 namespace wegnetz {
 
-namespace {
-
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
 bool directoryNameLess(const std::string& a, const std::string& b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto fa = static_cast<unsigned char>(foldAscii(a[i]));
-        const auto fb = static_cast<unsigned char>(foldAscii(b[i]));
-        if (fa != fb) return fa < fb;
-    }
-    if (a.size() != b.size()) return a.size() < b.size();
+    const int folded = compareFolded(a, b);
+    if (folded != 0) return folded < 0;
     return a < b;
 }
 

@@ -1,5 +1,5 @@
 // The directory list control (Dir1, Dir_file): shows one directory and lists its immediate
-// subdirectories, sorted by name ignoring letter case, then exactly.
+// subdirectories, sorted by name ignoring the case of every letter, then exactly.
 #pragma once
 
 #include <cstdint>
@@ -52,8 +52,9 @@ class DirectoryList {
     std::map<std::string, std::string> lastShownOnDrive_;
 };
 
-// Order of the names in a directory list: ignoring the case of ASCII letters, then byte by byte
-// (so that the order is the same on every run and every machine).
+// Order of the names in a directory list: with the case of every letter folded, as the Windows
+// file system compares names (so "Äb" sorts after "äa", and both after "Zubehör"), then byte by
+// byte, so that the order is the same on every run and every machine.
 bool directoryNameLess(const std::string& a, const std::string& b);
 
 // `name` joined to `dir` with one separator between them, none added when dir is a root.

@@ -35,6 +35,82 @@ TEST(DirectoryList, SortsByNameIgnoringCaseThenExactly) {
     EXPECT_THROW(dir.List(8), std::out_of_range);
 }
 
+// The order of two names: the case of every letter folded first, then exactly.
+struct OrderCase {
+    const char* name;
+    const char* first;
+    const char* second;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+
+class DirectoryNameOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(DirectoryNameOrder, FoldsTheCaseOfEveryLetterThenOrdersExactly) {
+    const OrderCase& c = GetParam();
+    EXPECT_TRUE(directoryNameLess(c.first, c.second));
+    EXPECT_FALSE(directoryNameLess(c.second, c.first));
+    EXPECT_FALSE(directoryNameLess(c.first, c.first));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, DirectoryNameOrder,
+    ::testing::Values(OrderCase{"AsciiFoldsToSmallLetters", "_x", "A"},
+                      OrderCase{"UmlautFoldedBeforeTheNextLetter",
+                                "\xC3\xA4"
+                                "a",
+                                "\xC3\x84"
+                                "b"},
+                      OrderCase{"SameFoldedCapitalFirst",
+                                "\xC3\x84"
+                                "a",
+                                "\xC3\xA4"
+                                "a"},
+                      OrderCase{"UmlautAfterEveryAsciiLetter", "Zubeh\xC3\xB6r", "\xC3\x84rmel"},
+                      OrderCase{"LatinExtendedA",
+                                "\xC5\x81"
+                                "a",
+                                "\xC5\x82"
+                                "b"},  // Ła, łb
+                      OrderCase{"CapitalYWithDiaeresis",
+                                "\xC3\xBF"
+                                "a",
+                                "\xC5\xB8"
+                                "b"},  // ÿa, Ÿb
+                      OrderCase{"GreekSigmaInAllForms",
+                                "\xCE\xA3"
+                                "a",
+                                "\xCF\x82"
+                                "b"},  // Σa, ςb
+                      OrderCase{"GreekWithTonos",
+                                "\xCE\x86"
+                                "a",
+                                "\xCE\xAC"
+                                "b"},  // Άa, άb
+                      OrderCase{"Cyrillic",
+                                "\xD0\xB6"
+                                "a",
+                                "\xD0\x96"
+                                "b"},  // жa, Жb
+                      OrderCase{"CyrillicIo",
+                                "\xD1\x91"
+                                "a",
+                                "\xD0\x81"
+                                "b"},  // ёa, Ёb
+                      OrderCase{"CapitalSharpS",
+                                "\xC3\x9F"
+                                "a",
+                                "\xE1\xBA\x9E"
+                                "b"},  // ßa, ẞb
+                      OrderCase{"Latin1ByteReadAsItsLetter",
+                                "Gr\xC3\x96"
+                                "a",
+                                "gr\xF6"
+                                "b"},
+                      OrderCase{"ValidBeforeLatin1ByteOfTheSameLetter", "gr\xC3\xB6", "gr\xF6"},
+                      OrderCase{"ShorterFirst", "abc", "ABCD"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DirectoryList, ChangeOnlyWhenTheDirectoryShownChanges) {
     MemorySystem os;
     os.mkdirs("C:\\p\\a");

@@ -11,6 +11,7 @@
 #include "core/os/native_system.h"
 #include "support/form1_fixture.h"
 #include "support/memory_system.h"
+#include "support/slow_lister.h"
 #include "support/temp_tree.h"
 
 namespace wegnetz {
@@ -164,6 +165,123 @@ TEST(Generation, StopsAtTheBoundAndSaysSo) {
     w.form.Command1_Click();
     EXPECT_EQ(w.form.List1.ListCount(), EntryList::kMaxEntries);
     EXPECT_EQ(w.dialogs.shown.size(), 2u);
+}
+
+TEST(Generation, AStartWithMoreSubdirectoriesThanTheListHoldsReportsTheFullList) {
+    MemorySystem os;
+    os.mkdirs("C:\\s");
+    for (int k = 0; k < 33000; ++k) os.dirs.insert("C:\\s\\" + std::to_string(100000 + k));
+    Window w(os);
+    ASSERT_TRUE(w.form.Dir1.setPath("C:\\s"));
+    w.form.Command1_Click();
+    EXPECT_EQ(w.form.List1.ListCount(), EntryList::kMaxEntries);
+    EXPECT_EQ(w.form.lblStatus, "Liste voll: 32767");
+    ASSERT_EQ(w.dialogs.shown.size(), 1u);
+    EXPECT_NE(w.dialogs.shown[0].text.find("Die Liste ist voll"), std::string::npos);
+}
+
+// Directories that exist but cannot be read: the list keeps what was found, the status line
+// and a message say how many could not be read and name the first few.
+struct UnreadableCase {
+    const char* name;
+    int closed;
+    const char* status;
+    const char* messageStart;
+    const char* messageEnd;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+
+class GenerationUnreadable : public ::testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(GenerationUnreadable, IsReportedAfterTheWalk) {
+    const UnreadableCase& c = GetParam();
+    MemorySystem os;
+    os.mkdirs("C:\\s\\offen\\x");
+    for (int k = 0; k < c.closed; ++k) {
+        const std::string d = "C:\\s\\zu" + std::to_string(k);
+        os.mkdirs(d + "\\innen");
+        os.unreadable.insert(d);
+    }
+    Window w(os);
+    ASSERT_TRUE(w.form.Dir1.setPath("C:\\s"));
+    w.form.Command1_Click();
+    EXPECT_EQ(w.entries().size(), static_cast<std::size_t>(2 + c.closed));
+    EXPECT_EQ(w.form.lblStatus, c.status);
+    ASSERT_EQ(w.dialogs.shown.size(), 1u);
+    const std::string& text = w.dialogs.shown[0].text;
+    EXPECT_EQ(text.rfind(c.messageStart, 0), 0u) << text;
+    EXPECT_NE(text.find("C:\\s\\zu0"), std::string::npos) << text;
+    EXPECT_EQ(text.find("C:\\s\\zu5"), std::string::npos) << text;  // only the first five
+    EXPECT_EQ(text.substr(text.size() - std::string(c.messageEnd).size()), c.messageEnd) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GenerationUnreadable,
+    ::testing::Values(
+        UnreadableCase{"One", 1, "Total: 3 (1 nicht lesbar)",
+                       "1 Verzeichnis konnte nicht gelesen werden; seine Unterverzeichnisse "
+                       "fehlen in der Liste:\n\nC:\\s\\zu0",
+                       "C:\\s\\zu0 (Das Verzeichnis kann nicht gelesen werden)"},
+        UnreadableCase{"MoreThanAreNamed", 7, "Total: 9 (7 nicht lesbar)",
+                       "7 Verzeichnisse konnten nicht gelesen werden; ihre "
+                       "Unterverzeichnisse fehlen in der Liste:\n",
+                       "\nund 2 weitere"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A window that cancels the walk once its listing hangs, as "Abbrechen" does.
+class CancellingHost : public testing::FakeHost {
+  public:
+    explicit CancellingHost(testing::SlowLister& slow) : slow_(slow) {}
+    void runWalk(ListWalk& walk) override {
+        walk.start();
+        hung = slow_.waitUntilHanging();
+        walk.cancel();
+    }
+    bool hung = false;
+
+  private:
+    testing::SlowLister& slow_;
+};
+
+TEST(Generation, ACancelledWalkLeavesTheListAndTheDirectoryListAsTheyWere) {
+    auto os = std::make_shared<MemorySystem>(exampleTree());
+    Window w(*os);
+    ASSERT_TRUE(w.form.Dir1.setPath("C:\\p\\a"));
+    w.add({"C:\\p", "", "C:\\p\\b"});
+    const Entries before = w.entries();
+    auto slow = std::make_shared<testing::SlowLister>(w.form.lister());
+    slow->hangAt("C:\\p\\b\\b1");
+    w.form.setLister(slow);
+    CancellingHost host(*slow);
+    w.form.setHost(&host);
+    w.form.Command1_Click();
+    EXPECT_TRUE(host.hung);
+    EXPECT_EQ(w.entries(), before);
+    EXPECT_EQ(w.form.lblStatus, "Listenerstellung abgebrochen, Total: 3");
+    EXPECT_EQ(w.form.Dir1.Path(), "C:\\p\\a");
+    EXPECT_TRUE(w.dialogs.shown.empty());
+    slow->release();
+    ASSERT_TRUE(slow->waitUntilIdle());
+    // The window goes on as before: the next generation runs in full.
+    w.form.setHost(nullptr);
+    w.form.Command1_Click();
+    EXPECT_EQ(w.form.lblStatus, "Total: 11");
+}
+
+TEST(Generation, TheDirectoryListRemembersTheLastDirectoryWalkedOnEachDrive) {
+    MemorySystem os({"C:", "D:"});
+    os.mkdirs("C:\\p\\a");
+    os.mkdirs("D:\\d\\e\\f");
+    Window w(os);
+    ASSERT_TRUE(w.form.Dir1.setPath("C:\\p"));
+    w.add({"D:\\d"});
+    w.form.Command1_Click();
+    EXPECT_EQ(w.entries(), (Entries{"D:\\d", "C:\\p\\a", "D:\\d\\e", "D:\\d\\e\\f"}));
+    EXPECT_EQ(w.form.Dir1.Path(), "C:\\p");
+    // As if Dir1 had shown every directory of the walk: D: shows the last one walked there.
+    ASSERT_TRUE(w.form.Dir1.setPath("D:"));
+    EXPECT_EQ(w.form.Dir1.Path(), "D:\\d\\e\\f");
 }
 
 // --- real folders of this system ----------------------------------------------------------------

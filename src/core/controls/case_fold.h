@@ -1,0 +1,21 @@
+// Letter case as the Windows file system ignores it when it compares names: the simple case
+// folding of Unicode (one character to one character), for the scripts folder names are
+// written in.
+#pragma once
+
+#include <string_view>
+
+namespace wegnetz {
+
+// The character with its case folded: "A" and "a" give "a", "Ä" gives "ä", "Σ" and "ς" give
+// "σ", "Ж" gives "ж". Characters without case, and those of scripts not covered (Greek
+// Extended, Cherokee, Latin Extended-D/E and rarer ones), come back unchanged.
+char32_t foldCase(char32_t c);
+
+// Negative, zero or positive as `a` sorts before, with or after `b` when the case of every
+// letter is folded and the characters are then compared by their numbers. UTF-8; a byte that
+// starts no valid character counts as the Latin-1 character of that number (old shares hold
+// such names).
+int compareFolded(std::string_view a, std::string_view b);
+
+}  // namespace wegnetz
