@@ -10,6 +10,44 @@
 
 namespace wegnetz {
 
+// --- texts ---------------------------------------------------------------------------------------
+
+QString qs(const std::string& s) {
+    QString out;
+    out.reserve(static_cast<qsizetype>(s.size()));
+    const auto* b = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = b[i];
+        char32_t code = c;
+        std::size_t len = 1;
+        if (c >= 0xC2 && c <= 0xF4) {
+            len = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            code = c & (0x7F >> len);
+            bool ok = i + len <= n;
+            for (std::size_t k = 1; ok && k < len; ++k) {
+                ok = (b[i + k] & 0xC0) == 0x80;
+                code = (code << 6) | (b[i + k] & 0x3F);
+            }
+            // Overlong forms, surrogates and what lies beyond U+10FFFF are no UTF-8.
+            const char32_t least = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
+            ok = ok && code >= least && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+            if (!ok) {
+                code = c;
+                len = 1;
+            }
+        }
+        if (code < 0x10000) {
+            out.append(QChar(static_cast<char16_t>(code)));
+        } else {
+            out.append(QChar(QChar::highSurrogate(code)));
+            out.append(QChar(QChar::lowSurrogate(code)));
+        }
+        i += len;
+    }
+    return out;
+}
+
 // --- WrapButton ----------------------------------------------------------------------------------
 
 WrapButton::WrapButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
@@ -63,7 +101,7 @@ DirectoryListView::DirectoryListView(DirectoryList& model, QWidget* parent)
     setUniformItemSizes(true);
     setIconSize(QSize(14, 12));
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        const std::string path = us(item->data(kPathRole).toString());
+        const std::string path = textOf(item->data(kPathRole));
         if (model_.setPath(path)) {
             sync();
             emit opened();
@@ -87,7 +125,7 @@ void DirectoryListView::sync() {
     for (const auto& p : chain) {
         auto* item =
             new QListWidgetItem(pictures::folderIcon(true), QString(depth * 2, ' ') + nameOf(p));
-        item->setData(kPathRole, qs(p));
+        item->setData(kPathRole, bytesOf(p));
         addItem(item);
         current = item;
         ++depth;
@@ -95,7 +133,7 @@ void DirectoryListView::sync() {
     for (const auto& s : model_.subdirectories()) {
         auto* item =
             new QListWidgetItem(pictures::folderIcon(false), QString(depth * 2, ' ') + nameOf(s));
-        item->setData(kPathRole, qs(s));
+        item->setData(kPathRole, bytesOf(s));
         addItem(item);
     }
     if (current) setCurrentItem(current);
@@ -113,8 +151,9 @@ QString driveCaption(const std::string& driveText) {
 DriveListView::DriveListView(DriveList& model, QWidget* parent) : QComboBox(parent), model_(model) {
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (syncing_) return;
-        const std::string text = us(itemData(index).toString());
-        model_.setDrive(text);
+        // An entry shown a while ago may name a drive that has gone since: picked, it is
+        // reported unavailable by the drive change rather than silently mistaken for another.
+        model_.pick(textOf(itemData(index)));
         emit picked();
     });
 }
@@ -124,12 +163,12 @@ void DriveListView::sync() {
     const auto drives = model_.Drives();
     bool same = count() == static_cast<int>(drives.size());
     for (int i = 0; same && i < count(); ++i)
-        same = us(itemData(i).toString()) == drives[static_cast<std::size_t>(i)];
+        same = textOf(itemData(i)) == drives[static_cast<std::size_t>(i)];
     if (!same) {
         clear();
-        for (const auto& d : drives) addItem(pictures::driveIcon(), driveCaption(d), qs(d));
+        for (const auto& d : drives) addItem(pictures::driveIcon(), driveCaption(d), bytesOf(d));
     }
-    const int at = findData(qs(model_.Drive()));
+    const int at = findData(bytesOf(model_.Drive()));
     if (at >= 0) setCurrentIndex(at);
     syncing_ = false;
 }

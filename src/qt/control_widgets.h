@@ -132,11 +132,19 @@ class EntryListModel : public QAbstractListModel {
     int rows_ = 0;
 };
 
-// A text of the program (UTF-8) as Qt text, and back.
-inline QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+// A text of the program (UTF-8) as Qt text, for showing. A byte that is no part of valid UTF-8
+// (a folder name in Latin-1 on an old share) shows as the Latin-1 character it would be, not as
+// a replacement mark; such a text does not survive the way back through us(), so paths are
+// never passed through QString, but kept as bytes (bytesOf, textOf).
+QString qs(const std::string& s);
 inline std::string us(const QString& s) { return s.toUtf8().toStdString(); }
+inline QByteArray bytesOf(const std::string& s) {
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+inline std::string textOf(const QVariant& bytes) {
+    const QByteArray b = bytes.toByteArray();
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
 
 // How a drive text reads in a drive list: "/mnt/data" for the POSIX drive text "/mnt/data/.".
 QString driveCaption(const std::string& driveText);

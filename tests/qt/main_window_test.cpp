@@ -1,9 +1,13 @@
 // The main window on screen (offscreen platform): caption, size, places, texts, menus, and
 // a generation started by a click.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -243,6 +247,54 @@ class MainWindowTest : public QObject {
         QCOMPARE(f.find<QLabel>("lblnumber")->text(), QString("0"));
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(f.find<QLabel>("lblnumber")->text(), QString("1"));
+    }
+
+    // A folder name in Latin-1 on an old share is no UTF-8: it shows readably and opens, since
+    // its path goes through the window as the bytes it is.
+    void aFolderNameThatIsNoUtf8KeepsItsBytes() {
+        testing::TempTree t;
+        t.mkdirs("p");
+        const std::string latin1 = t.path("p") +
+                                   "/Gr\xF6\xDF"
+                                   "e";
+        QCOMPARE(::mkdir(latin1.c_str(), 0755), 0);
+        Fixture f;
+        QVERIFY(f.form.Dir_file.setPath(t.path("p")));
+        f.form.cmd_saveplace_Click();
+        f.view.show();
+        f.view.sync();
+        auto* dirs = f.find<QListWidget>("Dir_file");
+        const auto found = dirs->findItems(QString::fromUtf8("Größe"), Qt::MatchEndsWith);
+        QCOMPARE(found.size(), 1);
+        dirs->setCurrentItem(found.front());
+        QTest::keyClick(dirs, Qt::Key_Return);
+        QCOMPARE(f.form.Dir_file.Path(), latin1);
+    }
+
+    // The drive list was filled while a mount was there; picked after it went, the panel goes
+    // back to the drive shown and says so, instead of jumping to the drive below the mount.
+    void aDriveThatWentSinceTheListWasShownIsReported() {
+        testing::TempTree t;
+        t.mkdirs("d/work");
+        t.mkdirs("d/mnt/usb/stick");
+        Fixture f;
+        f.os.injectDrives({t.path("d"), t.path("d/mnt/usb")});
+        const std::string usb = f.os.driveOf(t.path("d/mnt/usb"));
+        QVERIFY(f.form.Dir_file.setPath(t.path("d/work")));
+        f.form.cmd_saveplace_Click();
+        f.view.show();
+        f.view.sync();
+        auto* drives = f.find<QComboBox>("Drive_file");
+        const int at = drives->findData(QByteArray(usb.data(), qsizetype(usb.size())));
+        QVERIFY(at >= 0);
+        f.os.injectDrives({t.path("d")});
+        drives->setCurrentIndex(at);
+        emit drives->activated(at);
+        QCOMPARE(f.form.Dir_file.Path(), t.path("d/work"));
+        QCOMPARE(f.form.Drive_file.Drive(), f.os.driveOf(t.path("d")));
+        QCOMPARE(f.find<QLabel>("lblStatus")->text(),
+                 QString::fromUtf8("Laufwerk nicht verfügbar !"));
+        QCOMPARE(drives->count(), 1);
     }
 };
 

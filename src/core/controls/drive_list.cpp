@@ -23,4 +23,18 @@ bool DriveList::setDrive(const std::string& text) {
     return true;
 }
 
+bool DriveList::offers(const std::string& driveText) const {
+    const auto all = os_.drives();
+    return std::find(all.begin(), all.end(), driveText) != all.end();
+}
+
+bool DriveList::pick(const std::string& driveText) {
+    if (offers(driveText)) return setDrive(driveText);
+    if (driveText.empty()) return false;
+    if (driveText == drive_) return true;
+    drive_ = driveText;
+    if (Change) Change();
+    return true;
+}
+
 }  // namespace wegnetz

@@ -31,7 +31,10 @@ void Form1::showFilePanelSaveMode() {
 
 void Form1::Drive_file_Change() {
     const std::string root = os_.driveRoot(Drive_file.Drive());
-    if (DirExists(root) && Dir_file.setPath(Drive_file.Drive())) return;
+    // A mount that has gone leaves its folder behind, which DirExists still accepts.
+    if (Drive_file.offers(Drive_file.Drive()) && DirExists(root) &&
+        Dir_file.setPath(Drive_file.Drive()))
+        return;
     // Back to the drive of the folder shown; that selection raises this handler once more,
     // which finds its drive available and comes to rest.
     Drive_file.setDrive(Dir_file.Path());

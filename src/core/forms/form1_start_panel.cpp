@@ -10,7 +10,8 @@ void Form1::cmd_startpos_Click() { showStartPanel(); }
 void Form1::showStartPanel() { frame_start_visible = true; }
 
 void Form1::Drive1_Change() {
-    if (Dir1.setPath(Drive1.Drive())) return;
+    // A drive picked from the list after it had gone is not taken for another one.
+    if (Drive1.offers(Drive1.Drive()) && Dir1.setPath(Drive1.Drive())) return;
 
     // The drive offers no directory to show (gone, no medium, not connected). Keep the panel
     // as it was: select the drive of the directory shown again, whose own change finds its

@@ -266,6 +266,41 @@ TEST_F(FilePanel, AnUnavailableDriveReturnsToTheDriveOfTheFolderShown) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+// The drive list was shown while a drive was there; picking it after it went returns to the
+// drive of the folder shown, with the message, instead of landing on another drive.
+TEST_F(FilePanel, ADrivePickedAfterItWentReturnsToTheDriveOfTheFolderShown) {
+    form->Dir_file.setPath(tree.path("d/work/sub"));
+    os.injectDrives({tree.path("d"), tree.path("gone")});
+    EXPECT_TRUE(form->Drive_file.pick(driveE));
+    EXPECT_EQ(form->Drive_file.Drive(), driveD);
+    EXPECT_EQ(form->Dir_file.Path(), tree.path("d/work/sub"));
+    EXPECT_EQ(form->lblStatus, "Laufwerk nicht verfügbar !");
+}
+
+#ifndef _WIN32
+// A mount that went leaves its empty folder on the file system above it; its drive text then
+// names a folder of that other drive.
+TEST_F(FilePanel, AMountThatWentIsNotTakenForTheDriveBelowIt) {
+    tree.mkdirs("d/mnt/usb/stick");
+    os.injectDrives({tree.path("d"), tree.path("d/mnt/usb")});
+    const std::string usb = os.driveOf(tree.path("d/mnt/usb"));
+    ASSERT_NE(usb, driveD);
+    form->Dir_file.setPath(tree.path("d/work/sub"));
+    os.injectDrives({tree.path("d")});
+    EXPECT_TRUE(form->Drive_file.pick(usb));
+    EXPECT_EQ(form->Drive_file.Drive(), driveD);
+    EXPECT_EQ(form->Dir_file.Path(), tree.path("d/work/sub"));
+    EXPECT_EQ(form->lblStatus, "Laufwerk nicht verfügbar !");
+
+    // The start-position panel alike.
+    form->lblStatus = "Status";
+    ASSERT_TRUE(form->Dir1.setPath(tree.path("d/work")));
+    EXPECT_TRUE(form->Drive1.pick(usb));
+    EXPECT_EQ(form->Dir1.Path(), tree.path("d/work"));
+    EXPECT_EQ(form->lblStatus, "Laufwerk nicht verfügbar !");
+}
+#endif
+
 TEST_F(FilePanel, AFolderSetOnAnotherDriveTakesTheDriveAlong) {
     form->Dir_file.setPath(tree.path("e/proj"));
     EXPECT_EQ(form->Drive_file.Drive(), driveE);
