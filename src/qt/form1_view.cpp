@@ -251,6 +251,11 @@ void Form1View::unloadInfoDialog() { infoDialog_.form.Unload(); }
 
 void Form1View::unloadMainWindow() { close(); }
 
+void Form1View::showState() {
+    // A handler is still running; its message box comes up over the window as it is now.
+    if (!syncing_) sync();
+}
+
 void Form1View::showProgress() {
     lblStatus_->setText(qs(form_.lblStatus));
     lblStatus_->repaint();

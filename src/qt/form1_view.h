@@ -53,6 +53,7 @@ class Form1View : public QMainWindow, private WindowHost {
     void unloadInfoDialog() override;
     void unloadMainWindow() override;
     void showProgress() override;
+    void showState() override;
 
     // The controls from the layout table, with the focus order it gives.
     void buildControls(QWidget* client);

@@ -296,6 +296,46 @@ class MainWindowTest : public QObject {
                  QString::fromUtf8("Laufwerk nicht verfügbar !"));
         QCOMPARE(drives->count(), 1);
     }
+
+    // While a message box is open the window already shows what the handler did: the status
+    // line, the file path, the panel closed.
+    void theWindowIsUpToDateWhenAMessageComesUp() {
+        struct Watching : testing::FakeDialogs {
+            QWidget* view = nullptr;
+            QStringList status, file;
+            QList<bool> panel;
+            void record() {
+                status << view->findChild<QLabel*>("lblStatus")->text();
+                file << view->findChild<QLabel*>("lbl_file")->text();
+                panel << view->findChild<QWidget*>("Dateiauswahl")->isVisible();
+            }
+            void message(const std::string& text, Icon icon) override {
+                record();
+                FakeDialogs::message(text, icon);
+            }
+            bool askYesNo(const std::string& text) override {
+                record();
+                return FakeDialogs::askYesNo(text);
+            }
+        };
+        testing::TempTree t;
+        t.mkdirs("lists");
+        NativeSystem os;
+        Watching dialogs;
+        testing::MemorySettings settings;
+        Form1 form{os, dialogs, settings};
+        Form1View view{form};
+        dialogs.view = &view;
+        view.show();
+        QVERIFY(form.Dir_file.setPath(t.path("lists")));
+        QTest::mouseClick(view.findChild<QPushButton*>("cmd_saveplace"), Qt::LeftButton);
+        QVERIFY(view.findChild<QWidget*>("Dateiauswahl")->isVisible());
+        QTest::mouseClick(view.findChild<QPushButton*>("cmd_hier"), Qt::LeftButton);
+        QCOMPARE(dialogs.shown.size(), std::size_t{1});
+        QCOMPARE(dialogs.status, QStringList{"file saved"});
+        QCOMPARE(dialogs.file, QStringList{QString::fromStdString(t.path("lists/wegnetz.lst"))});
+        QCOMPARE(dialogs.panel, QList<bool>{false});
+    }
 };
 
 QTEST_MAIN(MainWindowTest)

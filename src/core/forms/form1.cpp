@@ -13,7 +13,7 @@ Form1::Form1(System& os, Dialogs& dialogs, SettingsStore& settings)
       Drive_file(os),
       File_file(os),
       os_(os),
-      dialogs_(dialogs),
+      dialogs_(*this, dialogs),
       settings_(settings),
       lister_(os.directoryLister()) {
     Drive1.Change = [this] { Drive1_Change(); };

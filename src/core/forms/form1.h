@@ -55,6 +55,9 @@ class WindowHost {
     // takes long, offers to cancel it (walk.cancel), lets no other handler run and drops the
     // input made meanwhile. Without a window the walk runs on the calling thread.
     virtual void runWalk(ListWalk& walk) { walk.run(); }
+    // A message box is about to come up: the window shows the state as it stands now, so the
+    // box does not stand over what the window showed before the handler began.
+    virtual void showState() {}
 };
 
 class Form1 {
@@ -160,8 +163,26 @@ class Form1 {
     // Directories that could not be read during a generation: the number and the first few.
     void reportUnreadable(const GenerationOutcome& outcome);
 
+    // The user's dialogs, each shown over the window as the handler has left it so far.
+    class HostedDialogs : public Dialogs {
+      public:
+        HostedDialogs(const Form1& form, Dialogs& dialogs) : form_(form), dialogs_(dialogs) {}
+        void message(const std::string& text, Icon icon = Icon::None) override {
+            if (form_.host_) form_.host_->showState();
+            dialogs_.message(text, icon);
+        }
+        bool askYesNo(const std::string& text) override {
+            if (form_.host_) form_.host_->showState();
+            return dialogs_.askYesNo(text);
+        }
+
+      private:
+        const Form1& form_;
+        Dialogs& dialogs_;
+    };
+
     System& os_;
-    Dialogs& dialogs_;
+    HostedDialogs dialogs_;
     SettingsStore& settings_;
     WindowHost* host_ = nullptr;
     std::shared_ptr<const DirectoryLister> lister_;
