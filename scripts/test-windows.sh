@@ -1,7 +1,8 @@
 #!/bin/sh
-# Builds the Qt-free core and its tests for 64-bit Windows with MinGW-w64 and runs them under
-# Wine: once under the code page 1252 (as on a German Windows), then the code-page tests again
-# under 1251 (a Russian Windows). Exits non-zero when the build or any test fails.
+# Builds the Qt-free core, the command-line program wegnetz-lst.exe and their tests for 64-bit
+# Windows with MinGW-w64 and runs them under Wine: once under the code page 1252 (as on a German
+# Windows), the command-line tests again with their trees on Z:\, then the code-page tests
+# again under 1251 (a Russian Windows). Exits non-zero when the build or any test fails.
 #
 # Needs (Debian 12): cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest locales
 #
@@ -68,9 +69,26 @@ start_wine() {
 
 status=0
 
-echo "== core tests under Wine, code page 1252"
+echo "== core and command-line tests under Wine, code page 1252"
 start_wine
 (cd "$build" && ctest --output-on-failure --timeout 600 --no-tests=error) || status=1
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
+
+echo "== command-line tests under Wine again, their trees on Z:\\ (the Linux root)"
+# The user's temporary folder of the prefix, where the tests make their trees, moved to Z:, so
+# wegnetz-lst.exe walks and writes Z:\ paths as on a mapped network drive.
+ztemp="$build/cli-tmp"
+rm -rf "$ztemp"
+mkdir -p "$ztemp"
+zpath="Z:$(printf '%s' "$ztemp" | tr '/' '\\')"
+(
+    start_wine
+    for name in TEMP TMP; do
+        wine reg add 'HKCU\Environment' /v "$name" /d "$zpath" /f </dev/null >/dev/null 2>&1
+    done
+    wine "$build/cli_tests.exe" --gtest_brief=1 </dev/null
+) || status=1
 wineserver -k >/dev/null 2>&1 || true
 wineserver -w >/dev/null 2>&1 || true
 

@@ -13,7 +13,7 @@ namespace wegnetz::testing {
 namespace {
 
 std::string slurp(const std::string& path) {
-    std::ifstream in(*win32::toWide(path), std::ios::binary);
+    std::ifstream in(win32::toWide(path)->c_str(), std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
@@ -89,6 +89,7 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     CloseHandle(in);
     CloseHandle(out);
     CloseHandle(err);
+    if (!started) r.err = "CreateProcessW: " + win32::reasonText(GetLastError());
     if (started) {
         WaitForSingleObject(pi.hProcess, INFINITE);
         DWORD code = 0;
