@@ -89,7 +89,7 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     CloseHandle(in);
     CloseHandle(out);
     CloseHandle(err);
-    if (!started) r.err = "CreateProcessW: " + win32::reasonText(GetLastError());
+    if (!started) r.err = "CreateProcessW: " + win32::reasonText(createError);
     if (started) {
         WaitForSingleObject(pi.hProcess, INFINITE);
         DWORD code = 0;
