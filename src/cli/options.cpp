@@ -210,7 +210,7 @@ Optionen:
                            wegnetz-lst --only-with "*.prt*" --only-with "*.asm*" /srv/cad -o wegnetz.lst
   --map PRÄFIX=ERSATZ      Den Anfang jedes geschriebenen Pfades ersetzen, mit dem Trennzeichen
                            des Ersatzes (mehrfach möglich; der längste passende Präfix gilt).
-                           wegnetz-lst --map /srv/cad=P:\ /srv/cad -o wegnetz.lst
+                           wegnetz-lst --map '/srv/cad=P:\' /srv/cad -o wegnetz.lst
   --quote                  Pfade mit Leerzeichen, Komma oder Semikolon in Anführungszeichen setzen.
                            wegnetz-lst --quote /srv/cad -o wegnetz.lst
   --from-settings          Startverzeichnis (Dir1.Path) und Zieldatei (lbl_file.Caption) aus den
