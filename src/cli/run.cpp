@@ -226,16 +226,17 @@ int generate(Options o, const System& os, Talk& talk) {
 
     const EncodedListFile encoded = encodeListFile(os, entries);
     if (!encoded.ok()) {
-        const std::string& bad = entries[static_cast<std::size_t>(encoded.badEntry)];
-        if (encoded.problem == EncodedListFile::Problem::HoldsLineEnd)
-            talk.message("der Eintrag " + bad +
-                         " enthält einen Zeilenumbruch (CR) und passt in keine Zeile; "
-                         "nichts geschrieben: " +
-                         o.output);
-        else
-            talk.message("der Eintrag " + bad + " enthält Zeichen, die die Codepage " +
-                         std::to_string(os.ansiCodePage()) +
-                         " nicht darstellen kann; nichts geschrieben: " + o.output);
+        // Every entry in the way, one line each, so they can all be mended in one pass.
+        for (const auto& b : encoded.bad) {
+            const std::string& entry = entries[static_cast<std::size_t>(b.index)];
+            if (b.problem == EncodedListFile::Problem::HoldsLineEnd)
+                talk.message("der Eintrag " + entry +
+                             " enthält einen Zeilenumbruch (CR) und passt in keine Zeile");
+            else
+                talk.message("der Eintrag " + entry + " enthält Zeichen, die die Codepage " +
+                             std::to_string(os.ansiCodePage()) + " nicht darstellen kann");
+        }
+        talk.message("nichts geschrieben: " + o.output);
         return kExitFailed;
     }
     std::string error;

@@ -387,6 +387,29 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"CheckOfMissingFile", 1, "fehlt.lst nicht lesbar: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CliProcess, EntriesTheCodePageCannotHoldAreNamedAndNothingIsWritten) {
+    tree.mkdirs("zeichen/日本");
+    tree.mkdirs("zeichen/ok");
+#ifndef _WIN32
+    tree.mkdirs("zeichen/zwei\rZeilen");
+#endif
+    tree.writeFile("out.lst", "alt\r\n");
+    const auto r = run({tree.path("zeichen"), "-o", tree.path("out.lst")});
+    EXPECT_EQ(r.exitCode, 1);
+    const std::string err = withoutCr(r.err);
+    EXPECT_NE(err.find("der Eintrag " + tree.path("zeichen/日本") +
+                       " enthält Zeichen, die die Codepage 1252 nicht darstellen kann\n"),
+              std::string::npos)
+        << err;
+#ifndef _WIN32
+    EXPECT_NE(err.find(" enthält einen Zeilenumbruch (CR) und passt in keine Zeile\n"),
+              std::string::npos)
+        << err;
+#endif
+    EXPECT_NE(err.find("nichts geschrieben: " + tree.path("out.lst") + "\n"), std::string::npos);
+    EXPECT_EQ(tree.readFile("out.lst"), "alt\r\n");
+}
+
 TEST_F(CliProcess, WriteProtectedFileLeavesTheOldFile) {
 #ifdef _WIN32
     GTEST_SKIP() << "folder permissions are a POSIX test";
