@@ -11,6 +11,7 @@
 #include "qt/form2_view.h"
 #include "qt/layout_widgets.h"
 #include "qt/pictures.h"
+#include "qt/walk_progress.h"
 
 namespace wegnetz {
 
@@ -260,6 +261,8 @@ void Form1View::showProgress() {
     lblStatus_->setText(qs(form_.lblStatus));
     lblStatus_->repaint();
 }
+
+void Form1View::runWalk(ListWalk& walk) { runWalkInWindow(walk, this); }
 
 void Form1View::closeEvent(QCloseEvent* event) {
     if (!form_.Form_Unload()) {

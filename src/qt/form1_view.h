@@ -54,6 +54,7 @@ class Form1View : public QMainWindow, private WindowHost {
     void unloadMainWindow() override;
     void showProgress() override;
     void showState() override;
+    void runWalk(ListWalk& walk) override;
 
     // The controls from the layout table, with the focus order it gives.
     void buildControls(QWidget* client);

@@ -14,8 +14,6 @@ namespace wegnetz {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // The index under which the start directory's own listing is taken.
 constexpr std::size_t kStart = SIZE_MAX;
 
@@ -94,9 +92,8 @@ struct ListWalk::State {
     std::atomic<int> phase{Running};
     bool cancelled() const { return phase.load() == Cancelled; }
     std::atomic<int> found{0};
-    mutable std::mutex progressMutex;
-    std::string reading;
-    Clock::time_point publishedAt{};
+    // The item whose listing the walk reads or waits for (kStart: the start directory).
+    std::atomic<std::size_t> readingIndex{kStart};
 
     GenerationOutcome outcome;
     // Per origin: the index of the item listed last there; -1 the start directory, -2 none.
@@ -125,14 +122,6 @@ struct ListWalk::State {
         r.children.reserve(l.names.size());
         for (const auto& n : l.names) r.children.push_back(joined(sep, item.path, n));
         if (l.open && !r.children.empty()) r.open = std::make_shared<Held>(std::move(l.open), held);
-    }
-
-    void publish(const std::string& path, bool now) {
-        const auto t = Clock::now();
-        if (!now && t - publishedAt < std::chrono::milliseconds(20)) return;
-        publishedAt = t;
-        std::lock_guard<std::mutex> lock(progressMutex);
-        reading = path;
     }
 
     void workerLoop() {
@@ -198,7 +187,6 @@ struct ListWalk::State {
         {
             Item startItem;
             startItem.path = start;
-            publish(start, true);
             Result r;
             listInto(startItem, r);
             if (cancelled()) return;
@@ -239,10 +227,8 @@ struct ListWalk::State {
             if (parallel) {
                 std::unique_lock<std::mutex> lock(mutex);
                 const std::size_t s = j % ahead;
+                readingIndex.store(j, std::memory_order_relaxed);
                 if (!ready[s]) {
-                    lock.unlock();
-                    publish(item->path, true);
-                    lock.lock();
                     waitingFor = j;
                     resultReady.wait(lock, [&] { return ready[s] || cancelled(); });
                     waitingFor = SIZE_MAX;
@@ -252,7 +238,7 @@ struct ListWalk::State {
                 slots[s] = Result{};
                 ready[s] = 0;
             } else {
-                publish(item->path, false);
+                readingIndex.store(j, std::memory_order_relaxed);
                 listInto(*item, r);
                 if (cancelled()) return;
             }
@@ -350,8 +336,13 @@ bool ListWalk::done() const { return state_->phase.load() != State::Running; }
 WalkProgress ListWalk::progress() const {
     WalkProgress p;
     p.found = state_->found.load(std::memory_order_relaxed);
-    std::lock_guard<std::mutex> lock(state_->progressMutex);
-    p.reading = state_->reading;
+    State& s = *state_;
+    std::lock_guard<std::mutex> lock(s.mutex);
+    const std::size_t at = s.readingIndex.load(std::memory_order_relaxed);
+    if (at == kStart)
+        p.reading = s.start;
+    else if (at < s.items.size())
+        p.reading = s.items[at].path;
     return p;
 }
 

@@ -1,0 +1,173 @@
+#include "qt/walk_progress.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <functional>
+
+#include "core/engine/generation.h"
+
+namespace wegnetz {
+
+namespace {
+
+// How often the window looks at the walk: often enough that its end is taken up at once.
+constexpr int kPollMs = 15;
+
+class WalkProgressDialog : public QDialog {
+  public:
+    WalkProgressDialog(QWidget* parent, std::function<void()> cancel)
+        : QDialog(parent), cancel_(std::move(cancel)) {
+        setObjectName("walkProgress");
+        setWindowTitle("Liste erstellen");
+        setWindowModality(Qt::ApplicationModal);
+        found_ = new QLabel(this);
+        found_->setObjectName("walkFound");
+        reading_ = new QLabel(this);
+        reading_->setObjectName("walkReading");
+        reading_->setTextFormat(Qt::PlainText);
+        auto* bar = new QProgressBar(this);
+        bar->setRange(0, 0);  // no end known: a busy bar
+        bar->setTextVisible(false);
+        bar->setFixedHeight(14);
+        auto* button = new QPushButton("Abbrechen", this);
+        button->setObjectName("walkCancel");
+        button->setDefault(true);
+        connect(button, &QPushButton::clicked, this, [this] { reject(); });
+
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        buttons->addWidget(button);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(found_);
+        layout->addWidget(reading_);
+        layout->addWidget(bar);
+        layout->addLayout(buttons);
+        setFixedWidth(420);
+        show(WalkProgress{});
+    }
+
+    void show(const WalkProgress& p) {
+        found_->setText("Verzeichnisse gefunden: " + QLocale(QLocale::German).toString(p.found));
+        const QString path =
+            QString::fromUtf8(p.reading.data(), static_cast<int>(p.reading.size()));
+        const int room = std::max(100, width() - 30);
+        reading_->setText("Lese: " +
+                          reading_->fontMetrics().elidedText(path, Qt::ElideMiddle, room - 40));
+        reading_->setToolTip(path);
+    }
+
+    // "Abbrechen", Escape and the close box.
+    void reject() override {
+        cancel_();
+        QDialog::reject();
+    }
+
+  private:
+    std::function<void()> cancel_;
+    QLabel* found_ = nullptr;
+    QLabel* reading_ = nullptr;
+};
+
+// Drops the input made to every window but the progress dialog while the walk runs, so that
+// no handler runs meanwhile and nothing is done afterwards that the user clicked in the wait.
+// Closing the main window cancels the walk; the window stays.
+class InputGate : public QObject {
+  public:
+    InputGate(QWidget* dialog, QWidget* window, std::function<void()> cancel)
+        : dialog_(dialog), window_(window), cancel_(std::move(cancel)) {}
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::Shortcut:
+            case QEvent::ShortcutOverride:
+            case QEvent::ContextMenu:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::TabletPress:
+            case QEvent::TabletRelease:
+            case QEvent::Drop:
+                return !inDialog(object);
+            case QEvent::Close: {
+                auto* w = qobject_cast<QWidget*>(object);
+                if (!w || !w->isWindow() || w == dialog_) return false;
+                if (w == window_) cancel_();
+                event->ignore();
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+  private:
+    bool inDialog(QObject* object) const {
+        if (auto* w = qobject_cast<QWidget*>(object))
+            return w == dialog_ || dialog_->isAncestorOf(w);
+        // The dialog's own native window hands its input on to the dialog's widgets.
+        if (auto* win = qobject_cast<QWindow*>(object)) return win == dialog_->windowHandle();
+        return false;
+    }
+
+    QWidget* dialog_;
+    QWidget* window_;
+    std::function<void()> cancel_;
+};
+
+}  // namespace
+
+void runWalkInWindow(ListWalk& walk, QWidget* window) {
+    QEventLoop loop;
+    auto cancel = [&] {
+        walk.cancel();
+        loop.quit();
+    };
+    WalkProgressDialog dialog(window, cancel);
+    InputGate gate(&dialog, window, cancel);
+    qApp->installEventFilter(&gate);
+    // A pointer that says "busy, but you may click": the dialog's button stays in reach.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    poll.setInterval(kPollMs);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (walk.done()) {
+            loop.quit();
+            return;
+        }
+        if (!dialog.isVisible() && clock.elapsed() >= kWalkProgressDelayMs) dialog.open();
+        if (dialog.isVisible()) dialog.show(walk.progress());
+    });
+    walk.start();
+    poll.start();
+    loop.exec();
+    poll.stop();
+    // The program is quitting (the loop was told to end from outside): the walk goes too.
+    if (!walk.done()) walk.cancel();
+    dialog.hide();
+    // Input that reached the program up to now belongs to the wait: let the gate drop it.
+    QApplication::processEvents();
+    qApp->removeEventFilter(&gate);
+    QApplication::restoreOverrideCursor();
+}
+
+}  // namespace wegnetz

@@ -1,0 +1,154 @@
+// The list generation in the window (offscreen platform), on a slow stand-in for a network
+// drive: the window stays alive during the walk, the progress dialog shows and cancels, and
+// input made meanwhile is dropped, not done afterwards.
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "core/forms/form1.h"
+#include "core/os/native_system.h"
+#include "qt/form1_view.h"
+#include "qt/metrics.h"
+#include "support/fakes.h"
+#include "support/slow_lister.h"
+#include "support/temp_tree.h"
+#include "support/tree_lister.h"
+
+using namespace wegnetz;
+
+class WalkWindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    // The window over a start folder whose listings come from memory, each one slow; the
+    // listing of "hang" (when set) waits until released.
+    struct Fixture {
+        explicit Fixture(int children, std::chrono::microseconds delay) {
+            tree.mkdirs("s");
+            start = tree.path("s");
+            auto listings = std::make_shared<testing::TreeLister>();
+            auto& names = listings->dirs[start].names;
+            for (int k = 0; k < children; ++k) {
+                std::string name(1, 'd');
+                name += std::to_string(k);
+                listings->dirs[tree.path("s/" + name)];
+                names.push_back(std::move(name));
+            }
+            slow = std::make_shared<testing::SlowLister>(listings, delay);
+            form.setLister(slow);
+            form.walkSettings.threads = 1;
+            form.Dir1.setPath(start);
+            form.List1.AddItem("vorher");
+            view.show();
+        }
+        ~Fixture() {
+            slow->release();
+            slow->waitUntilIdle();
+        }
+        QPushButton* button(const char* name) { return view.findChild<QPushButton*>(name); }
+        QWidget* progress() {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "walkProgress" && w->isVisible()) return w;
+            return nullptr;
+        }
+
+        testing::TempTree tree;
+        std::string start;
+        NativeSystem os;
+        testing::FakeDialogs dialogs;
+        testing::MemorySettings settings;
+        Form1 form{os, dialogs, settings};
+        Form1View view{form};
+        std::shared_ptr<testing::SlowLister> slow;
+    };
+
+    // Runs `step` every few milliseconds while a handler runs, until it returns true.
+    static void whileRunning(QObject* owner, std::function<bool()> step) {
+        auto* t = new QTimer(owner);
+        t->setInterval(20);
+        QObject::connect(t, &QTimer::timeout, owner, [t, step] {
+            if (step()) t->stop();
+        });
+        t->start();
+    }
+
+  private slots:
+    void initTestCase() { QApplication::setFont(applicationFont()); }
+
+    void theWindowLivesDuringAWalkAndTheDialogCancelsIt() {
+        Fixture f(3, std::chrono::microseconds(0));
+        f.slow->hangAt(f.start + "/d1");
+        int ticks = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
+        tick.start(10);
+        QString found, reading, title;
+        whileRunning(this, [&] {
+            QWidget* d = f.progress();
+            if (!d) return false;
+            title = d->windowTitle();
+            found = d->findChild<QLabel*>("walkFound")->text();
+            reading = d->findChild<QLabel*>("walkReading")->toolTip();
+            QTest::mouseClick(d->findChild<QPushButton*>("walkCancel"), Qt::LeftButton);
+            return true;
+        });
+        QTest::mouseClick(f.button("Command1"), Qt::LeftButton);
+
+        QVERIFY(ticks > 0);  // timers ran while the walk did: the window was not frozen
+        QCOMPARE(title, QString("Liste erstellen"));
+        QCOMPARE(found, QString("Verzeichnisse gefunden: 3"));
+        QCOMPARE(reading, QString::fromStdString(f.start + "/d1"));
+        QCOMPARE(f.form.List1.items(), std::vector<std::string>{"vorher"});
+        QCOMPARE(f.view.findChild<QLabel*>("lblStatus")->text(),
+                 QString("Listenerstellung abgebrochen, Total: 1"));
+        QVERIFY(!f.progress());
+        QVERIFY(f.dialogs.shown.empty());
+    }
+
+    void inputDuringAWalkIsDroppedAndClosingTheWindowCancels() {
+        Fixture f(2, std::chrono::microseconds(0));
+        f.slow->hangAt(f.start + "/d0");
+        bool tried = false;
+        whileRunning(this, [&] {
+            if (!f.slow->waitUntilHanging(std::chrono::seconds(0))) return false;
+            // A second generation, a deletion and a key: none may run now or later.
+            QTest::mouseClick(f.button("Command1"), Qt::LeftButton);
+            QTest::mouseClick(f.button("cmd_del"), Qt::LeftButton);
+            QTest::keyClick(&f.view, Qt::Key_Delete);
+            tried = true;
+            f.view.close();
+            return true;
+        });
+        QTest::mouseClick(f.button("Command1"), Qt::LeftButton);
+        QVERIFY(tried);
+        QVERIFY(f.view.isVisible());
+        QCOMPARE(f.form.lblStatus, std::string("Listenerstellung abgebrochen, Total: 1"));
+
+        // Let the hung listing go: if a click had been kept, a generation would run now.
+        f.slow->release();
+        QTest::qWait(200);
+        QCOMPARE(f.form.List1.items(), std::vector<std::string>{"vorher"});
+        QCOMPARE(f.form.lblStatus, std::string("Listenerstellung abgebrochen, Total: 1"));
+    }
+
+    void aClickDuringAWalkThatEndsIsNotDoneAfterwards() {
+        Fixture f(4, std::chrono::milliseconds(150));
+        bool clicked = false;
+        whileRunning(this, [&] {
+            QTest::mouseClick(f.button("Command1"), Qt::LeftButton);
+            clicked = true;
+            return true;
+        });
+        QTest::mouseClick(f.button("Command1"), Qt::LeftButton);
+        QVERIFY(clicked);
+        QTest::qWait(200);
+        // One generation: the entry before and the four directories, once.
+        QCOMPARE(f.form.List1.ListCount(), std::int16_t(5));
+        QCOMPARE(f.form.lblStatus, std::string("Total: 5"));
+    }
+};
+
+QTEST_MAIN(WalkWindowTest)
+#include "walk_window_test.moc"
