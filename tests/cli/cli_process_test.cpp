@@ -17,6 +17,7 @@
 
 #ifdef _WIN32
 #include "core/os/user_registry.h"
+#include "support/row_names.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -210,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
 #endif
         FilterCase{
             "ExcludeAndOnlyWithTogether", {"--only-with", "*.asm*", "--exclude", "doku"}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::RowName());
 
 TEST_F(CliProcess, MapWritesTheReplacementsSeparator) {
     const std::pair<std::string, Lines> rows[] = {
@@ -385,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"UnknownOption", 2, "unbekannte Option: --schnell"},
                       FailureCase{"NoTarget", 2, "keine Zieldatei"},
                       FailureCase{"CheckOfMissingFile", 1, "fehlt.lst nicht lesbar: "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::RowName());
 
 TEST_F(CliProcess, WriteProtectedFileLeavesTheOldFile) {
 #ifdef _WIN32
