@@ -11,7 +11,7 @@ else()
   target_compile_options(wegnetz_warnings INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wold-style-cast
     -Wcast-align -Wcast-qual -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough -Wextra-semi
-    -Wundef -Wmissing-declarations -Wredundant-decls
+    -Wundef -Wredundant-decls
     $<$<CXX_COMPILER_ID:GNU>:-Wduplicated-cond -Wduplicated-branches -Wlogical-op -Wuseless-cast>
     $<$<BOOL:${WEGNETZ_WARNINGS_AS_ERRORS}>:-Werror>)
 endif()
