@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         GlobCase{"umlaut case ignored on Windows", "ÄRMEL*", "ärmel links", true, true},
         GlobCase{"range ignores case on Windows", "[a-c]*", "Backup", true, true},
         GlobCase{"empty pattern matches only empty", "", "x", false, false}),
-    [](const auto& info) { return rowName(info.param.name); });
+    [](const auto& row) { return rowName(row.param.name); });
 
 // --- start paths ------------------------------------------------------------------------------
 
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"windows unc share", kWindows, "\\\\srv\\cad\\", "C:\\", "\\\\srv\\cad"},
         StartCase{"windows unc dot dot stays on share", kWindows, "\\\\srv\\cad\\a\\..\\..", "C:\\",
                   "\\\\srv\\cad"}),
-    [](const auto& info) { return rowName(info.param.name); });
+    [](const auto& row) { return rowName(row.param.name); });
 
 // --- mappings ---------------------------------------------------------------------------------
 
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Q:\\a"},
         MapCase{"posix prefix keeps case", kPosix, {{"/SRV", "P:\\"}}, "/srv/a", "/srv/a"},
         MapCase{"mapkey line untouched", kPosix, {{"/srv", "P:\\"}}, "mapkey x", "mapkey x"}),
-    [](const auto& info) { return rowName(info.param.name); });
+    [](const auto& row) { return rowName(row.param.name); });
 
 TEST(MappingArgument, SplitsAtTheFirstEquals) {
     PathMapping m;
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentError{"map without equals", {"--map", "/srv", "s", "-o", "f"}, "PRÄFIX=ERSATZ"},
         ArgumentError{"empty pattern", {"--exclude=", "s", "-o", "f"}, "verlangt ein Muster"},
         ArgumentError{"check with start", {"--check", "f.lst", "s"}, "--check"}),
-    [](const auto& info) { return rowName(info.param.name); });
+    [](const auto& row) { return rowName(row.param.name); });
 
 TEST(Arguments, HelpAndVersionWinWhereverTheyStand) {
     EXPECT_EQ(parseArguments({"--bogus", "--help"}).options.mode, Options::Mode::Help);
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"group in key", "[General]\nOptionen\\Dir1.Path=/a\n", "Dir1.Path", "/a"},
         IniCase{"last one wins", "[Optionen]\nDir1.Path=/a\n[Optionen]\nDir1.Path=/b\n",
                 "Dir1.Path", "/b"}),
-    [](const auto& info) { return rowName(info.param.name); });
+    [](const auto& row) { return rowName(row.param.name); });
 
 TEST(IniLocation, FollowsTheConfigurationFolderRule) {
     EXPECT_EQ(userIniPath("app", "/x/conf", "/home/u"), "/x/conf/app/app.ini");

@@ -13,6 +13,7 @@
 #include "core/os/native_system.h"
 #include "core/storage/list_file.h"
 #include "support/fakes.h"
+#include "support/row_names.h"
 #include "support/temp_tree.h"
 
 #ifdef _WIN32
@@ -188,6 +189,13 @@ TEST_P(CliFilter, WritesOnlyWhatTheOptionsLeave) {
     EXPECT_EQ(writtenLines("out.lst"), expected);
 }
 
+// Folders holding models: on Windows the name patterns ignore letter case, as its file names do.
+#ifdef _WIN32
+const Lines kFoldersWithModels = {"modelle/welle", "Normteile Größe/DIN 912", "modelle/doku/tief"};
+#else
+const Lines kFoldersWithModels = {"modelle/welle", "modelle/doku/tief"};
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     Options, CliFilter,
     ::testing::Values(
@@ -203,14 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "Normteile Größe/ISO,4762", "teile_backup/x"}},
         FilterCase{"OnlyWithModelsWalksThroughTheRest",
                    {"--only-with", "*.prt*", "--only-with", "*.asm*"},
-#ifdef _WIN32
-                   {"modelle/welle", "Normteile Größe/DIN 912", "modelle/doku/tief"}},
-#else
-                   {"modelle/welle", "modelle/doku/tief"}},
-#endif
+                   kFoldersWithModels},
         FilterCase{
             "ExcludeAndOnlyWithTogether", {"--only-with", "*.asm*", "--exclude", "doku"}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::RowName());
 
 TEST_F(CliProcess, MapWritesTheReplacementsSeparator) {
     const std::pair<std::string, Lines> rows[] = {
@@ -385,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"UnknownOption", 2, "unbekannte Option: --schnell"},
                       FailureCase{"NoTarget", 2, "keine Zieldatei"},
                       FailureCase{"CheckOfMissingFile", 1, "fehlt.lst nicht lesbar: "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::RowName());
 
 TEST_F(CliProcess, EntriesTheCodePageCannotHoldAreNamedAndNothingIsWritten) {
     tree.mkdirs("zeichen/日本");

@@ -80,7 +80,7 @@ std::wstring tempName(const std::wstring& folder, const std::wstring& name, unsi
     static std::atomic<unsigned> counter{0};
     wchar_t tail[64];
     std::swprintf(tail, sizeof tail / sizeof tail[0], L".%lx-%llx-%x.tmp", GetCurrentProcessId(),
-                  static_cast<unsigned long long>(GetTickCount64()), counter++ + attempt);
+                  GetTickCount64(), counter++ + attempt);
     return folder + L"~" + name + tail;
 }
 

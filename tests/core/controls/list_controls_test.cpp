@@ -12,6 +12,7 @@
 #include "core/controls/file_list.h"
 #include "core/os/native_system.h"
 #include "support/memory_system.h"
+#include "support/row_names.h"
 #include "support/temp_tree.h"
 
 namespace wegnetz {
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "b"},
                       OrderCase{"ValidBeforeLatin1ByteOfTheSameLetter", "gr\xC3\xB6", "gr\xF6"},
                       OrderCase{"ShorterFirst", "abc", "ABCD"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::RowName());
 
 TEST(DirectoryList, ChangeOnlyWhenTheDirectoryShownChanges) {
     MemorySystem os;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/row_names.h"
+
 namespace wegnetz {
 namespace {
 
@@ -56,8 +58,7 @@ TEST_P(DedupeTable, KeepsFirstOccurrencesAndExemptEntries) {
     EXPECT_EQ(withoutDuplicates(once), once);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DedupeTable, ::testing::ValuesIn(kDedupeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DedupeTable, ::testing::ValuesIn(kDedupeCases), testing::RowName());
 
 // The plain reading of the removal: each entry searched among those retained so far.
 Texts pairwiseReference(const Texts& snapshot) {

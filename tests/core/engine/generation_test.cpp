@@ -11,6 +11,7 @@
 #include "core/os/native_system.h"
 #include "support/form1_fixture.h"
 #include "support/memory_system.h"
+#include "support/row_names.h"
 #include "support/slow_lister.h"
 #include "support/temp_tree.h"
 
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"C:\\leer", "C:\\p", "C:\\q", "C:\\p\\a", "C:\\p\\b", "C:\\q\\q1",
                    "C:\\p\\a\\a1", "C:\\p\\a\\a2", "C:\\p\\b\\b1"},
                   "Total: 9"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::RowName());
 
 TEST(Generation, SecondRunAppendsEverythingAgain) {
     MemorySystem os = exampleTree();
@@ -227,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "7 Verzeichnisse konnten nicht gelesen werden; ihre "
                        "Unterverzeichnisse fehlen in der Liste:\n",
                        "\nund 2 weitere"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::RowName());
 
 // A window that cancels the walk once its listing hangs, as "Abbrechen" does.
 class CancellingHost : public testing::FakeHost {

@@ -12,6 +12,7 @@
 #include "core/engine/generation.h"
 #include "core/os/native_system.h"
 #include "support/memory_system.h"
+#include "support/row_names.h"
 #include "support/slow_lister.h"
 #include "support/temp_tree.h"
 #include "support/tree_lister.h"
@@ -175,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"WindowOfOne", 5, 1500, 0, 5, 5, 5, 5, threadsAhead(4, 1)},
         Shape{"MoreThreadsThanDirectories", 6, 5, 1, 3, 0, 0, 2, threadsAhead(64, 512)},
         Shape{"BoundInTheMiddleOfTheWindow", 7, 40000, 150, 250, 2, 1, 3, threadsAhead(16, 512)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::RowName());
 
 TEST(ParallelWalk, StartWithoutSubdirectoriesWalksNothingAndAStartThatCannotBeReadIsReported) {
     auto tree = std::make_shared<TreeLister>();
@@ -258,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WalkCancel,
                          ::testing::Values(CancelCase{"OneThreadAtTheStart", 1, "C:\\s"},
                                            CancelCase{"OneThreadInTheWalk", 1, "C:\\s\\b"},
                                            CancelCase{"ManyThreadsInTheWalk", 16, "C:\\s\\a"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::RowName());
 
 TEST(WalkProgressReport, NamesTheDirectoryItWaitsForAndCountsWhatItFound) {
     auto tree = std::make_shared<TreeLister>();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/form1_fixture.h"
+#include "support/row_names.h"
 
 namespace wegnetz {
 namespace {
@@ -99,7 +100,7 @@ TEST_P(DuplicateRemoval, OneEntryStaysAndTheStatusStillSaysDeleteDouble) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EntryPoints, DuplicateRemoval, ::testing::ValuesIn(kEntryPoints),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::RowName());
 
 using DuplicateRemovalAfterGenerations = Form1Fixture<>;
 

@@ -107,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Form2, Animation,
                          ::testing::Values(WindowSystem{"NoBorders", 0, 112},
                                            WindowSystem{"BordersAndAWiderMinimum", 8, 136},
                                            WindowSystem{"MinimumPastAPixelBoundary", 3, 121}),
-                         [](const ::testing::TestParamInfo<WindowSystem>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<WindowSystem>& row) {
+                             return std::string(row.param.name);
                          });
 
 TEST(Form2, AWindowThatCannotGrowEndsTheAnimation) {
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
     Form2, ShellExecRule,
     ::testing::Values(ShellCase{"FileNotFound", 2, false}, ShellCase{"ThirtyTwo", 32, false},
                       ShellCase{"ThirtyThree", 33, true}, ShellCase{"Negative", -5, false}),
-    [](const ::testing::TestParamInfo<ShellCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ShellCase>& row) { return std::string(row.param.name); });
 
 TEST(Form2, TheLinkOpensTheHomePageAndAFailureChangesNothing) {
     Dialog d;

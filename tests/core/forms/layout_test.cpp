@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -56,8 +57,8 @@ TEST_P(EachWindow, ControlsLieInsideTheirParent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layout, EachWindow, ::testing::Values(&kForm1, &kForm2),
-                         [](const ::testing::TestParamInfo<const Window*>& info) {
-                             return std::string(info.param->name);
+                         [](const ::testing::TestParamInfo<const Window*>& row) {
+                             return std::string(row.param->name);
                          });
 
 TEST(Form1Layout, TabIndexesAreDistinctAndOnlyLinesAndImagesHaveNone) {
@@ -93,6 +94,9 @@ struct MenuCase {
     const char* caption;
 };
 
+// Shown in the test's name instead of the bytes of the struct.
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.items << "(" << c.index << ")"; }
+
 class MenuItems : public ::testing::TestWithParam<MenuCase> {};
 
 TEST_P(MenuItems, CaptionStandsAtItsIndex) {
@@ -116,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"optionens", OptionensIndex::kSavePlace, "wegnetz.lst Speicherort festlegen"},
         MenuCase{"optionens", OptionensIndex::kRestorePaths, "vorige Eingabe einstellen"},
         MenuCase{"optionens", OptionensIndex::kRemoveDuplicates, "doppelte Einträge löschen"}),
-    [](const ::testing::TestParamInfo<MenuCase>& info) {
-        return std::string(info.param.items) + "_" + std::to_string(info.param.index);
+    [](const ::testing::TestParamInfo<MenuCase>& row) {
+        return std::string(row.param.items) + "_" + std::to_string(row.param.index);
     });
 
 TEST(Form1Layout, TheMenuBarEndsWithInfoWhichHasNoItems) {

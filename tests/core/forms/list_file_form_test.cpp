@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/form1_fixture.h"
+#include "support/row_names.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -249,36 +250,36 @@ TEST_P(ListFileSaveFailure, IsReportedAndLeavesTheOldFile) {
     EXPECT_EQ(entries(), Texts{"C:\\new"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, ListFileSaveFailure,
-    ::testing::Values(
-        SaveFailure{"AFolder", [](const TempTree& t) { return t.path("lists"); }, false},
-        SaveFailure{"AFolderWithTheListsName",
-                    [](const TempTree& t) {
-                        t.mkdirs("lists/sub/wegnetz.lst");
-                        return t.path("lists/sub/wegnetz.lst");
-                    },
-                    false},
-        SaveFailure{"AMissingFolder",
-                    [](const TempTree& t) { return t.path("missing/wegnetz.lst"); }, false}
+// Each way a save can fail (the rows that need file modes only where there are any).
+const SaveFailure kSaveFailures[] = {
+    SaveFailure{"AFolder", [](const TempTree& t) { return t.path("lists"); }, false},
+    SaveFailure{"AFolderWithTheListsName",
+                [](const TempTree& t) {
+                    t.mkdirs("lists/sub/wegnetz.lst");
+                    return t.path("lists/sub/wegnetz.lst");
+                },
+                false},
+    SaveFailure{"AMissingFolder", [](const TempTree& t) { return t.path("missing/wegnetz.lst"); },
+                false},
 #ifndef _WIN32
-        ,
-        SaveFailure{"AWriteProtectedFile",
-                    [](const TempTree& t) {
-                        ::chmod(t.path("lists/wegnetz.lst").c_str(), 0444);
-                        return t.path("lists/wegnetz.lst");
-                    },
-                    true},
-        // A list file already there is written in place; a new one cannot be made.
-        SaveFailure{"ANewFileInAWriteProtectedFolder",
-                    [](const TempTree& t) {
-                        ::chmod(t.path("lists").c_str(), 0555);
-                        return t.path("lists/neu.lst");
-                    },
-                    true}
+    SaveFailure{"AWriteProtectedFile",
+                [](const TempTree& t) {
+                    ::chmod(t.path("lists/wegnetz.lst").c_str(), 0444);
+                    return t.path("lists/wegnetz.lst");
+                },
+                true},
+    // A list file already there is written in place; a new one cannot be made.
+    SaveFailure{"ANewFileInAWriteProtectedFolder",
+                [](const TempTree& t) {
+                    ::chmod(t.path("lists").c_str(), 0555);
+                    return t.path("lists/neu.lst");
+                },
+                true}
 #endif
-        ),
-    [](const auto& info) { return info.param.name; });
+};
+
+INSTANTIATE_TEST_SUITE_P(Targets, ListFileSaveFailure, ::testing::ValuesIn(kSaveFailures),
+                         testing::RowName());
 
 TEST_F(ListFileForm, AnEntryTheCodePageCannotHoldIsNamedAndNothingIsWritten) {
     if (os.ansiCodePage() != 1252) GTEST_SKIP() << "the entry is outside Windows-1252";

@@ -5,6 +5,7 @@
 
 #include "core/storage/settings_keys.h"
 #include "support/form1_fixture.h"
+#include "support/row_names.h"
 
 namespace wegnetz {
 namespace {
@@ -179,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectedValue{"Empty", "", "", false},
                       RejectedValue{"DriveTextWithALabel", "", " [Daten]", true},
                       RejectedValue{"OnADriveThatIsGone", "e/work", "", false}),
-    [](const auto& info) { return info.param.name; });
+    testing::RowName());
 
 TEST_F(SettingsTest, ARejectedValueSkipsOnlyItsOwnStep) {
     store(kKeyDir1, tree.path("c/gone"));
@@ -224,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, ListFileFromFolder,
                                            ListFileCase{"Folder", "d/work", "d/work/wegnetz.lst"},
                                            ListFileCase{"FolderStoredWithClosingSeparator",
                                                         "d/work/", "d/work/wegnetz.lst"}),
-                         [](const auto& info) { return info.param.name; });
+                         testing::RowName());
 
 // --- shut-down --------------------------------------------------------------------------------
 

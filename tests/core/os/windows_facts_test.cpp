@@ -19,6 +19,7 @@
 #include "core/engine/generation.h"
 #include "core/os/native_system.h"
 #include "support/form1_fixture.h"
+#include "support/row_names.h"
 #include "support/temp_tree.h"
 
 namespace wegnetz {
@@ -401,9 +402,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowsCodePage,
                                                         "C:\\\xD7\xE5\xF0\xF2\xE5\xE6\xE8"},
                                            CodePageCase{1251, "Cp1251_Umlaut", "ä", false, ""},
                                            CodePageCase{1251, "Cp1251_NotUtf8", "\xC6", false, ""}),
-                         [](const ::testing::TestParamInfo<CodePageCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         testing::RowName());
 
 TEST(WindowsCodePageBytes, EveryByteReadsAndWritesBack) {
     NativeSystem os;

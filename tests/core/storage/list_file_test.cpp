@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/os/native_system.h"
+#include "support/row_names.h"
 
 namespace wegnetz {
 namespace {
@@ -79,7 +80,7 @@ TEST_P(ListFileFormat, Saves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ListFileFormat, ::testing::ValuesIn(formatCases()),
-                         [](const auto& info) { return info.param.name; });
+                         testing::RowName());
 
 TEST(ListFileFormatExample, ThreeEntriesAreFourteenBytes) {
     NativeSystem os;
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                     P::NotInCodePage,
                     0,
                     {0, 2, 3}}),
-    [](const auto& info) { return info.param.name; });
+    testing::RowName());
 
 }  // namespace
 }  // namespace wegnetz
