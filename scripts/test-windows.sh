@@ -1,8 +1,10 @@
 #!/bin/sh
-# Builds the Qt-free core, the command-line program wegnetz-lst.exe and their tests for 64-bit
-# Windows with MinGW-w64 and runs them under Wine: once under the code page 1252 (as on a German
-# Windows), the command-line tests again with their trees on Z:\, then the code-page tests
-# again under 1251 (a Russian Windows). Exits non-zero when the build or any test fails.
+# Builds the Windows program, wegnetz-lst.exe, the core and their tests for 64-bit Windows with
+# MinGW-w64 (scripts/build-windows.sh) and runs the tests under Wine: the core suite, the window
+# tests and the command-line tests once under the code page 1252 (as on a German Windows), the
+# command-line tests again with their trees on Z:\, then the code-page tests again under 1251
+# (a Russian Windows). The window tests make real windows on Wine's display-less driver, so no X
+# server is needed. Exits non-zero when the build or any test fails.
 #
 # Needs (Debian 12): cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest locales
 #
@@ -24,14 +26,7 @@ for tool in cmake ninja x86_64-w64-mingw32-g++-posix wine wineserver localedef; 
     fi
 done
 
-jobs=$(nproc 2>/dev/null || echo 2)
-
-echo "== configure and build ($build)"
-(cd "$root" && cmake --preset windows -B "$build") >"$build/configure.log" 2>&1 || {
-    cat "$build/configure.log" >&2
-    exit 1
-}
-cmake --build "$build" --parallel "$jobs"
+"$root/scripts/build-windows.sh" "$build"
 
 # A Wine of its own: a fresh prefix under the build folder, never the user's ~/.wine.
 export WINEPREFIX="$build/wineprefix"
@@ -69,7 +64,7 @@ start_wine() {
 
 status=0
 
-echo "== core and command-line tests under Wine, code page 1252"
+echo "== core, window and command-line tests under Wine, code page 1252"
 start_wine
 (cd "$build" && ctest --output-on-failure --timeout 600 --no-tests=error) || status=1
 wineserver -k >/dev/null 2>&1 || true

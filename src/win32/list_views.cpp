@@ -1,0 +1,231 @@
+#include "win32/list_views.h"
+
+#include <algorithm>
+
+#include "core/os/utf16_win32.h"
+#include "win32/dpi.h"
+#include "win32/pictures.h"
+
+namespace wegnetz::win32 {
+
+std::wstring wideText(const std::string& text) {
+    if (auto w = toWide(text)) return *w;
+    std::wstring w;
+    for (unsigned char c : text) w.push_back(c < 0x80 ? static_cast<wchar_t>(c) : L'\xFFFD');
+    return w;
+}
+
+std::string utf8Text(const std::wstring& text) { return toUtf8(text); }
+
+int ListMetrics::pictureSide() const { return scaled(16, dpi); }
+
+int ListMetrics::rowHeight() const { return std::max(textHeight + scaled(2, dpi), pictureSide()); }
+
+namespace {
+
+HWND createControl(HWND parent, const wchar_t* cls, DWORD style, int id, int height = 0) {
+    return ::CreateWindowExW(WS_EX_CLIENTEDGE, cls, L"", WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0,
+                             0, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                             ::GetModuleHandleW(nullptr), nullptr);
+}
+
+// The background and text colours of a row, selected or not.
+void paintRow(const DRAWITEMSTRUCT& item, bool selected) {
+    const bool focusRow = selected && ::GetFocus() == item.hwndItem;
+    const int back = !selected ? COLOR_WINDOW : focusRow ? COLOR_HIGHLIGHT : COLOR_BTNFACE;
+    const int fore = !selected  ? COLOR_WINDOWTEXT
+                     : focusRow ? COLOR_HIGHLIGHTTEXT
+                                : COLOR_WINDOWTEXT;
+    ::FillRect(item.hDC, &item.rcItem, ::GetSysColorBrush(back));
+    ::SetTextColor(item.hDC, ::GetSysColor(fore));
+    ::SetBkMode(item.hDC, TRANSPARENT);
+}
+
+void drawTextAt(const DRAWITEMSTRUCT& item, const ListMetrics& metrics, int left,
+                const std::wstring& text) {
+    RECT r = item.rcItem;
+    r.left = left;
+    HGDIOBJ old = ::SelectObject(item.hDC, metrics.font);
+    ::DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &r,
+                DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    ::SelectObject(item.hDC, old);
+}
+
+void drawRowPicture(const DRAWITEMSTRUCT& item, const ListMetrics& metrics, int left,
+                    Picture which) {
+    const int side = metrics.pictureSide();
+    const int top = item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - side) / 2;
+    const RECT where{left, top, left + side, top + side};
+    drawPicture(item.hDC, which, where);
+}
+
+std::wstring lastName(const std::string& path) {
+    const auto cut = path.find_last_of("/\\");
+    if (cut == std::string::npos || cut + 1 == path.size()) return wideText(path);
+    return wideText(path.substr(cut + 1));
+}
+
+}  // namespace
+
+// --- DirectoryListView ---------------------------------------------------------------------------
+
+HWND DirectoryListView::create(HWND parent, int id, DWORD extraStyle) {
+    hwnd_ = createControl(parent, L"LISTBOX",
+                          WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NODATA |
+                              LBS_NOINTEGRALHEIGHT | extraStyle,
+                          id);
+    return hwnd_;
+}
+
+void DirectoryListView::sync() {
+    if (shownPath_ == model_.Path() && shownCount_ == model_.subdirectories().size()) return;
+    shownPath_ = model_.Path();
+    shownCount_ = model_.subdirectories().size();
+    rows_.clear();
+    int depth = 0;
+    for (const auto& p : model_.Ancestors()) rows_.push_back({p, lastName(p), depth++, true});
+    current_ = static_cast<int>(rows_.size()) - 1;
+    for (const auto& s : model_.subdirectories()) rows_.push_back({s, lastName(s), depth, false});
+    ::SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+    ::SendMessageW(hwnd_, LB_SETCOUNT, rows_.size(), 0);
+    ::SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(current_), 0);
+    ::SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+bool DirectoryListView::openSelected() {
+    const auto i = static_cast<int>(::SendMessageW(hwnd_, LB_GETCURSEL, 0, 0));
+    if (i < 0 || i >= static_cast<int>(rows_.size())) return false;
+    // A folder that has gone since it was listed is not opened; the list shows it again as it
+    // is now.
+    const std::string path = rows_[static_cast<std::size_t>(i)].path;
+    const bool opened = model_.setPath(path);
+    shownCount_ = static_cast<std::size_t>(-1);
+    sync();
+    return opened;
+}
+
+void DirectoryListView::draw(const DRAWITEMSTRUCT& item, const ListMetrics& metrics) const {
+    if (item.itemID >= rows_.size()) return;
+    const Row& row = rows_[item.itemID];
+    paintRow(item, (item.itemState & ODS_SELECTED) != 0);
+    const int indent = scaled(7, metrics.dpi);
+    const int left = item.rcItem.left + scaled(2, metrics.dpi) + row.depth * indent;
+    drawRowPicture(item, metrics, left, row.open ? Picture::FolderOpen : Picture::FolderClosed);
+    drawTextAt(item, metrics, left + metrics.pictureSide() + scaled(3, metrics.dpi), row.name);
+    if (item.itemState & ODS_FOCUS) ::DrawFocusRect(item.hDC, &item.rcItem);
+}
+
+// --- DriveListView -------------------------------------------------------------------------------
+
+HWND DriveListView::create(HWND parent, int id, DWORD extraStyle, int dropHeight) {
+    hwnd_ = ::CreateWindowExW(0, L"COMBOBOX", L"",
+                              WS_CHILD | WS_CLIPSIBLINGS | WS_VSCROLL | CBS_DROPDOWNLIST |
+                                  CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | extraStyle,
+                              0, 0, 0, dropHeight, parent,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                              ::GetModuleHandleW(nullptr), nullptr);
+    return hwnd_;
+}
+
+void DriveListView::sync() {
+    const auto drives = model_.Drives();
+    if (drives != drives_) {
+        drives_ = drives;
+        ::SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
+        for (const auto& d : drives_) {
+            const std::wstring text = wideText(d);
+            ::SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        }
+    }
+    const auto at = std::find(drives_.begin(), drives_.end(), model_.Drive());
+    const auto index = at == drives_.end() ? -1 : static_cast<int>(at - drives_.begin());
+    if (static_cast<int>(::SendMessageW(hwnd_, CB_GETCURSEL, 0, 0)) != index)
+        ::SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void DriveListView::picked() {
+    const auto i = static_cast<int>(::SendMessageW(hwnd_, CB_GETCURSEL, 0, 0));
+    if (i < 0 || i >= static_cast<int>(drives_.size())) return;
+    model_.setDrive(drives_[static_cast<std::size_t>(i)]);
+}
+
+void DriveListView::draw(const DRAWITEMSTRUCT& item, const ListMetrics& metrics) const {
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    const int back = selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
+    ::FillRect(item.hDC, &item.rcItem, ::GetSysColorBrush(back));
+    ::SetTextColor(item.hDC, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    ::SetBkMode(item.hDC, TRANSPARENT);
+    if (item.itemID >= drives_.size()) return;
+    const int left = item.rcItem.left + scaled(2, metrics.dpi);
+    drawRowPicture(item, metrics, left, Picture::Drive);
+    drawTextAt(item, metrics, left + metrics.pictureSide() + scaled(4, metrics.dpi),
+               wideText(drives_[item.itemID]));
+    if (item.itemState & ODS_FOCUS) ::DrawFocusRect(item.hDC, &item.rcItem);
+}
+
+// --- FileListView --------------------------------------------------------------------------------
+
+HWND FileListView::create(HWND parent, int id, DWORD extraStyle) {
+    hwnd_ = createControl(parent, L"LISTBOX",
+                          WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | extraStyle, id);
+    return hwnd_;
+}
+
+void FileListView::sync() {
+    if (!shownOnce_ || shown_ != model_.Files()) {
+        shownOnce_ = true;
+        shown_ = model_.Files();
+        ::SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
+        for (const auto& f : shown_) {
+            const std::wstring text = wideText(f);
+            ::SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        }
+    }
+    const bool enabled = ::IsWindowEnabled(hwnd_) != FALSE;
+    if (enabled != model_.Enabled) ::EnableWindow(hwnd_, model_.Enabled);
+}
+
+// --- EntryListView -------------------------------------------------------------------------------
+
+HWND EntryListView::create(HWND parent, int id, DWORD extraStyle) {
+    hwnd_ = createControl(parent, L"LISTBOX",
+                          WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NODATA |
+                              LBS_NOINTEGRALHEIGHT | extraStyle,
+                          id);
+    return hwnd_;
+}
+
+void EntryListView::sync() {
+    if (revision_ != model_.revision()) {
+        revision_ = model_.revision();
+        // Keep the rows in view where they were, as far as the new list reaches.
+        const auto top = ::SendMessageW(hwnd_, LB_GETTOPINDEX, 0, 0);
+        ::SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+        ::SendMessageW(hwnd_, LB_SETCOUNT, model_.items().size(), 0);
+        ::SendMessageW(hwnd_, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+        ::SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+        ::InvalidateRect(hwnd_, nullptr, TRUE);
+    }
+    const int index = model_.ListIndex();
+    if (static_cast<int>(::SendMessageW(hwnd_, LB_GETCURSEL, 0, 0)) != index)
+        ::SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void EntryListView::draw(const DRAWITEMSTRUCT& item, const ListMetrics& metrics) const {
+    if (item.itemID >= model_.items().size()) {
+        // An empty list with the focus still shows where the focus is.
+        if (item.itemAction == ODA_FOCUS) ::DrawFocusRect(item.hDC, &item.rcItem);
+        return;
+    }
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    ::FillRect(item.hDC, &item.rcItem,
+               ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    ::SetTextColor(item.hDC, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    ::SetBkMode(item.hDC, TRANSPARENT);
+    drawTextAt(item, metrics, item.rcItem.left + scaled(2, metrics.dpi),
+               wideText(model_.items()[item.itemID]));
+    if (item.itemState & ODS_FOCUS) ::DrawFocusRect(item.hDC, &item.rcItem);
+}
+
+}  // namespace wegnetz::win32

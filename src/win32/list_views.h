@@ -1,0 +1,106 @@
+// The list controls on screen, as views of the core's list models: the classic directory list
+// (the path's folders open and indented above its subdirectories), the drive list (a drop-down
+// list of the drives), the file list and the entry list. The window creates each, hands it the
+// owner-draw and notification messages of its control, and calls sync() after every handler.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/controls/directory_list.h"
+#include "core/controls/drive_list.h"
+#include "core/controls/entry_list.h"
+#include "core/controls/file_list.h"
+
+namespace wegnetz::win32 {
+
+// Row heights and the font the lists draw with, at the window's DPI.
+struct ListMetrics {
+    HFONT font = nullptr;
+    int textHeight = 13;
+    UINT dpi = 96;
+    int rowHeight() const;    // a row with a picture
+    int pictureSide() const;  // the side of a row's picture
+};
+
+class DirectoryListView {
+  public:
+    explicit DirectoryListView(DirectoryList& model) : model_(model) {}
+    HWND create(HWND parent, int id, DWORD extraStyle);
+    HWND hwnd() const { return hwnd_; }
+    void sync();
+    // The user opened the selected row (double click, Enter); true when the list now shows it.
+    bool openSelected();
+    void draw(const DRAWITEMSTRUCT& item, const ListMetrics& metrics) const;
+
+  private:
+    struct Row {
+        std::string path;
+        std::wstring name;
+        int depth = 0;
+        bool open = false;
+    };
+    DirectoryList& model_;
+    HWND hwnd_ = nullptr;
+    std::vector<Row> rows_;
+    std::string shownPath_;
+    std::size_t shownCount_ = static_cast<std::size_t>(-1);
+    int current_ = -1;
+};
+
+class DriveListView {
+  public:
+    explicit DriveListView(DriveList& model) : model_(model) {}
+    HWND create(HWND parent, int id, DWORD extraStyle, int dropHeight);
+    HWND hwnd() const { return hwnd_; }
+    void sync();
+    // The user picked the drive now selected in the control; the model's Change handlers run.
+    void picked();
+    void draw(const DRAWITEMSTRUCT& item, const ListMetrics& metrics) const;
+
+  private:
+    DriveList& model_;
+    HWND hwnd_ = nullptr;
+    std::vector<std::string> drives_;
+};
+
+class FileListView {
+  public:
+    explicit FileListView(FileList& model) : model_(model) {}
+    HWND create(HWND parent, int id, DWORD extraStyle);
+    HWND hwnd() const { return hwnd_; }
+    void sync();
+    // The user clicked row i: the model selects that file.
+    void clicked(int i) { model_.select(i); }
+
+  private:
+    FileList& model_;
+    HWND hwnd_ = nullptr;
+    std::vector<std::string> shown_;
+    bool shownOnce_ = false;
+};
+
+// The entry list holds no strings of its own: it draws the rows of the core's list, so that
+// 32,767 entries are shown at once and refreshed by one message, never row by row.
+class EntryListView {
+  public:
+    explicit EntryListView(EntryList& model) : model_(model) {}
+    HWND create(HWND parent, int id, DWORD extraStyle);
+    HWND hwnd() const { return hwnd_; }
+    void sync();
+    void draw(const DRAWITEMSTRUCT& item, const ListMetrics& metrics) const;
+
+  private:
+    EntryList& model_;
+    HWND hwnd_ = nullptr;
+    std::uint64_t revision_ = static_cast<std::uint64_t>(-1);
+};
+
+// UTF-8 text of the program for the Windows controls; malformed bytes show as U+FFFD.
+std::wstring wideText(const std::string& text);
+std::string utf8Text(const std::wstring& text);
+
+}  // namespace wegnetz::win32
