@@ -1,7 +1,8 @@
 # The compiler warnings of our own code: one INTERFACE target, wegnetz_warnings, that every target
 # built from this repository links (wegnetz_link_warnings() below does it for all of them at the
 # end of the top-level CMakeLists.txt, so a new folder cannot forget it). GoogleTest, built from
-# its sources in the cross build, does not get them: its code is not ours to fix.
+# its sources in the cross build, does not get them: its code is not ours to fix. No
+# -Wnull-dereference: at -O3 it reports paths the inliner made up, inside Qt's headers too.
 option(WEGNETZ_WARNINGS_AS_ERRORS "Treat the compiler warnings of our own code as errors" ON)
 
 add_library(wegnetz_warnings INTERFACE)
@@ -10,7 +11,7 @@ if(MSVC)
 else()
   target_compile_options(wegnetz_warnings INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wold-style-cast
-    -Wcast-align -Wcast-qual -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough -Wextra-semi
+    -Wcast-align -Wcast-qual -Wformat=2 -Wimplicit-fallthrough -Wextra-semi
     -Wundef -Wredundant-decls
     $<$<CXX_COMPILER_ID:GNU>:-Wduplicated-cond -Wduplicated-branches -Wlogical-op -Wuseless-cast>
     $<$<BOOL:${WEGNETZ_WARNINGS_AS_ERRORS}>:-Werror>)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/path_rules.h"
+#include "core/os/version.h"
 
 namespace wegnetz::cli {
 
@@ -41,6 +42,6 @@ ParsedArguments parseArguments(const std::vector<std::string>& args);
 // The text of --help, in German, with an example per option and the exit codes.
 std::string helpText();
 
-inline constexpr const char* kVersionText = "wegnetz-lst 3.01";
+inline constexpr const char* kVersionText = "wegnetz-lst " WEGNETZ_VERSION;
 
 }  // namespace wegnetz::cli

@@ -5,6 +5,7 @@
 
 #include "qt/qt_settings_store.h"
 #include "core/os/native_system.h"
+#include "core/os/version.h"
 #include "core/forms/form1.h"
 #include "qt/form1_view.h"
 #include "qt/message_boxes.h"
@@ -12,7 +13,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("wegnetz.lst");
-    QApplication::setApplicationDisplayName("wegnetz.lst");
+    QApplication::setApplicationVersion(wegnetz::kVersion);
     QApplication::setFont(wegnetz::applicationFont());
 
     wegnetz::NativeSystem os;

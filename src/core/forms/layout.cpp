@@ -5,6 +5,7 @@
 
 #include "core/forms/about_texts.h"
 #include "core/forms/form1.h"
+#include "core/os/version.h"
 
 namespace wegnetz::layout {
 
@@ -194,7 +195,7 @@ const Control* Window::find(std::string_view controlName) const {
 }
 
 const Window kForm1{.name = "Form1",
-                    .caption = "wegnetz.lst-Generator 3.01",
+                    .caption = "wegnetz.lst-Generator " WEGNETZ_VERSION,
                     .clientWidth = 7545,
                     .clientHeight = 5325,
                     .screenLeft = 1935,
