@@ -1,5 +1,7 @@
 #include "qt/message_boxes.h"
 
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -23,6 +25,28 @@ QMessageBox::Icon qtIcon(Dialogs::Icon icon) {
 
 QWidget* visibleOwner(QWidget* owner) { return owner && owner->isVisible() ? owner : nullptr; }
 
+// A question with Ja and Nein has no way out but its two buttons. Left to itself a message box
+// takes Escape and its close box for "Nein" (the button of the no role), so a stray key at
+// shut-down would throw the list away; here both do nothing.
+class QuestionBox : public QMessageBox {
+  public:
+    QuestionBox(const QString& text, QWidget* owner)
+        : QMessageBox(QMessageBox::NoIcon, MessageBoxes::kTitle, text, QMessageBox::NoButton,
+                      owner) {
+        setWindowFlag(Qt::WindowCloseButtonHint, false);
+    }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
 }  // namespace
 
 void MessageBoxes::message(const std::string& text, Icon icon) {
@@ -35,13 +59,11 @@ void MessageBoxes::message(const std::string& text, Icon icon) {
 }
 
 bool MessageBoxes::askYesNo(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, kTitle, qs(text), QMessageBox::NoButton,
-                    visibleOwner(owner_));
+    QuestionBox box(qs(text), visibleOwner(owner_));
     box.setObjectName("messageBox");
     QPushButton* yes = box.addButton("Ja", QMessageBox::YesRole);
-    QPushButton* no = box.addButton("Nein", QMessageBox::NoRole);
+    box.addButton("Nein", QMessageBox::NoRole);
     box.setDefaultButton(yes);
-    box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;
 }
