@@ -37,19 +37,44 @@ DirectoryList::DirectoryList(const System& os) : os_(os) {
     lastShownOnDrive_[os_.driveOf(path_)] = path_;
 }
 
+namespace {
+
+// The drive a text names when it is one of the drive list's own texts, or "". A path that only
+// looks like one (a folder followed by "/." on POSIX, typed or loaded as an entry) names its
+// folder: its drive is the drive the folder lies on, whose root is another folder.
+std::string driveNamedBy(const System& os, const std::string& text) {
+    if (!os.isDriveText(text)) return {};
+    const std::string drive = os.driveOf(text);
+    if (drive.empty() || os.driveRoot(drive) != os.driveRoot(text)) return {};
+    return drive;
+}
+
+// The folder a path names without the closing "." components it may carry ("/p/x/." is
+// "/p/x"), so that the list shows the folder under its own name.
+std::string withoutClosingDot(const System& os, std::string text) {
+    while (true) {
+        text = withoutClosingSeparator(os, std::move(text));
+        const std::size_t n = text.size();
+        if (n <= 2 || text[n - 1] != '.' || text[n - 2] != os.separator()) return text;
+        text.pop_back();
+    }
+}
+
+}  // namespace
+
 bool DirectoryList::setPath(const std::string& text) {
     std::string target;
-    if (os_.isDriveText(text)) {
-        const std::string drive = os_.driveOf(text);
-        if (drive.empty()) return false;
+    if (const std::string drive = driveNamedBy(os_, text); !drive.empty()) {
         target = os_.driveRoot(drive);
         auto it = lastShownOnDrive_.find(drive);
         if (it != lastShownOnDrive_.end()) {
             auto attrs = os_.attributes(it->second);
             if (attrs && (*attrs & kAttributeDirectory)) target = it->second;
         }
+    } else if (os_.isDriveText(text) && os_.driveOf(text).empty()) {
+        return false;  // a drive text of no drive in the list
     } else {
-        target = withoutClosingSeparator(os_, text);
+        target = withoutClosingDot(os_, text);
     }
     if (target.empty()) return false;
 

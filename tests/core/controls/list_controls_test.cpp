@@ -238,6 +238,37 @@ TEST(Drives, InjectedFoldersAreDrivesWithTextsApartFromPaths) {
     EXPECT_EQ(dir.Path(), t.path("C"));
     EXPECT_FALSE(dir.setPath(texts[2]));  // the drive is not available
 }
+
+// Only the texts the drive list offers are drive texts: a folder path that merely ends in "/."
+// (an entry, a stored path) shows that folder, not the directory last shown on its drive.
+TEST(Drives, AFolderEndingInDotIsThatFolder) {
+    TempTree t;
+    t.mkdirs("C/work/a");
+    t.mkdirs("C/other");
+    NativeSystem os;
+    os.injectDrives({t.path("C")});
+    DirectoryList dir(os);
+    ASSERT_TRUE(dir.setPath(t.path("C/other")));  // the directory last shown on drive C
+
+    struct Case {
+        std::string text, shown;
+    };
+    const Case cases[] = {
+        {t.path("C/work") + "/.", t.path("C/work")},
+        {t.path("C/work") + "/./.", t.path("C/work")},
+        {t.path("C/work/") + "/.", t.path("C/work")},
+        {t.path("C") + "/.", t.path("C/other")},  // the drive's own text
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(dir.setPath(t.path("C/other")));
+        EXPECT_TRUE(dir.setPath(c.text)) << c.text;
+        EXPECT_EQ(dir.Path(), c.shown) << c.text;
+    }
+    ASSERT_TRUE(dir.setPath(t.path("C/work") + "/."));
+    EXPECT_EQ(dir.subdirectories(), Paths{t.path("C/work/a")});
+    EXPECT_EQ(dir.Ancestors().back(), t.path("C/work"));
+    EXPECT_FALSE(dir.setPath(t.path("C/missing") + "/."));
+}
 #endif
 
 TEST(DriveList, SelectsByDriveTextOrPath) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/storage/settings_keys.h"
 #include "support/form1_fixture.h"
 
 namespace wegnetz {
@@ -157,6 +158,25 @@ TEST_F(StartPanel, AnUnavailableDriveComesToRestWhenTheDirectoryShownHasGoneToo)
     form->cmd_okstartpos_Click();
     EXPECT_EQ(form->lbl_suchstartpos, tree.path("c/neu"));
 }
+
+#ifndef _WIN32
+// A folder path that ends in "/." (typed, loaded or stored) names that folder on POSIX; only
+// the drive list's own texts are drive texts.
+TEST_F(StartPanel, AFolderPathEndingInDotIsThatFolderAndNoDriveText) {
+    const std::string lib = tree.path("c/proe/lib") + "/.";
+    settings.values[{kSettingsApplication, kSettingsSection, "Dir1.Path"}] = lib;
+    form->optionens_Click(OptionensIndex::kRestorePaths);
+    EXPECT_EQ(form->Dir1.Path(), tree.path("c/proe/lib"));
+
+    // As an entry it is walked as that folder, not as the start directory again.
+    REQUIRE_SECOND_DRIVE();
+    form->Dir1.setPath(tree.path("d/proj"));
+    fill({lib});
+    form->Command1_Click();
+    EXPECT_EQ(entries(), (Texts{lib, tree.path("d/proj/p1"), lib + "/eigen", lib + "/norm"}));
+    EXPECT_EQ(form->Dir1.Path(), tree.path("d/proj"));
+}
+#endif
 
 }  // namespace
 }  // namespace wegnetz
