@@ -129,12 +129,29 @@ void Form1View::connectEvents() {
     });
     connect(cmd_del_, &QPushButton::clicked, this,
             [this] { run([this] { form_.cmd_del_Click(); }); });
-    connect(cmd_einzel_, &QPushButton::clicked, this,
-            [this] { run([this] { form_.cmd_einzel_Click(); }); });
+    connect(cmd_einzel_, &QPushButton::clicked, this, [this] {
+        run([this] { form_.cmd_einzel_Click(); });
+        // The input takes the typing at once. The text of the time before stays, selected, so
+        // that typing replaces it and an arrow key keeps it to edit.
+        if (form_.txt_einzelpfad_visible) {
+            txt_einzelpfad_->setFocus(Qt::OtherFocusReason);
+            txt_einzelpfad_->selectAll();
+        }
+    });
     connect(txt_einzelpfad_, &QLineEdit::textEdited, this,
             [this](const QString& t) { form_.txt_einzelpfad = us(t); });
-    connect(cmd_okeinzel_, &QPushButton::clicked, this,
-            [this] { run([this] { form_.cmd_okeinzel_Click(); }); });
+    // "ok." and Enter in the input append the entry; the list then shows it, at its end.
+    auto appendTyped = [this] {
+        const int before = form_.List1.ListCount();
+        const bool typing = txt_einzelpfad_->hasFocus() || cmd_okeinzel_->hasFocus();
+        run([this] { form_.cmd_okeinzel_Click(); });
+        if (form_.List1.ListCount() > before)
+            List1_->scrollTo(entries_->index(form_.List1.ListCount() - 1));
+        // The input has closed: the focus goes back to the button that opens it again.
+        if (typing && !form_.txt_einzelpfad_visible) cmd_einzel_->setFocus(Qt::OtherFocusReason);
+    };
+    connect(cmd_okeinzel_, &QPushButton::clicked, this, appendTyped);
+    connect(txt_einzelpfad_, &QLineEdit::returnPressed, this, appendTyped);
     connect(cmd_saveplace_, &QPushButton::clicked, this,
             [this] { run([this] { form_.cmd_saveplace_Click(); }); });
     connect(Drive_file_, &DriveListView::picked, this, [this] { sync(); });

@@ -1,20 +1,17 @@
 // The program: wires the real operating system, message boxes and settings store into the
 // main window and runs the event loop until no window is left.
 #include <QApplication>
-#include <QFont>
 
-#include "qt/qt_settings_store.h"
-#include "core/os/native_system.h"
-#include "core/os/version.h"
 #include "core/forms/form1.h"
+#include "core/os/native_system.h"
+#include "qt/application.h"
 #include "qt/form1_view.h"
 #include "qt/message_boxes.h"
+#include "qt/qt_settings_store.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("wegnetz.lst");
-    QApplication::setApplicationVersion(wegnetz::kVersion);
-    QApplication::setFont(wegnetz::applicationFont());
+    wegnetz::setUpApplication();
 
     wegnetz::NativeSystem os;
     wegnetz::MessageBoxes dialogs;

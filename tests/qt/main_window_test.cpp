@@ -11,10 +11,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QtTest>
 
 #include "core/forms/form1.h"
 #include "core/os/native_system.h"
+#include "qt/application.h"
 #include "qt/form1_view.h"
 #include "support/fakes.h"
 #include "support/temp_tree.h"
@@ -95,6 +97,17 @@ class MainWindowTest : public QObject {
         const QObjectList& kids = client->children();
         QVERIFY(kids.indexOf(start) > kids.indexOf(file));
         QVERIFY(kids.indexOf(file) > kids.indexOf(f.find<QWidget>("List1")));
+    }
+
+    // Qt appends an application's display name to every caption on X11; none may be set, so
+    // that the caption reads "wegnetz.lst-Generator 3.01" alone. Without one, the display name
+    // follows the application name.
+    void theCaptionGetsNoDisplayNameAppended() {
+        setUpApplication();
+        QCOMPARE(QApplication::applicationName(), QString("wegnetz.lst"));
+        QApplication::setApplicationName("probe");
+        QCOMPARE(QApplication::applicationDisplayName(), QString("probe"));
+        setUpApplication();
     }
 
     void opensAtItsFixedPlace() {
@@ -247,6 +260,46 @@ class MainWindowTest : public QObject {
         QCOMPARE(f.find<QLabel>("lblnumber")->text(), QString("0"));
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(f.find<QLabel>("lblnumber")->text(), QString("1"));
+    }
+
+    // The input for a single entry takes the typing as it opens, Enter is "ok.", and the list
+    // shows the entry appended at its end.
+    void theSingleEntryInputTakesTheFocusAndEnterAppends() {
+        Fixture f;
+        for (int i = 0; i < 200; ++i) f.form.List1.AddItem("/x/" + std::to_string(i));
+        f.view.show();
+        QApplication::setActiveWindow(&f.view);
+        QVERIFY(QTest::qWaitForWindowActive(&f.view));
+        f.view.sync();
+        auto* list = f.find<QListView>("List1");
+        auto* input = f.find<QLineEdit>("txt_einzelpfad");
+        auto lastShown = [list] {
+            const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+            return list->viewport()->rect().contains(list->visualRect(last));
+        };
+        QVERIFY(!lastShown());
+
+        QTest::mouseClick(f.find<QPushButton>("cmd_einzel"), Qt::LeftButton);
+        QVERIFY(input->isVisible());
+        QCOMPARE(QApplication::focusWidget(), input);
+        QTest::keyClicks(input, "/neu/eintrag");
+        QTest::keyClick(input, Qt::Key_Return);
+        QVERIFY(!input->isVisible());
+        QCOMPARE(f.form.List1.ListCount(), 201);
+        QCOMPARE(f.form.List1.List(200), std::string("/neu/eintrag"));
+        QCOMPARE(list->model()->rowCount(), 201);
+        QVERIFY(lastShown());
+        QCOMPARE(QApplication::focusWidget(), f.find<QWidget>("cmd_einzel"));
+
+        // Opened again it shows the text of the time before; Enter appends it once more.
+        list->scrollToTop();
+        QTest::mouseClick(f.find<QPushButton>("cmd_einzel"), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), input);
+        QCOMPARE(input->text(), QString("/neu/eintrag"));
+        QTest::keyClick(input, Qt::Key_Return);
+        QCOMPARE(f.form.List1.ListCount(), 202);
+        QCOMPARE(f.form.List1.List(201), std::string("/neu/eintrag"));
+        QVERIFY(lastShown());
     }
 
     // A folder name in Latin-1 on an old share is no UTF-8: it shows readably and opens, since
