@@ -105,7 +105,12 @@ DirectoryListView::DirectoryListView(DirectoryList& model, QWidget* parent)
         if (model_.setPath(path)) {
             sync();
             emit opened();
+            return;
         }
+        // The folder has gone since it was listed (removed on a share, say): the directory
+        // shown is read again, so that it disappears instead of refusing to open in silence.
+        model_.setPath(model_.Path());
+        sync();
     });
 }
 

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
@@ -322,6 +323,28 @@ class MainWindowTest : public QObject {
         dirs->setCurrentItem(found.front());
         QTest::keyClick(dirs, Qt::Key_Return);
         QCOMPARE(f.form.Dir_file.Path(), latin1);
+    }
+
+    // A folder removed since the list showed it: opening it reads the folder shown again, so
+    // the gone one disappears rather than doing nothing.
+    void aFolderThatWentSinceItWasListedDisappearsWhenOpened() {
+        testing::TempTree t;
+        t.mkdirs("p/gone");
+        t.mkdirs("p/kept");
+        Fixture f;
+        QVERIFY(f.form.Dir_file.setPath(t.path("p")));
+        f.form.cmd_saveplace_Click();
+        f.view.show();
+        f.view.sync();
+        auto* dirs = f.find<QListWidget>("Dir_file");
+        const auto found = dirs->findItems("gone", Qt::MatchEndsWith);
+        QCOMPARE(found.size(), 1);
+        QVERIFY(QDir(QString::fromStdString(t.path("p/gone"))).removeRecursively());
+        dirs->setCurrentItem(found.front());
+        QTest::keyClick(dirs, Qt::Key_Return);
+        QCOMPARE(f.form.Dir_file.Path(), t.path("p"));
+        QVERIFY(dirs->findItems("gone", Qt::MatchEndsWith).isEmpty());
+        QCOMPARE(dirs->findItems("kept", Qt::MatchEndsWith).size(), 1);
     }
 
     // The drive list was filled while a mount was there; picked after it went, the panel goes
