@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -468,6 +469,69 @@ TEST_F(CliProcess, HelpAndVersionGoToStandardOutput) {
     for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  "})
         EXPECT_NE(r.out.find(code), std::string::npos) << code;
 }
+
+// --- network paths ----------------------------------------------------------------------------
+
+#ifdef _WIN32
+// Wine serves \\SERVER\SHARE from the folder dosdevices\unc\SERVER\SHARE of its prefix, so a
+// test can make a share of its own; a real Windows would need a server.
+class CliNetworkPath : public CliProcess {
+  protected:
+    void SetUp() override {
+        if (!testing::runningUnderWine()) GTEST_SKIP() << "needs a share of the test's own";
+        const char* prefix = std::getenv("WINEPREFIX");
+        if (prefix == nullptr || prefix[0] != '/') GTEST_SKIP() << "no WINEPREFIX to put a share in";
+        // Named after the test's own temporary folder, so that no two runs share a server.
+        const std::string server =
+            "wegnetz-" + tree.root().substr(tree.root().find_last_of('\\') + 1);
+        std::string folder = std::string("Z:") + prefix + "/dosdevices/unc/" + server;
+        std::replace(folder.begin(), folder.end(), '/', '\\');
+        serverFolder_ = std::filesystem::u8path(folder);
+        for (const char* d : {"bib/lib/Normteile Größe/DIN 912", "bib/lib/alt/teil", "bib/lib/c"})
+            std::filesystem::create_directories(serverFolder_ / std::filesystem::u8path(d));
+        share = "\\\\" + server + "\\bib";
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!serverFolder_.empty()) std::filesystem::remove_all(serverFolder_, ignored);
+    }
+
+    std::string share;
+
+  private:
+    std::filesystem::path serverFolder_;
+};
+
+TEST_F(CliNetworkPath, StartOnAShareGivesWhatTheWindowSaves) {
+    for (const std::string& start : {share + "\\lib", share}) {
+        const auto r = run({start, "-o", tree.path("out.lst")});
+        EXPECT_EQ(r.exitCode, 0) << start << ": " << r.err;
+        EXPECT_EQ(tree.readFile("out.lst"), windowSave({start})) << start;
+    }
+    // Spelled with slashes and a closing separator, it is the same start.
+    std::string slashes = share + "\\lib\\";
+    std::replace(slashes.begin(), slashes.end(), '\\', '/');
+    const auto r = run({slashes, "--map", share + "=P:", "-o", tree.path("out.lst")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    NativeSystem os;
+    const Lines written = decodeListFile(os, tree.readFile("out.lst"));
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.front(), "P:\\lib\\alt");
+}
+
+TEST_F(CliNetworkPath, AServerWithoutShareIsRefusedByName) {
+    tree.writeFile("out.lst", "alt\r\n");
+    const std::string server = share.substr(0, share.rfind('\\'));
+    for (const std::string& start : {server, server + "\\"}) {
+        const auto r = run({start, "-o", tree.path("out.lst")});
+        EXPECT_EQ(r.exitCode, 1) << start;
+        EXPECT_NE(r.err.find("Startverzeichnis " + server + " nicht lesbar: ein Netzwerkpfad"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(tree.readFile("out.lst"), "alt\r\n");
+    }
+}
+#endif
 
 // --- the window's stored settings -------------------------------------------------------------
 
