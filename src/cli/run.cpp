@@ -128,6 +128,27 @@ std::optional<Failure> checkStart(const System& os, const std::string& start) {
     return Failure{kExitFailed, "Startverzeichnis " + start + " nicht lesbar: " + error};
 }
 
+// What is plainly wrong with the target before anything is walked: a walk of a network drive
+// can take long, and a mistyped target would only show after it. Whether the file can really
+// be written is only known when it is.
+std::optional<Failure> checkTarget(const System& os, const std::string& target) {
+    auto refused = [&](const std::string& why) {
+        return Failure{kExitFailed, "Zieldatei " + target + " nicht geschrieben: " + why};
+    };
+    const char last = target.back();
+    if (last == os.separator() || (kNativeStyle.windows && last == '/'))
+        return refused("der Pfad endet mit einem Trennzeichen und nennt keine Datei");
+    if (DirExists(os, target)) return refused("der Pfad nennt ein Verzeichnis");
+    const auto cut = target.find_last_of(kNativeStyle.windows ? "\\/" : "/");
+    if (cut == std::string::npos || cut == 0) return std::nullopt;
+    std::string folder = target.substr(0, cut);
+    // "C:\wegnetz.lst" lies in the root "C:\".
+    if (kNativeStyle.windows && folder.size() == 2 && folder[1] == ':') folder += '\\';
+    if (!DirExists(os, folder))
+        return refused("der Ordner " + folder + " existiert nicht oder ist kein Verzeichnis");
+    return std::nullopt;
+}
+
 // Keeps the entries from `first` on that hold at least one file matching a pattern; the
 // directories are listed by several threads at once, since on a network drive each listing
 // waits on a round trip. `progress`, when given, hears how many are done, ten times a second.
@@ -222,6 +243,10 @@ int generate(Options o, const System& os, Talk& talk) {
     }
     const std::size_t fromBase = list.items().size();
 
+    if (auto f = checkTarget(os, o.output)) {
+        talk.message(f->line);
+        return f->code;
+    }
     // Every start is checked before the first walk, so a typing error costs no walk.
     std::vector<std::string> starts;
     for (const auto& s : o.starts) {

@@ -337,6 +337,8 @@ class CliFailure : public CliProcess, public ::testing::WithParamInterface<Failu
         if (name == "MissingBase")
             return {"--base", tree.path("fehlt.lst"), tree.path("lib"), "-o", out};
         if (name == "TargetIsAFolder") return {tree.path("lib"), "-o", tree.path("lib/alt")};
+        if (name == "TargetEndsWithSeparator")
+            return {tree.path("lib"), "-o", tree.path("scratch") + kSep};
         if (name == "TargetFolderMissing")
             return {tree.path("lib"), "-o", tree.path("fehlt/out.lst")};
         if (name == "BaseTooLong") {
@@ -383,8 +385,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"MissingStart", 1, "fehlt nicht lesbar: "},
                       FailureCase{"StartIsAFile", 1, "nicht lesbar: Der Pfad nennt kein"},
                       FailureCase{"MissingBase", 1, "Basisdatei "},
-                      FailureCase{"TargetIsAFolder", 1, "nicht geschrieben: "},
-                      FailureCase{"TargetFolderMissing", 1, "nicht geschrieben: "},
+                      FailureCase{"TargetIsAFolder", 1,
+                                  "alt nicht geschrieben: der Pfad nennt ein Verzeichnis"},
+                      FailureCase{"TargetEndsWithSeparator", 1, "endet mit einem Trennzeichen"},
+                      FailureCase{"TargetFolderMissing", 1,
+                                  "nicht geschrieben: der Ordner "},
                       FailureCase{"BaseTooLong", 3, "32.768 Zeilen"},
                       FailureCase{"WalkPastTheBound", 3, "mehr als 32.767 Einträge"},
                       FailureCase{"UnknownOption", 2, "unbekannte Option: --schnell"},
