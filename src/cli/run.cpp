@@ -64,6 +64,29 @@ struct Failure {
     std::string line;
 };
 
+// A message stays one line even where it names a path that holds a line end or another
+// control character: those are shown as C escapes ("\r", "\x1b").
+std::string oneLine(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7F) {
+            out += c;
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", u);
+            out += buf;
+        }
+    }
+    return out;
+}
+
 class Talk {
   public:
     Talk(Console& console, Options::Talk talk) : console_(console) {
@@ -85,7 +108,7 @@ class Talk {
         shown_.clear();
     }
     void message(const std::string& line) {
-        console_.errLine(kProgram + line);
+        console_.errLine(kProgram + oneLine(line));
         shown_.clear();
     }
 

@@ -412,9 +412,12 @@ TEST_F(CliProcess, EntriesTheCodePageCannotHoldAreNamedAndNothingIsWritten) {
               std::string::npos)
         << err;
 #ifndef _WIN32
-    EXPECT_NE(err.find(" enthält einen Zeilenumbruch (CR) und passt in keine Zeile\n"),
+    // The name is shown with its CR escaped, so the message stays one line.
+    EXPECT_NE(err.find("der Eintrag " + tree.path("zeichen/zwei") +
+                       "\\rZeilen enthält einen Zeilenumbruch (CR) und passt in keine Zeile\n"),
               std::string::npos)
         << err;
+    EXPECT_EQ(r.err.find('\r'), std::string::npos);
 #endif
     EXPECT_NE(err.find("nichts geschrieben: " + tree.path("out.lst") + "\n"), std::string::npos);
     EXPECT_EQ(tree.readFile("out.lst"), "alt\r\n");
