@@ -26,6 +26,10 @@ for p in "$build"/*_test "$build"/*_tests; do
     cp "$p" "$work/"
     programs="$programs $(basename "$p")"
 done
+# The programs the process tests start, found beside the test programs.
+for p in "$build"/wegnetz-lst; do
+    [ -f "$p" ] && [ -x "$p" ] && cp "$p" "$work/"
+done
 if [ -z "$programs" ]; then
     echo "test-nonroot: no test programs in $build" >&2
     exit 1

@@ -68,6 +68,11 @@ class CliProcess : public ::testing::Test {
         tree.writeFile("lib/Normteile Größe/DIN 912/schraube.PRT.1", "x");
     }
 
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(std::filesystem::u8path(testing::wegnetzLstProgram())))
+            << testing::wegnetzLstProgram() << " is missing: it is built beside the tests";
+    }
+
     ProcessResult run(const Lines& args, const std::string& cwd = {},
                       const std::map<std::string, std::string>& env = {}) {
         return testing::runProcess(testing::wegnetzLstProgram(), args, tree.path("scratch"), cwd,
@@ -168,6 +173,7 @@ TEST_F(CliProcess, BaseLinesComeFirstAndDedupeKeepsMapkeys) {
     }
     EXPECT_EQ(tree.readFile("out.lst"), listBytes(deduped));
     const Lines written = writtenLines("out.lst");
+    ASSERT_GE(written.size(), 5u);
     EXPECT_EQ(Lines(written.begin(), written.begin() + 5),
               (Lines{base[0], base[1], "", base[3], root("/lib/modelle")}));
 }
@@ -486,6 +492,8 @@ TEST_F(CliProcess, HelpAndVersionGoToStandardOutput) {
 class CliNetworkPath : public CliProcess {
   protected:
     void SetUp() override {
+        CliProcess::SetUp();
+        if (HasFatalFailure()) return;
         if (!testing::runningUnderWine()) GTEST_SKIP() << "needs a share of the test's own";
         const char* prefix = std::getenv("WINEPREFIX");
         if (prefix == nullptr || prefix[0] != '/') GTEST_SKIP() << "no WINEPREFIX to put a share in";
