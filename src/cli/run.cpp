@@ -293,8 +293,8 @@ int generate(Options o, const System& os, Talk& talk) {
         ListWalk walk(os, lister, list.items(), start);
         if (talk.showsProgress()) {
             // The walk runs on a thread of its own while this one shows how far it is, ten
-            // times a second, and wakes as soon as the walk has ended.
-            // The walk's thread may still hold its end signal after done() turned true.
+            // times a second, and wakes as soon as the walk has ended. The signal is shared:
+            // the walk's thread may still hold it after done() turned true.
             const auto ended = std::make_shared<Wakeup>();
             walk.start([ended] { ended->set(); });
             while (!walk.done()) {
