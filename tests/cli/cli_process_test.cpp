@@ -394,8 +394,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"TargetIsAFolder", 1,
                                   "alt nicht geschrieben: der Pfad nennt ein Verzeichnis"},
                       FailureCase{"TargetEndsWithSeparator", 1, "endet mit einem Trennzeichen"},
-                      FailureCase{"TargetFolderMissing", 1,
-                                  "nicht geschrieben: der Ordner "},
+                      FailureCase{"TargetFolderMissing", 1, "nicht geschrieben: der Ordner "},
                       FailureCase{"BaseTooLong", 3, "32.768 Zeilen"},
                       FailureCase{"WalkPastTheBound", 3, "mehr als 32.767 Einträge"},
                       FailureCase{"UnknownOption", 2, "unbekannte Option: --schnell"},
@@ -496,7 +495,8 @@ class CliNetworkPath : public CliProcess {
         if (HasFatalFailure()) return;
         if (!testing::runningUnderWine()) GTEST_SKIP() << "needs a share of the test's own";
         const char* prefix = std::getenv("WINEPREFIX");
-        if (prefix == nullptr || prefix[0] != '/') GTEST_SKIP() << "no WINEPREFIX to put a share in";
+        if (prefix == nullptr || prefix[0] != '/')
+            GTEST_SKIP() << "no WINEPREFIX to put a share in";
         // Named after the test's own temporary folder, so that no two runs share a server.
         const std::string server =
             "wegnetz-" + tree.root().substr(tree.root().find_last_of('\\') + 1);

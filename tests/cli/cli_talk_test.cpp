@@ -101,10 +101,9 @@ TEST_P(CliTalk, ShowsProgressAndSummaryOnlyWhereAsked) {
                                           std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"))))
             << console.lines[0];
         if (c.progress) {
-            const auto last = std::find_if(console.events.rbegin(), console.events.rend(),
-                                           [](const std::string& e) {
-                                               return e.rfind("progress:", 0) == 0;
-                                           });
+            const auto last =
+                std::find_if(console.events.rbegin(), console.events.rend(),
+                             [](const std::string& e) { return e.rfind("progress:", 0) == 0; });
             EXPECT_EQ(*last, "progress:");
             EXPECT_EQ(console.events.back().rfind("line:", 0), 0u);
         }
@@ -113,13 +112,13 @@ TEST_P(CliTalk, ShowsProgressAndSummaryOnlyWhereAsked) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, CliTalk,
-    ::testing::Values(TalkCase{"Terminal", true, {}, true, true},
-                      TalkCase{"TerminalQuiet", true, {"-q"}, false, false},
-                      TalkCase{"NoTerminal", false, {}, false, false},
-                      TalkCase{"NoTerminalVerbose", false, {"-v"}, false, true}),
-    testing::RowName());
+INSTANTIATE_TEST_SUITE_P(Outputs, CliTalk,
+                         ::testing::Values(TalkCase{"Terminal", true, {}, true, true},
+                                           TalkCase{"TerminalQuiet", true, {"-q"}, false, false},
+                                           TalkCase{"NoTerminal", false, {}, false, false},
+                                           TalkCase{
+                                               "NoTerminalVerbose", false, {"-v"}, false, true}),
+                         testing::RowName());
 
 TEST(CliTalkCheck, ReportGoesToStandardOutputAndCountOnlyToATerminal) {
     TempTree tree;
