@@ -26,7 +26,7 @@ for p in "$build"/*_test "$build"/*_tests; do
     cp "$p" "$work/"
     programs="$programs $(basename "$p")"
 done
-# The programs the tests start as processes, found beside the test program.
+# The programs the process tests start, found beside the test programs.
 for p in "$build"/wegnetz-lst; do
     [ -f "$p" ] && [ -x "$p" ] && cp "$p" "$work/"
 done

@@ -10,17 +10,14 @@ ExcludingLister::ExcludingLister(std::shared_ptr<const DirectoryLister> inner,
                                  std::vector<std::string> patterns, char separator)
     : inner_(std::move(inner)), separator_(separator) {
     for (auto& p : patterns) {
-        const bool holdsSeparator = p.find(separator) != std::string::npos ||
-                                    (kNamesIgnoreCase && p.find('/') != std::string::npos);
-        if (!holdsSeparator) {
-            namePatterns_.push_back(std::move(p));
-            continue;
-        }
         // The walk writes paths with the system's separator.
         if (kNamesIgnoreCase) std::replace(p.begin(), p.end(), '/', separator);
-        // "/srv/cad/alt/" means the directory itself.
+        // "/srv/cad/alt/" means the directory itself, and "alt/" the name alone.
         while (p.size() > 1 && p.back() == separator) p.pop_back();
-        pathPatterns_.push_back(std::move(p));
+        if (p.find(separator) == std::string::npos)
+            namePatterns_.push_back(std::move(p));
+        else
+            pathPatterns_.push_back(std::move(p));
     }
 }
 

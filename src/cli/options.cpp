@@ -182,59 +182,104 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
     return parsed;
 }
 
+namespace {
+
+// The paths of the help's examples, in the form of the system it runs on (and quoted for its
+// shell: cmd knows no single quotes, and "P:\" would end in a quoted quote there).
+struct ExamplePaths {
+    const char* lib;
+    const char* map;
+    const char* sep;
+};
+
+#ifdef _WIN32
+constexpr ExamplePaths kExamples{"\\\\server\\cad", "\\\\server\\cad=P:", "\\"};
+#else
+constexpr ExamplePaths kExamples{"/srv/cad", "'/srv/cad=P:\\'", "/"};
+#endif
+
+void replaceAll(std::string& text, const std::string& what, const std::string& with) {
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
+
+}  // namespace
+
 std::string helpText() {
-    return R"(Aufruf:
+    std::string text = R"(Aufruf:
   wegnetz-lst [OPTIONEN] START... -o DATEI
   wegnetz-lst [OPTIONEN] --from-settings
   wegnetz-lst --check DATEI
 
-Erstellt die Suchpfad-Liste (wegnetz.lst) von Pro/ENGINEER und Creo: jedes Verzeichnis unter
-START, Ebene für Ebene, wie "2. Liste erstellen" im Fenster, und schreibt sie nach DATEI
-(eine Zeile je Verzeichnis, CR LF, ANSI-Codepage). Mehrere START werden nacheinander in eine
-Liste gegangen, wie mehrere Klicks im Fenster. Die Datei wird sicher ersetzt: bei einem Fehler
-wird nichts geschrieben und die alte Datei bleibt, wie sie war.
+Erstellt die Suchpfad-Liste (wegnetz.lst) für Pro/ENGINEER und Creo: jedes
+Verzeichnis unter START, Ebene für Ebene, wie "2. Liste erstellen" im Fenster,
+und schreibt sie nach DATEI (eine Zeile je Verzeichnis, CR LF, ANSI-Codepage).
+Mehrere START werden nacheinander in eine Liste gegangen, wie mehrere Klicks im
+Fenster. Die Datei wird sicher ersetzt: bei einem Fehler wird nichts
+geschrieben, und die alte Datei bleibt, wie sie war.
 
 Optionen:
-  -o, --output DATEI       Zieldatei.
-                           wegnetz-lst /srv/cad -o /srv/cad/wegnetz.lst
-  --base DATEI             Zuerst diese Liste lesen; ihre Zeilen kommen zuerst und werden mit
-                           durchgegangen (mapkey-Zeilen und eigene Einträge bleiben erhalten).
-                           wegnetz-lst --base basis.lst /srv/cad -o wegnetz.lst
-  --dedupe                 Doppelte Einträge entfernen, wie "doppelte löschen".
-                           wegnetz-lst --dedupe /srv/cad/teile /srv/cad/normteile -o wegnetz.lst
-  --exclude MUSTER         Verzeichnisse dieses Namens samt allem darunter weglassen
-                           (mehrfach möglich; mit Trennzeichen: der ganze Pfad).
-                           wegnetz-lst --exclude alt --exclude "*_backup" /srv/cad -o wegnetz.lst
-  --only-with MUSTER       Nur Verzeichnisse schreiben, die mindestens eine passende Datei
-                           enthalten; die übrigen werden trotzdem durchgegangen (mehrfach möglich).
-                           wegnetz-lst --only-with "*.prt*" --only-with "*.asm*" /srv/cad -o wegnetz.lst
-  --map PRÄFIX=ERSATZ      Den Anfang jedes geschriebenen Pfades ersetzen, mit dem Trennzeichen
-                           des Ersatzes (mehrfach möglich; der längste passende Präfix gilt).
-                           wegnetz-lst --map '/srv/cad=P:\' /srv/cad -o wegnetz.lst
-  --quote                  Pfade mit Leerzeichen, Komma oder Semikolon in Anführungszeichen setzen.
-                           wegnetz-lst --quote /srv/cad -o wegnetz.lst
-  --from-settings          Startverzeichnis (Dir1.Path) und Zieldatei (lbl_file.Caption) aus den
-                           gespeicherten Einstellungen des Fensters nehmen; START und -o auf der
-                           Befehlszeile gehen vor.
-                           wegnetz-lst --from-settings --dedupe
-  --check DATEI            Eine Liste prüfen und je Zeile melden, was Pro/ENGINEER falsch liest
-                           oder was unnötig kostet (auf der Standardausgabe).
-                           wegnetz-lst --check P:\wegnetz.lst
-  -v, --verbose            Die Zusammenfassung immer zeigen, auch ohne Terminal.
-                           wegnetz-lst -v /srv/cad -o wegnetz.lst
-  -q, --quiet              Kein Fortschritt und keine Zusammenfassung, auch im Terminal.
-                           wegnetz-lst -q /srv/cad -o wegnetz.lst
-  -h, --help               Diese Hilfe.
-  --version                Die Version.
-  --                       Ende der Optionen: ein START darf dann mit "-" beginnen.
-                           wegnetz-lst -o wegnetz.lst -- -archiv
+  -o, --output DATEI
+      Die Zieldatei.
+      wegnetz-lst {lib} -o wegnetz.lst
+  --base DATEI
+      Zuerst diese Liste lesen; ihre Zeilen kommen zuerst und werden mit
+      durchgegangen (mapkey-Zeilen und eigene Einträge bleiben erhalten).
+      wegnetz-lst --base basis.lst {lib} -o wegnetz.lst
+  --dedupe
+      Doppelte Einträge entfernen, wie "doppelte löschen" (leere Zeilen und
+      mapkey-Zeilen dürfen mehrfach stehen).
+      wegnetz-lst --dedupe {lib}{sep}teile {lib}{sep}normteile -o wegnetz.lst
+  --exclude MUSTER
+      Verzeichnisse dieses Namens samt allem darunter weglassen; ein Muster mit
+      Trennzeichen gilt für den ganzen Pfad (mehrfach möglich).
+      wegnetz-lst --exclude alt --exclude "*_backup" {lib} -o wegnetz.lst
+  --only-with MUSTER
+      Nur Verzeichnisse schreiben, die mindestens eine passende Datei enthalten;
+      die übrigen werden trotzdem durchgegangen (mehrfach möglich).
+      wegnetz-lst --only-with "*.prt*" --only-with "*.asm*" {lib} -o wegnetz.lst
+  --map PRÄFIX=ERSATZ
+      Den Anfang jedes geschriebenen Pfades ersetzen und den Rest mit dem
+      Trennzeichen des Ersatzes schreiben (mehrfach möglich; der längste
+      passende Präfix gilt).
+      wegnetz-lst --map {map} {lib} -o wegnetz.lst
+  --quote
+      Pfade mit Leerzeichen, Komma oder Semikolon in Anführungszeichen setzen.
+      wegnetz-lst --quote {lib} -o wegnetz.lst
+  --from-settings
+      Startverzeichnis (Dir1.Path) und Zieldatei (lbl_file.Caption) aus den
+      gespeicherten Einstellungen des Fensters nehmen; START und -o auf der
+      Befehlszeile gehen vor.
+      wegnetz-lst --from-settings --dedupe
+  --check DATEI
+      Eine Liste prüfen und je Zeile auf der Standardausgabe melden, was
+      Pro/ENGINEER falsch liest oder unnötig kostet: Leerzeichen, Komma oder
+      Semikolon ohne Anführungszeichen, Pfade über 260 Zeichen, eine leere erste
+      Zeile, fehlende Verzeichnisse, doppelte Zeilen, "%".
+      wegnetz-lst --check wegnetz.lst
+  -v, --verbose
+      Die Zusammenfassung immer zeigen, auch ohne Terminal.
+      wegnetz-lst -v {lib} -o wegnetz.lst
+  -q, --quiet
+      Weder Fortschritt noch Zusammenfassung, auch im Terminal.
+      wegnetz-lst -q {lib} -o wegnetz.lst
+  -h, --help
+      Diese Hilfe.
+      wegnetz-lst --help
+  --version
+      Die Version.
+      wegnetz-lst --version
+  --
+      Ende der Optionen: ein START darf danach mit "-" beginnen.
+      wegnetz-lst -o wegnetz.lst -- -archiv
 
-MUSTER: * beliebig viele Zeichen, ? ein Zeichen, [abc] [a-z] [!a] ein Zeichen aus der Menge;
-unter Windows ohne Unterschied der Groß- und Kleinschreibung.
+MUSTER: * beliebig viele Zeichen, ? ein Zeichen, [abc] [a-z] [!a] ein Zeichen
+aus der Menge; unter Windows ohne Unterschied der Groß- und Kleinschreibung.
 
-Meldungen stehen auf der Fehlerausgabe, je eine Zeile mit Pfad und Grund. Fortschritt und
-Zusammenfassung erscheinen nur, wenn die Fehlerausgabe ein Terminal ist; sonst bleibt alles
-still, solange nichts schiefgeht (keine Mail von cron).
+Meldungen stehen auf der Fehlerausgabe, je eine Zeile mit Pfad und Grund.
+Fortschritt und Zusammenfassung erscheinen nur, wenn die Fehlerausgabe ein
+Terminal ist; sonst bleibt alles still, solange nichts schiefgeht (keine Mail
+von cron).
 
 Rückgabewerte:
   0  geschrieben (bei --check: nichts zu melden)
@@ -243,6 +288,10 @@ Rückgabewerte:
   3  die Liste hätte mehr als 32.767 Einträge, nichts geschrieben
   4  --check hat etwas gefunden
 )";
+    replaceAll(text, "{lib}", kExamples.lib);
+    replaceAll(text, "{map}", kExamples.map);
+    replaceAll(text, "{sep}", kExamples.sep);
+    return text;
 }
 
 }  // namespace wegnetz::cli

@@ -91,6 +91,15 @@ std::string absoluteStartPath(std::string_view path, std::string_view currentDir
     return out;
 }
 
+bool isUncWithoutShare(std::string_view path, PathStyle style) {
+    if (!style.windows || path.size() < 2 || !isSep(path[0], style) || !isSep(path[1], style))
+        return false;
+    std::size_t i = 2;
+    while (i < path.size() && !isSep(path[i], style)) ++i;
+    while (i < path.size() && isSep(path[i], style)) ++i;
+    return i == path.size();
+}
+
 bool parseMapping(std::string_view text, PathMapping& out) {
     const auto eq = text.find('=');
     if (eq == std::string_view::npos || eq == 0) return false;

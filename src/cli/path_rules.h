@@ -28,6 +28,10 @@ inline constexpr PathStyle kNativeStyle{'/', false};
 std::string absoluteStartPath(std::string_view path, std::string_view currentDirectory,
                               PathStyle style);
 
+// True for a path of the network ("\\server" or "\\server\") that names a server but no share
+// on it: nothing a directory list could show, whatever the server holds.
+bool isUncWithoutShare(std::string_view path, PathStyle style);
+
 // One --map PREFIX=REPLACEMENT.
 struct PathMapping {
     std::string prefix;

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -32,11 +36,56 @@ constexpr const char* kDefaultFileName = "wegnetz.lst";
 
 std::string bound() { return germanCount(EntryList::kMaxEntries); }
 
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+
+// One thread tells another that something has ended.
+class Wakeup {
+  public:
+    void set() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        set_ = true;
+        changed_.notify_all();
+    }
+    // True once set; waits at most `limit` for it.
+    bool waitFor(std::chrono::milliseconds limit) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, limit, [this] { return set_; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool set_ = false;
+};
+
 // A failure of the run: the exit code and the one line that says why.
 struct Failure {
     int code;
     std::string line;
 };
+
+// A message stays one line even where it names a path that holds a line end or another
+// control character: those are shown as C escapes ("\r", "\x1b").
+std::string oneLine(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7F) {
+            out += c;
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", u);
+            out += buf;
+        }
+    }
+    return out;
+}
 
 class Talk {
   public:
@@ -46,18 +95,28 @@ class Talk {
         summary_ = talk == Options::Talk::Verbose || (terminal && talk == Options::Talk::Auto);
     }
     void progress(const std::string& text) {
-        if (progress_) console_.progress(text);
+        // A terminal is written to only when the text changes.
+        if (!progress_ || text == shown_) return;
+        console_.progress(text);
+        shown_ = text;
     }
     bool showsProgress() const { return progress_; }
+    // A line on the error output takes the place of the progress text.
     void summary(const std::string& line) {
-        if (summary_) console_.errLine(line);
+        if (!summary_) return;
+        console_.errLine(line);
+        shown_.clear();
     }
-    void message(const std::string& line) { console_.errLine(kProgram + line); }
+    void message(const std::string& line) {
+        console_.errLine(kProgram + oneLine(line));
+        shown_.clear();
+    }
 
   private:
     Console& console_;
     bool progress_ = false;
     bool summary_ = false;
+    std::string shown_;
 };
 
 // The lines of a list file, by the reading rules. When it is `bounded` (read into the list), a
@@ -92,32 +151,63 @@ std::optional<Failure> checkStart(const System& os, const std::string& start) {
     return Failure{kExitFailed, "Startverzeichnis " + start + " nicht lesbar: " + error};
 }
 
+// What is plainly wrong with the target before anything is walked: a walk of a network drive
+// can take long, and a mistyped target would only show after it. Whether the file can really
+// be written is only known when it is.
+std::optional<Failure> checkTarget(const System& os, const std::string& target) {
+    auto refused = [&](const std::string& why) {
+        return Failure{kExitFailed, "Zieldatei " + target + " nicht geschrieben: " + why};
+    };
+    const char last = target.back();
+    if (last == os.separator() || (kNativeStyle.windows && last == '/'))
+        return refused("der Pfad endet mit einem Trennzeichen und nennt keine Datei");
+    if (DirExists(os, target)) return refused("der Pfad nennt ein Verzeichnis");
+    const auto cut = target.find_last_of(kNativeStyle.windows ? "\\/" : "/");
+    if (cut == std::string::npos || cut == 0) return std::nullopt;
+    std::string folder = target.substr(0, cut);
+    // "C:\wegnetz.lst" lies in the root "C:\".
+    if (kNativeStyle.windows && folder.size() == 2 && folder[1] == ':') folder += '\\';
+    if (!DirExists(os, folder))
+        return refused("der Ordner " + folder + " existiert nicht oder ist kein Verzeichnis");
+    return std::nullopt;
+}
+
 // Keeps the entries from `first` on that hold at least one file matching a pattern; the
 // directories are listed by several threads at once, since on a network drive each listing
-// waits on a round trip.
+// waits on a round trip. `progress`, when given, hears how many are done, ten times a second.
 void keepOnlyWith(std::vector<std::string>& entries, std::size_t first,
-                  const std::vector<std::string>& patterns) {
+                  const std::vector<std::string>& patterns,
+                  const std::function<void(std::size_t)>& progress) {
     const std::size_t n = entries.size() - first;
     if (n == 0) return;
     std::vector<char> keep(n, 0);
     std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> checked{0};
+    Wakeup ended;
     auto work = [&] {
         std::vector<std::string> names;
         std::string error;
         for (std::size_t i; (i = next.fetch_add(1)) < n;) {
-            if (!fileNamesIn(entries[first + i], names, error)) continue;
-            keep[i] = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-                return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) {
-                    return globMatch(p, name, kNamesIgnoreCase);
+            if (fileNamesIn(entries[first + i], names, error))
+                keep[i] = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+                    return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) {
+                        return globMatch(p, name, kNamesIgnoreCase);
+                    });
                 });
-            });
+            if (checked.fetch_add(1) + 1 == n) ended.set();
         }
     };
     const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t threads = std::min<std::size_t>({n / 64 + 1, hw * 2, 16});
     std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-    work();
+    if (progress) {
+        // Every listing on the pool; this thread only reports.
+        for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
+        while (!ended.waitFor(kProgressInterval)) progress(checked.load());
+    } else {
+        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+        work();
+    }
     for (auto& t : pool) t.join();
     std::size_t out = first;
     for (std::size_t i = 0; i < n; ++i)
@@ -176,10 +266,20 @@ int generate(Options o, const System& os, Talk& talk) {
     }
     const std::size_t fromBase = list.items().size();
 
+    if (auto f = checkTarget(os, o.output)) {
+        talk.message(f->line);
+        return f->code;
+    }
     // Every start is checked before the first walk, so a typing error costs no walk.
     std::vector<std::string> starts;
     for (const auto& s : o.starts) {
         starts.push_back(absoluteStartPath(s, os.currentDirectory(), kNativeStyle));
+        if (isUncWithoutShare(starts.back(), kNativeStyle)) {
+            talk.message("Startverzeichnis " + starts.back() +
+                         " nicht lesbar: ein Netzwerkpfad nennt den Server und die Freigabe "
+                         "(\\\\Server\\Freigabe)");
+            return kExitFailed;
+        }
         if (auto f = checkStart(os, starts.back())) {
             talk.message(f->line);
             return f->code;
@@ -192,11 +292,14 @@ int generate(Options o, const System& os, Talk& talk) {
     for (const auto& start : starts) {
         ListWalk walk(os, lister, list.items(), start);
         if (talk.showsProgress()) {
-            // The walk runs on a thread of its own while this one shows how far it is.
-            walk.start();
+            // The walk runs on a thread of its own while this one shows how far it is, ten
+            // times a second, and wakes as soon as the walk has ended. The signal is shared:
+            // the walk's thread may still hold it after done() turned true.
+            const auto ended = std::make_shared<Wakeup>();
+            walk.start([ended] { ended->set(); });
             while (!walk.done()) {
                 talk.progress(germanCount(walk.progress().found) + " Verzeichnisse ...");
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                ended->waitFor(kProgressInterval);
             }
         } else {
             walk.run();
@@ -217,7 +320,15 @@ int generate(Options o, const System& os, Talk& talk) {
     }
 
     std::vector<std::string> entries = list.items();
-    if (!o.onlyWith.empty()) keepOnlyWith(entries, fromBase, o.onlyWith);
+    if (!o.onlyWith.empty()) {
+        const auto total = germanCount(static_cast<long long>(entries.size() - fromBase));
+        keepOnlyWith(entries, fromBase, o.onlyWith,
+                     talk.showsProgress() ? [&](std::size_t checked) {
+                         talk.progress("Dateien: " + germanCount(static_cast<long long>(checked)) +
+                                       " von " + total + " Verzeichnissen ...");
+                     } : std::function<void(std::size_t)>());
+        talk.progress("");
+    }
     if (!o.mappings.empty())
         for (auto& e : entries) e = mappedEntry(e, o.mappings, kNativeStyle);
     if (o.quote)

@@ -2,6 +2,7 @@
 // the arguments and the settings file. The process tests cover how they work together.
 #include <gtest/gtest.h>
 
+#include "cli/excluding_lister.h"
 #include "cli/glob.h"
 #include "cli/ini_reader.h"
 #include "cli/options.h"
@@ -63,6 +64,47 @@ INSTANTIATE_TEST_SUITE_P(
         GlobCase{"umlaut case ignored on Windows", "ÄRMEL*", "ärmel links", true, true},
         GlobCase{"range ignores case on Windows", "[a-c]*", "Backup", true, true},
         GlobCase{"empty pattern matches only empty", "", "x", false, false}),
+    [](const auto& row) { return rowName(row.param.name); });
+
+// --- excluded directories -----------------------------------------------------------------------
+
+struct ExcludeCase {
+    const char* name;
+    const char* pattern;  // "/" stands for the system's separator
+    const char* dir;
+    const char* entry;
+    bool excluded;
+};
+
+class ExcludeTest : public ::testing::TestWithParam<ExcludeCase> {};
+
+std::string native(std::string s) {
+    for (auto& c : s)
+        if (c == '/') c = kNativeStyle.separator;
+    return s;
+}
+
+TEST_P(ExcludeTest, LeavesOutWhatMatches) {
+    const auto& c = GetParam();
+    const ExcludingLister lister(nullptr, {native(c.pattern)}, kNativeStyle.separator);
+    EXPECT_EQ(lister.excluded(native(c.dir), c.entry), c.excluded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Excludes, ExcludeTest,
+    ::testing::Values(
+        ExcludeCase{"name", "alt", "/srv/cad", "alt", true},
+        ExcludeCase{"name is the whole name", "alt", "/srv/cad", "alter", false},
+        ExcludeCase{"name pattern", "*_backup", "/srv/cad/teile", "teile_backup", true},
+        ExcludeCase{"name at any depth", "alt", "/srv/cad/a/b/c", "alt", true},
+        ExcludeCase{"name with closing separator", "alt/", "/srv/cad", "alt", true},
+        ExcludeCase{"whole path", "/srv/cad/alt", "/srv/cad", "alt", true},
+        ExcludeCase{"whole path elsewhere", "/srv/cad/alt", "/srv/cad/x", "alt", false},
+        ExcludeCase{"whole path with closing separator", "/srv/cad/alt/", "/srv/cad", "alt", true},
+        ExcludeCase{"path pattern", "*/modelle/doku", "/srv/cad/modelle", "doku", true},
+        ExcludeCase{"path pattern needs its parent", "*/modelle/doku", "/srv/cad/teile", "doku",
+                    false},
+        ExcludeCase{"below a root", "/alt", "/", "alt", true}),
     [](const auto& row) { return rowName(row.param.name); });
 
 // --- start paths ------------------------------------------------------------------------------

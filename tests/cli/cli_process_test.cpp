@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -65,6 +66,11 @@ class CliProcess : public ::testing::Test {
         tree.writeFile("lib/modelle/doku/liesmich.txt", "x");
         tree.writeFile("lib/modelle/doku/tief/getriebe.asm.1", "x");
         tree.writeFile("lib/Normteile Größe/DIN 912/schraube.PRT.1", "x");
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(std::filesystem::u8path(testing::wegnetzLstProgram())))
+            << testing::wegnetzLstProgram() << " is missing: it is built beside the tests";
     }
 
     ProcessResult run(const Lines& args, const std::string& cwd = {},
@@ -167,6 +173,7 @@ TEST_F(CliProcess, BaseLinesComeFirstAndDedupeKeepsMapkeys) {
     }
     EXPECT_EQ(tree.readFile("out.lst"), listBytes(deduped));
     const Lines written = writtenLines("out.lst");
+    ASSERT_GE(written.size(), 5u);
     EXPECT_EQ(Lines(written.begin(), written.begin() + 5),
               (Lines{base[0], base[1], "", base[3], root("/lib/modelle")}));
 }
@@ -336,6 +343,8 @@ class CliFailure : public CliProcess, public ::testing::WithParamInterface<Failu
         if (name == "MissingBase")
             return {"--base", tree.path("fehlt.lst"), tree.path("lib"), "-o", out};
         if (name == "TargetIsAFolder") return {tree.path("lib"), "-o", tree.path("lib/alt")};
+        if (name == "TargetEndsWithSeparator")
+            return {tree.path("lib"), "-o", tree.path("scratch") + kSep};
         if (name == "TargetFolderMissing")
             return {tree.path("lib"), "-o", tree.path("fehlt/out.lst")};
         if (name == "BaseTooLong") {
@@ -382,8 +391,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"MissingStart", 1, "fehlt nicht lesbar: "},
                       FailureCase{"StartIsAFile", 1, "nicht lesbar: Der Pfad nennt kein"},
                       FailureCase{"MissingBase", 1, "Basisdatei "},
-                      FailureCase{"TargetIsAFolder", 1, "nicht geschrieben: "},
-                      FailureCase{"TargetFolderMissing", 1, "nicht geschrieben: "},
+                      FailureCase{"TargetIsAFolder", 1,
+                                  "alt nicht geschrieben: der Pfad nennt ein Verzeichnis"},
+                      FailureCase{"TargetEndsWithSeparator", 1, "endet mit einem Trennzeichen"},
+                      FailureCase{"TargetFolderMissing", 1, "nicht geschrieben: der Ordner "},
                       FailureCase{"BaseTooLong", 3, "32.768 Zeilen"},
                       FailureCase{"WalkPastTheBound", 3, "mehr als 32.767 Einträge"},
                       FailureCase{"UnknownOption", 2, "unbekannte Option: --schnell"},
@@ -406,9 +417,12 @@ TEST_F(CliProcess, EntriesTheCodePageCannotHoldAreNamedAndNothingIsWritten) {
               std::string::npos)
         << err;
 #ifndef _WIN32
-    EXPECT_NE(err.find(" enthält einen Zeilenumbruch (CR) und passt in keine Zeile\n"),
+    // The name is shown with its CR escaped, so the message stays one line.
+    EXPECT_NE(err.find("der Eintrag " + tree.path("zeichen/zwei") +
+                       "\\rZeilen enthält einen Zeilenumbruch (CR) und passt in keine Zeile\n"),
               std::string::npos)
         << err;
+    EXPECT_EQ(r.err.find('\r'), std::string::npos);
 #endif
     EXPECT_NE(err.find("nichts geschrieben: " + tree.path("out.lst") + "\n"), std::string::npos);
     EXPECT_EQ(tree.readFile("out.lst"), "alt\r\n");
@@ -468,6 +482,72 @@ TEST_F(CliProcess, HelpAndVersionGoToStandardOutput) {
     for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  "})
         EXPECT_NE(r.out.find(code), std::string::npos) << code;
 }
+
+// --- network paths ----------------------------------------------------------------------------
+
+#ifdef _WIN32
+// Wine serves \\SERVER\SHARE from the folder dosdevices\unc\SERVER\SHARE of its prefix, so a
+// test can make a share of its own; a real Windows would need a server.
+class CliNetworkPath : public CliProcess {
+  protected:
+    void SetUp() override {
+        CliProcess::SetUp();
+        if (HasFatalFailure()) return;
+        if (!testing::runningUnderWine()) GTEST_SKIP() << "needs a share of the test's own";
+        const char* prefix = std::getenv("WINEPREFIX");
+        if (prefix == nullptr || prefix[0] != '/')
+            GTEST_SKIP() << "no WINEPREFIX to put a share in";
+        // Named after the test's own temporary folder, so that no two runs share a server.
+        const std::string server =
+            "wegnetz-" + tree.root().substr(tree.root().find_last_of('\\') + 1);
+        std::string folder = std::string("Z:") + prefix + "/dosdevices/unc/" + server;
+        std::replace(folder.begin(), folder.end(), '/', '\\');
+        serverFolder_ = std::filesystem::u8path(folder);
+        for (const char* d : {"bib/lib/Normteile Größe/DIN 912", "bib/lib/alt/teil", "bib/lib/c"})
+            std::filesystem::create_directories(serverFolder_ / std::filesystem::u8path(d));
+        share = "\\\\" + server + "\\bib";
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!serverFolder_.empty()) std::filesystem::remove_all(serverFolder_, ignored);
+    }
+
+    std::string share;
+
+  private:
+    std::filesystem::path serverFolder_;
+};
+
+TEST_F(CliNetworkPath, StartOnAShareGivesWhatTheWindowSaves) {
+    for (const std::string& start : {share + "\\lib", share}) {
+        const auto r = run({start, "-o", tree.path("out.lst")});
+        EXPECT_EQ(r.exitCode, 0) << start << ": " << r.err;
+        EXPECT_EQ(tree.readFile("out.lst"), windowSave({start})) << start;
+    }
+    // Spelled with slashes and a closing separator, it is the same start.
+    std::string slashes = share + "\\lib\\";
+    std::replace(slashes.begin(), slashes.end(), '\\', '/');
+    const auto r = run({slashes, "--map", share + "=P:", "-o", tree.path("out.lst")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    NativeSystem os;
+    const Lines written = decodeListFile(os, tree.readFile("out.lst"));
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.front(), "P:\\lib\\alt");
+}
+
+TEST_F(CliNetworkPath, AServerWithoutShareIsRefusedByName) {
+    tree.writeFile("out.lst", "alt\r\n");
+    const std::string server = share.substr(0, share.rfind('\\'));
+    for (const std::string& start : {server, server + "\\"}) {
+        const auto r = run({start, "-o", tree.path("out.lst")});
+        EXPECT_EQ(r.exitCode, 1) << start;
+        EXPECT_NE(r.err.find("Startverzeichnis " + server + " nicht lesbar: ein Netzwerkpfad"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(tree.readFile("out.lst"), "alt\r\n");
+    }
+}
+#endif
 
 // --- the window's stored settings -------------------------------------------------------------
 
