@@ -1,9 +1,22 @@
-// Times the list generation over a tree of about 30,000 directories against
-// `find TREE -mindepth 1 -type d` in the same run, and measures how much the generation adds to
-// the process's peak memory. Prints medians and ratios; asserts nothing.
+// Times the list generation against references measured in the same run, and prints medians
+// and ratios; asserts nothing.
 //
-//   generation_bench [ROUNDS] [KEEP_TREE_DIR]
+//  1. A warm local tree of about 30,000 directories: the generation on one thread and on its
+//     thread pool, against `find TREE -mindepth 1 -type d` and against the floor, a minimal
+//     open + getdents64 walk in the same order (names sorted) compiled into this program.
+//  2. A deep tree (paths near 1,000 characters): the generation against find.
+//  3. A simulated network share, 200 µs before every listing, about 10,000 directories: the
+//     thread pool against one thread; and, on a share simulated for any process (a library
+//     loaded with LD_PRELOAD that delays every directory open), against fd with all its
+//     threads, when fd is installed.
+//  4. How much the generation adds to the peak memory of a process at the list's bound.
+//
+//   generation_bench [ROUNDS] [--keep]
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,15 +24,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "core/controls/directory_list.h"
 #include "core/controls/entry_list.h"
-#include "core/engine/dir_exists.h"
 #include "core/engine/generation.h"
 #include "core/os/native_system.h"
+#include "support/slow_lister.h"
+
+extern char** environ;
 
 namespace {
 
@@ -59,14 +75,127 @@ void buildTree(const std::string& root, int na, int nb, int nc) {
     }
 }
 
-int generate(const std::string& root) {
+// `chains` chains of `depth` directories below the root, each link of the chain with a
+// sibling that holds a file; the deepest paths are about 10 * depth characters long.
+void buildDeepTree(const std::string& root, int chains, int depth) {
+    mkdirOrDie(root);
+    char name[64];
+    for (int c = 0; c < chains; ++c) {
+        std::snprintf(name, sizeof name, "/Kette %02d", c);
+        std::string at = root + name;
+        mkdirOrDie(at);
+        for (int d = 0; d < depth; ++d) {
+            std::snprintf(name, sizeof name, "/Seite %03d", d);
+            mkdirOrDie(at + name);
+            touch(at + name + "/teil.prt.1");
+            std::snprintf(name, sizeof name, "/Ebene %03d", d);
+            at += name;
+            mkdirOrDie(at);
+        }
+    }
+}
+
+// --- the floor: the least a walk in this order can do -------------------------------------------
+
+// Appends the sorted subdirectories of `dir` as full paths (a copy: it may be an entry of the list).
+void floorList(const std::string dir, std::vector<std::string>& list, std::vector<char>& buf,
+               std::vector<std::string>& names) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    names.clear();
+    while (true) {
+        const long n = ::syscall(SYS_getdents64, fd, buf.data(), buf.size());
+        if (n <= 0) break;
+        for (long at = 0; at < n;) {
+            const char* e = buf.data() + at;
+            unsigned short reclen = 0;
+            std::memcpy(&reclen, e + 16, sizeof reclen);
+            const unsigned char type = static_cast<unsigned char>(e[18]);
+            const char* name = e + 19;
+            const bool dots = name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+            if (!dots && type == DT_DIR) names.emplace_back(name);
+            at += reclen;
+        }
+    }
+    ::close(fd);
+    std::sort(names.begin(), names.end());
+    for (const auto& n : names) list.push_back(dir + "/" + n);
+}
+
+std::size_t floorWalk(const std::string& root) {
+    std::vector<std::string> list, names;
+    std::vector<char> buf(32 * 1024);
+    floorList(root, list, buf, names);
+    for (std::size_t j = 0; j < list.size(); ++j) floorList(list[j], list, buf, names);
+    return list.size();
+}
+
+// --- ours ---------------------------------------------------------------------------------------
+
+wegnetz::WalkSettings withThreads(int threads) {
+    wegnetz::WalkSettings s;
+    s.threads = threads;
+    return s;
+}
+
+// The generation as "2. Liste erstellen" runs it, into an empty list.
+int runGeneration(const std::string& root, wegnetz::WalkSettings settings,
+             std::shared_ptr<const wegnetz::DirectoryLister> lister = nullptr) {
     wegnetz::NativeSystem os;
     wegnetz::EntryList list;
-    wegnetz::DirectoryList dir(os);
-    if (!dir.setPath(root)) std::exit(3);
-    wegnetz::generateList(list, dir.Path(), os, os.directoryLister());
+    wegnetz::generateList(list, root, os, lister ? lister : os.directoryLister(), settings);
     return list.ListCount();
 }
+
+// --- other programs -----------------------------------------------------------------------------
+
+// Runs a program with its output thrown away; the extra environment comes first.
+int runQuiet(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int err =
+        ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0) return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The first of the names that is a program on PATH, or "".
+std::string program(std::initializer_list<const char*> names) {
+    const char* path = std::getenv("PATH");
+    if (!path) return {};
+    for (const char* n : names) {
+        std::string dirs = path;
+        for (std::size_t at = 0; at <= dirs.size();) {
+            const std::size_t end = std::min(dirs.find(':', at), dirs.size());
+            const std::string candidate = dirs.substr(at, end - at) + "/" + n;
+            if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+            at = end + 1;
+        }
+    }
+    return {};
+}
+
+std::string self() {
+    char exe[4096];
+    const ssize_t len = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (len <= 0) return {};
+    exe[len] = 0;
+    return exe;
+}
+
+// --- timing -------------------------------------------------------------------------------------
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -74,6 +203,24 @@ double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
+
+// Runs every contender once per round, in turn, so that they share the machine's moods; returns
+// the medians in seconds.
+std::vector<double> race(int rounds, const std::vector<std::function<void()>>& contenders) {
+    std::vector<std::vector<double>> t(contenders.size());
+    for (int r = 0; r < rounds; ++r) {
+        for (std::size_t k = 0; k < contenders.size(); ++k) {
+            const auto t0 = Clock::now();
+            contenders[k]();
+            t[k].push_back(seconds(Clock::now() - t0));
+        }
+    }
+    std::vector<double> m;
+    for (auto& v : t) m.push_back(median(v));
+    return m;
+}
+
+const char* verdict(double ratio, double goal) { return ratio <= goal ? "met" : "MISSED"; }
 
 long peakKiB() {
     std::ifstream status("/proc/self/status");
@@ -91,9 +238,7 @@ int main(int argc, char** argv) {
         const long before = peakKiB();
         wegnetz::NativeSystem os;
         wegnetz::EntryList list;
-        wegnetz::DirectoryList dir(os);
-        if (!dir.setPath(argv[2])) return 3;
-        wegnetz::generateList(list, dir.Path(), os, os.directoryLister());
+        wegnetz::generateList(list, argv[2], os, os.directoryLister());
         const long after = peakKiB();
         std::size_t chars = 0;
         for (const auto& e : list.items()) chars += e.size();
@@ -101,62 +246,140 @@ int main(int argc, char** argv) {
                     chars / std::max<std::size_t>(1, list.items().size()));
         return 0;
     }
+    // Child mode: one generation with the window's settings, for a share simulated around
+    // the whole process.
+    if (argc == 3 && std::string(argv[1]) == "--walk") {
+        return runGeneration(argv[2], {}) > 0 ? 0 : 1;
+    }
 
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    int rounds = 7;
+    bool keep = false;
+    for (int k = 1; k < argc; ++k) {
+        if (std::string(argv[k]) == "--keep")
+            keep = true;
+        else
+            rounds = std::max(1, std::atoi(argv[k]));
+    }
     char templ[] = "/tmp/wegnetz-bench-XXXXXX";
     if (::mkdtemp(templ) == nullptr) return 2;
     const std::string base = templ;
     const std::string root = base + "/Bibliothek Normteile";
-    std::printf("building the trees in %s ...\n", base.c_str());
-    buildTree(root, 30, 30, 33);  // 30,630 directories
-    // More directories than the list holds, for the memory figure at the bound.
+    const std::string deep = base + "/Tiefe Bibliothek";
+    const std::string share = base + "/Freigabe";
     const std::string full = base + "/Bibliothek für den Speicher";
-    buildTree(full, 32, 32, 33);
+    std::printf("building the trees in %s ...\n", base.c_str());
+    buildTree(root, 30, 30, 33);     // 30,630 directories
+    constexpr int kChains = 25, kDepth = 95;
+    buildDeepTree(deep, kChains, kDepth);  // 4,775 directories, paths near 1,000 characters
+    buildTree(share, 10, 10, 100);   // 10,110 directories
+    buildTree(full, 32, 32, 33);     // more than the list holds
+    const std::string find = program({"find"});
 
-    const std::string findCmd = "find '" + root + "' -mindepth 1 -type d > /dev/null";
-    // Warm the cache, and check that both see the same directories.
-    if (std::system(findCmd.c_str()) != 0) return 4;
-    const int entries = generate(root);
-
-    std::vector<double> gen, find;
-    for (int r = 0; r < rounds; ++r) {
-        auto t0 = Clock::now();
-        generate(root);
-        auto t1 = Clock::now();
-        if (std::system(findCmd.c_str()) != 0) return 4;
-        auto t2 = Clock::now();
-        gen.push_back(seconds(t1 - t0));
-        find.push_back(seconds(t2 - t1));
+    // --- 1. warm local tree -----------------------------------------------------------------
+    {
+        runQuiet({find, root, "-mindepth", "1", "-type", "d"});  // warms the cache
+        const std::size_t floorCount = floorWalk(root);
+        const int single = runGeneration(root, withThreads(1));
+        const int parallel = runGeneration(root, {});
+        std::printf("\n1. warm local tree: %zu directories (one thread: %d, parallel: %d)\n",
+                    floorCount, single, parallel);
+        const auto m = race(rounds, {
+                                        [&] { floorWalk(root); },
+                                        [&] { runGeneration(root, withThreads(1)); },
+                                        [&] { runGeneration(root, {}); },
+                                        [&] { runQuiet({find, root, "-mindepth", "1", "-type", "d"}); },
+                                    });
+        std::printf("   floor (open + getdents64, sorted)  %8.1f ms\n", m[0] * 1e3);
+        std::printf("   generation, one thread             %8.1f ms  %.2fx floor (goal <= 1.10: %s)\n",
+                    m[1] * 1e3, m[1] / m[0], verdict(m[1] / m[0], 1.10));
+        std::printf("   generation, %2d threads             %8.1f ms  %.2fx floor (goal <= 0.50: %s)\n",
+                    wegnetz::WalkSettings{}.threads, m[2] * 1e3, m[2] / m[0],
+                    verdict(m[2] / m[0], 0.50));
+        std::printf("   find -type d                       %8.1f ms  %.2fx floor\n", m[3] * 1e3,
+                    m[3] / m[0]);
+        std::printf("   generation / find: one thread %.2f, parallel %.2f\n", m[1] / m[3],
+                    m[2] / m[3]);
     }
-    const double g = median(gen), f = median(find);
-    std::printf("directories listed:   %d\n", entries);
-    std::printf("generation (median):  %.1f ms\n", g * 1e3);
-    std::printf("find -type d (median): %.1f ms\n", f * 1e3);
-    std::printf("ratio generation/find: %.2f (target at most 0.80)\n", g / f);
 
-    // Memory, measured in a fresh process of this program.
-    const std::string self = "/proc/self/exe";
-    char exe[4096];
-    const ssize_t len = ::readlink(self.c_str(), exe, sizeof exe - 1);
-    if (len > 0) {
-        exe[len] = 0;
-        const std::string cmd = std::string("'") + exe + "' --memory '" + full + "'";
+    // --- 2. deep tree -----------------------------------------------------------------------
+    {
+        runQuiet({find, deep, "-mindepth", "1", "-type", "d"});
+        const int n = runGeneration(deep, {});
+        std::printf("\n2. deep tree: %d directories, paths up to about %zu characters\n", n,
+                    deep.size() + 9 + 10 * static_cast<std::size_t>(kDepth));
+        const auto m = race(rounds, {
+                                        [&] { runGeneration(deep, {}); },
+                                        [&] { runGeneration(deep, withThreads(1)); },
+                                        [&] { runQuiet({find, deep, "-mindepth", "1", "-type", "d"}); },
+                                    });
+        std::printf("   find -type d                       %8.1f ms\n", m[2] * 1e3);
+        std::printf("   generation, %2d threads             %8.1f ms  %.2fx find (goal <= 1.00: %s)\n",
+                    wegnetz::WalkSettings{}.threads, m[0] * 1e3, m[0] / m[2],
+                    verdict(m[0] / m[2], 1.0));
+        std::printf("   generation, one thread             %8.1f ms  %.2fx find\n", m[1] * 1e3,
+                    m[1] / m[2]);
+    }
+
+    // --- 3. simulated share -----------------------------------------------------------------
+    {
+        wegnetz::NativeSystem os;
+        const auto slow = std::make_shared<wegnetz::testing::SlowLister>(
+            os.directoryLister(), std::chrono::microseconds(200));
+        const int n = runGeneration(share, {}, slow);
+        const int shareRounds = std::max(1, std::min(rounds, 3));
+        std::printf("\n3. simulated share, 200 us before every listing: %d directories\n", n);
+        const auto m = race(shareRounds, {
+                                             [&] { runGeneration(share, withThreads(1), slow); },
+                                             [&] { runGeneration(share, {}, slow); },
+                                         });
+        std::printf("   generation, one thread             %8.1f ms\n", m[0] * 1e3);
+        std::printf("   generation, %2d threads             %8.1f ms  %.3fx one thread (goal <= 0.12: %s)\n",
+                    wegnetz::WalkSettings{}.threads, m[1] * 1e3, m[1] / m[0],
+                    verdict(m[1] / m[0], 0.12));
+
+        const std::string fd = program({"fdfind", "fd"});
+        const std::string me = self();
+        if (fd.empty()) {
+            std::printf("   fd is not installed: no comparison with it\n");
+        } else if (me.empty()) {
+            std::printf("   the program's own path is unknown: no comparison with fd\n");
+        } else {
+            // Both as processes of their own on the same share: every directory open waits.
+            const std::vector<std::string> env = {std::string("LD_PRELOAD=") + WEGNETZ_SHARE_DELAY};
+            const auto p = race(shareRounds, {
+                                                 [&] { runQuiet({me, "--walk", share}, env); },
+                                                 [&] {
+                                                     runQuiet({fd, "--hidden", "--no-ignore",
+                                                               "--type", "d", ".", share},
+                                                              env);
+                                                 },
+                                             });
+            std::printf("   200 us before every directory open, in the whole process:\n");
+            std::printf("   fd, all threads (unordered)        %8.1f ms\n", p[1] * 1e3);
+            std::printf("   generation, %2d threads             %8.1f ms  %.2fx fd (goal < 1: %s)\n",
+                        wegnetz::WalkSettings{}.threads, p[0] * 1e3, p[0] / p[1],
+                        p[0] < p[1] ? "met" : "MISSED");
+        }
+    }
+
+    // --- 4. memory at the bound -------------------------------------------------------------
+    if (const std::string me = self(); !me.empty()) {
+        const std::string cmd = "'" + me + "' --memory '" + full + "'";
         if (FILE* p = ::popen(cmd.c_str(), "r")) {
             int n = 0;
             long kib = 0;
             std::size_t average = 0;
             if (std::fscanf(p, "%d %ld %zu", &n, &kib, &average) == 3)
                 std::printf(
-                    "peak memory added by generating %d entries of %zu bytes on average (the "
-                    "bound): "
-                    "%.1f MB (target at most 16 MB)\n",
-                    n, average, kib / 1024.0);
+                    "\n4. peak memory added by generating %d entries (the bound) of %zu bytes "
+                    "on average: %.1f MB (goal <= 16 MB: %s)\n",
+                    n, average, kib / 1024.0, verdict(kib / 1024.0, 16.0));
             ::pclose(p);
         }
     }
 
-    if (argc > 2) {
-        std::printf("tree kept in %s\n", root.c_str());
+    if (keep) {
+        std::printf("trees kept in %s\n", base.c_str());
     } else {
         std::system(("rm -rf '" + base + "'").c_str());
     }
