@@ -1,0 +1,223 @@
+// The system's listing for the walk: it takes no attribute query before it lists, so its own
+// outcome must tell what DirExists would have told (a directory, or none), and a directory
+// listed through its open parent must give what its full path gives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/engine/dir_exists.h"
+#include "core/os/native_system.h"
+#include "support/row_names.h"
+#include "support/temp_tree.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#endif
+
+namespace wegnetz {
+namespace {
+
+using testing::TempTree;
+using Names = std::vector<std::string>;
+
+struct ListingCase {
+    const char* name;
+    // Builds what the row needs below the tree's root, and gives the path to list.
+    std::function<std::string(TempTree&)> make;
+    ListingStatus status;
+    Names names;  // sorted
+    const char* reason = "";
+    bool needsNonRoot = false;
+    // False where the listing knows more than the attribute query can tell.
+    bool asDirExists = true;
+};
+
+void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.name; }
+
+Listing listed(const DirectoryLister& lister, const std::string& path,
+               const OpenDirectory* parent = nullptr, std::string_view name = {}) {
+    ListingRequest request;
+    request.path = path;
+    request.parent = parent;
+    request.name = name;
+    request.keepOpen = true;
+    Listing l;
+    lister.list(request, l);
+    std::sort(l.names.begin(), l.names.end());
+    return l;
+}
+
+bool runningAsRoot() {
+#ifdef _WIN32
+    return false;
+#else
+    return ::geteuid() == 0;
+#endif
+}
+
+class DirectoryListing : public ::testing::TestWithParam<ListingCase> {};
+
+TEST_P(DirectoryListing, TellsWhatTheAttributeQueryWouldAndGivesTheSameThroughTheParent) {
+    const ListingCase& c = GetParam();
+    if (c.needsNonRoot && runningAsRoot()) GTEST_SKIP() << "root reads every directory";
+    TempTree t;
+    t.mkdirs("p/a");
+    t.mkdirs("p/B");
+    t.writeFile("p/datei.txt", "x");
+    const std::string path = c.make(t);
+    NativeSystem os;
+    const auto lister = os.directoryLister();
+
+    const Listing byPath = listed(*lister, path);
+    EXPECT_EQ(byPath.status, c.status);
+    EXPECT_EQ(byPath.names, c.names);
+    EXPECT_EQ(byPath.reason, c.reason);
+    // Listed or unreadable exactly where DirExists finds a directory (a path the system does
+    // not take is no directory to the query, yet one its parent lists).
+    if (c.asDirExists) {
+        EXPECT_EQ(DirExists(os, path), c.status != ListingStatus::NotADirectory);
+    }
+
+    // The same directory opened by its name in its parent, held open by the parent's listing.
+    const auto cut = path.find_last_of(os.separator());
+    if (path.empty() || cut == std::string::npos) return;
+    const std::string parentPath = path.substr(0, cut);
+    const Listing parent = listed(*lister, parentPath);
+    if (!parent.open) return;
+    const Listing byName =
+        listed(*lister, path, parent.open.get(), std::string_view(path).substr(cut + 1));
+    EXPECT_EQ(byName.status, c.status);
+    EXPECT_EQ(byName.names, c.names);
+    EXPECT_EQ(byName.reason, c.reason);
+}
+
+std::string at(TempTree& tree, const char* relative) { return tree.path(relative); }
+
+#ifndef _WIN32
+void symlinkAt(TempTree& tree, const std::string& target, const char* relative) {
+    ASSERT_EQ(::symlink(target.c_str(), tree.path(relative).c_str()), 0) << relative;
+}
+
+// A directory whose path is longer than the system takes, made one name at a time.
+std::string tooLong(TempTree& tree) {
+    std::string path = tree.root();
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+    const std::string name(200, 'x');
+    while (path.size() < PATH_MAX + 10u) {
+        EXPECT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        path += "/" + name;
+    }
+    ::close(fd);
+    return path;
+}
+#endif
+
+std::vector<ListingCase> listingCases() {
+    std::vector<ListingCase> cases = {
+
+        ListingCase{"ADirectory",
+                    [](TempTree& tree) { return at(tree, "p"); },
+                    ListingStatus::Listed,
+                    {"B", "a"}},
+        ListingCase{"AnEmptyDirectory",
+                    [](TempTree& tree) {
+                        tree.mkdirs("p/a/leer");
+                        return at(tree, "p/a");
+                    },
+                    ListingStatus::Listed,
+                    {"leer"}},
+        ListingCase{"ADirectoryWithoutSubdirectories",
+                    [](TempTree& tree) { return at(tree, "p/B"); },
+                    ListingStatus::Listed,
+                    {}},
+        ListingCase{"AFile",
+                    [](TempTree& tree) { return at(tree, "p/datei.txt"); },
+                    ListingStatus::NotADirectory,
+                    {}},
+        ListingCase{"Missing",
+                    [](TempTree& tree) { return at(tree, "p/fehlt"); },
+                    ListingStatus::NotADirectory,
+                    {}},
+        ListingCase{"BelowAFile",
+                    [](TempTree& tree) { return at(tree, "p/datei.txt/x"); },
+                    ListingStatus::NotADirectory,
+                    {}},
+        ListingCase{"TheEmptyText",
+                    [](TempTree&) { return std::string(); },
+                    ListingStatus::NotADirectory,
+                    {}}};
+#ifndef _WIN32
+    const std::vector<ListingCase> posix = {
+        ListingCase{"ALinkToADirectoryIsListedAndCountsAsOne",
+                    [](TempTree& tree) {
+                        symlinkAt(tree, tree.path("p"), "p/a/zu-p");  // leads back to an ancestor
+                        symlinkAt(tree, tree.path("p/B"), "p/a/zu-B");
+                        symlinkAt(tree, "fehlt", "p/a/kaputt");
+                        symlinkAt(tree, tree.path("p/datei.txt"), "p/a/zur-datei");
+                        symlinkAt(tree, tree.path("p/a"), "p/a/selbst");
+                        return at(tree, "p/a");
+                    },
+                    ListingStatus::Listed,
+                    {"zu-B"}},
+        ListingCase{"ThroughALink",
+                    [](TempTree& tree) {
+                        symlinkAt(tree, tree.path("p"), "weiter");
+                        return at(tree, "weiter");
+                    },
+                    ListingStatus::Listed,
+                    {"B", "a"}},
+        ListingCase{"ADanglingLink",
+                    [](TempTree& tree) {
+                        symlinkAt(tree, "fehlt", "kaputt");
+                        return at(tree, "kaputt");
+                    },
+                    ListingStatus::NotADirectory,
+                    {}},
+        ListingCase{"APathLongerThanTheSystemTakes",
+                    tooLong,
+                    ListingStatus::Unreadable,
+                    {},
+                    "Der Pfad ist zu lang",
+                    false,
+                    false},
+        ListingCase{"MayBeEnteredButNotRead",
+                    [](TempTree& tree) {
+                        tree.mkdirs("zu/innen");
+                        ::chmod(tree.path("zu").c_str(), 0300);
+                        return at(tree, "zu");
+                    },
+                    ListingStatus::Unreadable,
+                    {},
+                    "Zugriff verweigert",
+                    true},
+        ListingCase{"BelowADirectoryThatMayNotBeEntered",
+                    [](TempTree& tree) {
+                        tree.mkdirs("zu/innen");
+                        ::chmod(tree.path("zu").c_str(), 0600);
+                        return at(tree, "zu/innen");
+                    },
+                    ListingStatus::NotADirectory,
+                    {},
+                    "",
+                    true}};
+    cases.insert(cases.end(), posix.begin(), posix.end());
+#endif
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DirectoryListing, ::testing::ValuesIn(listingCases()),
+                         testing::RowName());
+
+}  // namespace
+}  // namespace wegnetz
