@@ -1,11 +1,15 @@
 // Writes PNG pictures of the main window as a user sees it: alone, with both panels shown,
-// and with the info dialog open. Run it under an X server (the script in scripts/ starts
-// Xvfb); it grabs the whole screen as `import -window root` does.
+// with the info dialog open, and during a long generation (on a slow stand-in for a network
+// drive) with its progress dialog, then after "Abbrechen". Run it under an X server (the script in
+// scripts/ starts Xvfb); it grabs the whole screen as `import -window root` does.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
@@ -18,6 +22,8 @@
 #include "qt/form2_view.h"
 #include "qt/message_boxes.h"
 #include "support/fakes.h"
+#include "support/slow_lister.h"
+#include "support/tree_lister.h"
 
 namespace {
 
@@ -34,6 +40,73 @@ bool shoot(const QString& file) {
     const bool ok = screen.save(file, "PNG");
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.toUtf8().constData());
     return ok;
+}
+
+// A window of its own over a start folder whose listings come from memory, 20 ms each, one of
+// them hanging as on a stalled share: shot while the progress dialog shows, then "Abbrechen".
+bool shootLongGeneration(const QString& out) {
+    for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+    QTemporaryDir folder;
+    const std::string start = (folder.path() + "/Bibliothek Normteile").toStdString();
+    QDir().mkpath(QString::fromStdString(start));
+
+    auto tree = std::make_shared<wegnetz::testing::TreeLister>();
+    std::string hang;
+    char name[96];
+    for (int a = 0; a < 40; ++a) {
+        std::snprintf(name, sizeof name, "Baugruppe Größe %02d", a);
+        const std::string la = start + "/" + name;
+        tree->dirs[start].names.push_back(name);
+        for (int b = 0; b < 12; ++b) {
+            std::snprintf(name, sizeof name, "Normteile Übersicht %02d öffentlich", b);
+            const std::string lb = la + "/" + name;
+            tree->dirs[la].names.push_back(name);
+            tree->dirs[lb].names = {"Variante 001", "Variante 002"};
+            if (a == 31 && b == 7) hang = lb;
+        }
+    }
+    auto slow = std::make_shared<wegnetz::testing::SlowLister>(tree, std::chrono::milliseconds(20));
+    slow->hangAt(hang);
+
+    wegnetz::NativeSystem os;
+    wegnetz::MessageBoxes dialogs;
+    wegnetz::testing::MemorySettings settings;
+    wegnetz::Form1 form(os, dialogs, settings);
+    wegnetz::Form1View view(form);
+    form.Form_Load();
+    form.setLister(slow);
+    form.walkSettings.threads = 4;
+    form.Dir1.setPath(start);
+    form.lbl_suchstartpos = start;
+    for (const char* e : {"/srv/cad/Normteile/Schrauben", "/srv/cad/Normteile/Muttern"})
+        form.List1.AddItem(e);
+    view.sync();
+    view.showAtFixedPlace();
+    settle();
+
+    bool shot = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "walkProgress" && w->isVisible()) dialog = w;
+        if (!dialog || clock.elapsed() < 1500) return;
+        poll.stop();
+        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+        shot = screen.save(out + "/walk_progress.png", "PNG");
+        std::printf("%s %s\n", shot ? "wrote" : "FAILED",
+                    (out + "/walk_progress.png").toUtf8().constData());
+        if (auto* cancel = dialog->findChild<QPushButton*>("walkCancel")) cancel->click();
+    });
+    poll.start(50);
+    form.Command1_Click();
+    view.sync();
+    const bool cancelled = shoot(out + "/walk_cancelled.png");
+    slow->release();
+    slow->waitUntilIdle();
+    return shot && cancelled;
 }
 
 }  // namespace
@@ -72,5 +145,7 @@ int main(int argc, char** argv) {
     form.info_Click(0);
     view.sync();
     ok = shoot(out + "/info_dialog.png") && ok;
+
+    ok = shootLongGeneration(out) && ok;
     return ok ? 0 : 1;
 }

@@ -102,7 +102,7 @@ class WalkWindowTest : public QObject {
         QCOMPARE(reading, QString::fromStdString(f.start + "/d1"));
         QCOMPARE(f.form.List1.items(), std::vector<std::string>{"vorher"});
         QCOMPARE(f.view.findChild<QLabel*>("lblStatus")->text(),
-                 QString("Listenerstellung abgebrochen, Total: 1"));
+                 QString("Abgebrochen, Total: 1"));
         QVERIFY(!f.progress());
         QVERIFY(f.dialogs.shown.empty());
     }
@@ -124,13 +124,13 @@ class WalkWindowTest : public QObject {
         QTest::mouseClick(f.button("Command1"), Qt::LeftButton);
         QVERIFY(tried);
         QVERIFY(f.view.isVisible());
-        QCOMPARE(f.form.lblStatus, std::string("Listenerstellung abgebrochen, Total: 1"));
+        QCOMPARE(f.form.lblStatus, std::string("Abgebrochen, Total: 1"));
 
         // Let the hung listing go: if a click had been kept, a generation would run now.
         f.slow->release();
         QTest::qWait(200);
         QCOMPARE(f.form.List1.items(), std::vector<std::string>{"vorher"});
-        QCOMPARE(f.form.lblStatus, std::string("Listenerstellung abgebrochen, Total: 1"));
+        QCOMPARE(f.form.lblStatus, std::string("Abgebrochen, Total: 1"));
     }
 
     void aClickDuringAWalkThatEndsIsNotDoneAfterwards() {

@@ -43,8 +43,9 @@ std::unique_ptr<ListWalk> Form1::startGeneration() {
 void Form1::endGeneration(ListWalk& walk) {
     const GenerationOutcome outcome = walk.outcome();
     if (outcome.stopped) {
-        // Nothing was appended: the list is as it was before the click.
-        lblStatus = "Listenerstellung abgebrochen, Total: " + std::to_string(List1.ListCount());
+        // Nothing was appended: the list is as it was before the click. Short enough that the
+        // narrow status line shows the count too.
+        lblStatus = "Abgebrochen, Total: " + std::to_string(List1.ListCount());
         return;
     }
     walk.appendTo(List1);

@@ -259,7 +259,7 @@ TEST(Generation, ACancelledWalkLeavesTheListAndTheDirectoryListAsTheyWere) {
     w.form.Command1_Click();
     EXPECT_TRUE(host.hung);
     EXPECT_EQ(w.entries(), before);
-    EXPECT_EQ(w.form.lblStatus, "Listenerstellung abgebrochen, Total: 3");
+    EXPECT_EQ(w.form.lblStatus, "Abgebrochen, Total: 3");
     EXPECT_EQ(w.form.Dir1.Path(), "C:\\p\\a");
     EXPECT_TRUE(w.dialogs.shown.empty());
     slow->release();
