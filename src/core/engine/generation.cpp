@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "core/controls/directory_list.h"
@@ -181,7 +182,7 @@ struct ListWalk::State {
         return true;
     }
 
-    void walk() {
+    void walk(const std::shared_ptr<State>& self) {
         // The start directory first: without subdirectories of its own nothing is walked,
         // not even the entries that were there before.
         {
@@ -195,7 +196,7 @@ struct ListWalk::State {
             if (r.status != ListingStatus::Listed || r.children.empty()) return;
         }
 
-        const bool parallel = settings.threads > 1;
+        bool parallel = settings.threads > 1;
         const std::size_t ahead = static_cast<std::size_t>(std::max(1, settings.ahead));
         if (parallel) {
             slots.resize(ahead);
@@ -204,8 +205,17 @@ struct ListWalk::State {
             dispatchLimit = std::min(items.size(), ahead);
         }
         if (parallel) {
-            for (int t = 0; t < settings.threads; ++t)
-                workers.emplace_back([this] { workerLoop(); });
+            // Each worker keeps this state alive: after a cancel it is left to end on its own,
+            // maybe long after the walk has let go, when a hung listing returns at last.
+            for (int t = 0; t < settings.threads; ++t) {
+                try {
+                    workers.emplace_back([self] { self->workerLoop(); });
+                } catch (const std::system_error&) {
+                    break;  // no more threads: the walk goes on with those it has
+                }
+            }
+            // Not one: the walking thread lists on its own, as with one thread.
+            if (workers.empty()) parallel = false;
         }
 
         Result r;
@@ -275,10 +285,10 @@ struct ListWalk::State {
         for (auto& l : last) lastListedPaths.push_back(std::move(l.second));
     }
 
+    // `self` keeps this state alive while the walk runs, even past a cancel.
     void runToEnd(const std::shared_ptr<State>& self) {
-        (void)self;  // keeps this state alive while the walk runs, even past a cancel
         try {
-            walk();
+            walk(self);
         } catch (...) {
             // Out of memory or threads: the walk ends with what it found.
         }
