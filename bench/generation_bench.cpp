@@ -97,7 +97,8 @@ void buildDeepTree(const std::string& root, int chains, int depth) {
 
 // --- the floor: the least a walk in this order can do -------------------------------------------
 
-// Appends the sorted subdirectories of `dir` as full paths (a copy: it may be an entry of the list).
+// Appends the sorted subdirectories of `dir` as full paths (a copy: it may be an entry of the
+// list).
 void floorList(const std::string dir, std::vector<std::string>& list, std::vector<char>& buf,
                std::vector<std::string>& names) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -140,7 +141,7 @@ wegnetz::WalkSettings withThreads(int threads) {
 
 // The generation as "2. Liste erstellen" runs it, into an empty list.
 int runGeneration(const std::string& root, wegnetz::WalkSettings settings,
-             std::shared_ptr<const wegnetz::DirectoryLister> lister = nullptr) {
+                  std::shared_ptr<const wegnetz::DirectoryLister> lister = nullptr) {
     wegnetz::NativeSystem os;
     wegnetz::EntryList list;
     wegnetz::generateList(list, root, os, lister ? lister : os.directoryLister(), settings);
@@ -162,8 +163,7 @@ int runQuiet(const std::vector<std::string>& args, const std::vector<std::string
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int err =
-        ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int err = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (err != 0) return -1;
     int status = 0;
@@ -268,11 +268,11 @@ int main(int argc, char** argv) {
     const std::string share = base + "/Freigabe";
     const std::string full = base + "/Bibliothek für den Speicher";
     std::printf("building the trees in %s ...\n", base.c_str());
-    buildTree(root, 30, 30, 33);     // 30,630 directories
+    buildTree(root, 30, 30, 33);  // 30,630 directories
     constexpr int kChains = 25, kDepth = 95;
     buildDeepTree(deep, kChains, kDepth);  // 4,775 directories, paths near 1,000 characters
-    buildTree(share, 10, 10, 100);   // 10,110 directories
-    buildTree(full, 32, 32, 33);     // more than the list holds
+    buildTree(share, 10, 10, 100);         // 10,110 directories
+    buildTree(full, 32, 32, 33);           // more than the list holds
     const std::string find = program({"find"});
 
     // --- 1. warm local tree -----------------------------------------------------------------
@@ -287,14 +287,17 @@ int main(int argc, char** argv) {
                                         [&] { floorWalk(root); },
                                         [&] { runGeneration(root, withThreads(1)); },
                                         [&] { runGeneration(root, {}); },
-                                        [&] { runQuiet({find, root, "-mindepth", "1", "-type", "d"}); },
+                                        [&] {
+                                            runQuiet({find, root, "-mindepth", "1", "-type", "d"});
+                                        },
                                     });
         std::printf("   floor (open + getdents64, sorted)  %8.1f ms\n", m[0] * 1e3);
-        std::printf("   generation, one thread             %8.1f ms  %.2fx floor (goal <= 1.10: %s)\n",
-                    m[1] * 1e3, m[1] / m[0], verdict(m[1] / m[0], 1.10));
-        std::printf("   generation, %2d threads             %8.1f ms  %.2fx floor (goal <= 0.50: %s)\n",
-                    wegnetz::WalkSettings{}.threads, m[2] * 1e3, m[2] / m[0],
-                    verdict(m[2] / m[0], 0.50));
+        std::printf(
+            "   generation, one thread             %8.1f ms  %.2fx floor (goal <= 1.10: %s)\n",
+            m[1] * 1e3, m[1] / m[0], verdict(m[1] / m[0], 1.10));
+        std::printf(
+            "   generation, %2d threads             %8.1f ms  %.2fx floor (goal <= 0.50: %s)\n",
+            wegnetz::WalkSettings{}.threads, m[2] * 1e3, m[2] / m[0], verdict(m[2] / m[0], 0.50));
         std::printf("   find -type d                       %8.1f ms  %.2fx floor\n", m[3] * 1e3,
                     m[3] / m[0]);
         std::printf("   generation / find: one thread %.2f, parallel %.2f\n", m[1] / m[3],
@@ -310,12 +313,14 @@ int main(int argc, char** argv) {
         const auto m = race(rounds, {
                                         [&] { runGeneration(deep, {}); },
                                         [&] { runGeneration(deep, withThreads(1)); },
-                                        [&] { runQuiet({find, deep, "-mindepth", "1", "-type", "d"}); },
+                                        [&] {
+                                            runQuiet({find, deep, "-mindepth", "1", "-type", "d"});
+                                        },
                                     });
         std::printf("   find -type d                       %8.1f ms\n", m[2] * 1e3);
-        std::printf("   generation, %2d threads             %8.1f ms  %.2fx find (goal <= 1.00: %s)\n",
-                    wegnetz::WalkSettings{}.threads, m[0] * 1e3, m[0] / m[2],
-                    verdict(m[0] / m[2], 1.0));
+        std::printf(
+            "   generation, %2d threads             %8.1f ms  %.2fx find (goal <= 1.00: %s)\n",
+            wegnetz::WalkSettings{}.threads, m[0] * 1e3, m[0] / m[2], verdict(m[0] / m[2], 1.0));
         std::printf("   generation, one thread             %8.1f ms  %.2fx find\n", m[1] * 1e3,
                     m[1] / m[2]);
     }
@@ -333,9 +338,10 @@ int main(int argc, char** argv) {
                                              [&] { runGeneration(share, {}, slow); },
                                          });
         std::printf("   generation, one thread             %8.1f ms\n", m[0] * 1e3);
-        std::printf("   generation, %2d threads             %8.1f ms  %.3fx one thread (goal <= 0.12: %s)\n",
-                    wegnetz::WalkSettings{}.threads, m[1] * 1e3, m[1] / m[0],
-                    verdict(m[1] / m[0], 0.12));
+        std::printf(
+            "   generation, %2d threads             %8.1f ms  %.3fx one thread (goal <= 0.12: "
+            "%s)\n",
+            wegnetz::WalkSettings{}.threads, m[1] * 1e3, m[1] / m[0], verdict(m[1] / m[0], 0.12));
 
         const std::string fd = program({"fdfind", "fd"});
         const std::string me = self();
@@ -346,19 +352,22 @@ int main(int argc, char** argv) {
         } else {
             // Both as processes of their own on the same share: every directory open waits.
             const std::vector<std::string> env = {std::string("LD_PRELOAD=") + WEGNETZ_SHARE_DELAY};
-            const auto p = race(shareRounds, {
-                                                 [&] { runQuiet({me, "--walk", share}, env); },
-                                                 [&] {
-                                                     runQuiet({fd, "--hidden", "--no-ignore",
-                                                               "--type", "d", ".", share},
-                                                              env);
-                                                 },
-                                             });
+            const auto p = race(
+                shareRounds,
+                {
+                    [&] {
+                        runQuiet({me, "--walk", share}, env);
+                    },
+                    [&] {
+                        runQuiet({fd, "--hidden", "--no-ignore", "--type", "d", ".", share}, env);
+                    },
+                });
             std::printf("   200 us before every directory open, in the whole process:\n");
             std::printf("   fd, all threads (unordered)        %8.1f ms\n", p[1] * 1e3);
-            std::printf("   generation, %2d threads             %8.1f ms  %.2fx fd (goal < 1: %s)\n",
-                        wegnetz::WalkSettings{}.threads, p[0] * 1e3, p[0] / p[1],
-                        p[0] < p[1] ? "met" : "MISSED");
+            std::printf(
+                "   generation, %2d threads             %8.1f ms  %.2fx fd (goal < 1: %s)\n",
+                wegnetz::WalkSettings{}.threads, p[0] * 1e3, p[0] / p[1],
+                p[0] < p[1] ? "met" : "MISSED");
         }
     }
 
