@@ -53,6 +53,20 @@ mode_t modeOf(int flags, va_list ap) {
     return (flags & (O_CREAT | O_TMPFILE)) ? va_arg(ap, mode_t) : 0;
 }
 
+// The open calls take a mode after the flags only when they may create a file.
+#define WEGNETZ_MODE_ARGUMENT(flags, mode)  \
+    mode_t mode = 0;                        \
+    do {                                    \
+        va_list ap;                         \
+        va_start(ap, flags);                \
+        mode = modeOf(flags, ap);           \
+        va_end(ap);                         \
+    } while (false)
+
+void waitIfDirectory(int flags) {
+    if (flags & O_DIRECTORY) roundTrip();
+}
+
 using OpenAt = int (*)(int, const char*, int, ...);
 using Open = int (*)(const char*, int, ...);
 
@@ -68,41 +82,29 @@ DIR* opendir(const char* name) {
 
 int openat(int dir, const char* path, int flags, ...) {
     static const auto real = next<OpenAt>("openat");
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = modeOf(flags, ap);
-    va_end(ap);
-    if (flags & O_DIRECTORY) roundTrip();
+    WEGNETZ_MODE_ARGUMENT(flags, mode);
+    waitIfDirectory(flags);
     return real(dir, path, flags, mode);
 }
 
 int openat64(int dir, const char* path, int flags, ...) {
     static const auto real = next<OpenAt>("openat64");
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = modeOf(flags, ap);
-    va_end(ap);
-    if (flags & O_DIRECTORY) roundTrip();
+    WEGNETZ_MODE_ARGUMENT(flags, mode);
+    waitIfDirectory(flags);
     return real(dir, path, flags, mode);
 }
 
 int open(const char* path, int flags, ...) {
     static const auto real = next<Open>("open");
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = modeOf(flags, ap);
-    va_end(ap);
-    if (flags & O_DIRECTORY) roundTrip();
+    WEGNETZ_MODE_ARGUMENT(flags, mode);
+    waitIfDirectory(flags);
     return real(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
     static const auto real = next<Open>("open64");
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = modeOf(flags, ap);
-    va_end(ap);
-    if (flags & O_DIRECTORY) roundTrip();
+    WEGNETZ_MODE_ARGUMENT(flags, mode);
+    waitIfDirectory(flags);
     return real(path, flags, mode);
 }
 }
