@@ -2,89 +2,32 @@
 
 #include <algorithm>
 
-#include "core/forms/about_texts.h"
-#include "core/os/shell.h"
 #include "win32/dpi.h"
 #include "win32/list_views.h"
 #include "win32/pictures.h"
 
 namespace wegnetz::win32 {
 
-namespace ids = form2_ids;
-
 namespace {
 
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-constexpr COLORREF kLinkBlue = RGB(0, 0, 255);
 
-struct Spec {
-    int id;
-    const wchar_t* cls;
-    DWORD style;
-    DWORD exStyle;
-    int left, top, width, height;
-};
-
-constexpr DWORD kLabel = SS_LEFT | SS_NOPREFIX;
-constexpr Spec kControls[] = {
-    {ids::Label1, L"STATIC", kLabel, 0, 240, 120, 2895, 495},
-    {ids::Label2, L"STATIC", kLabel, 0, 240, 480, 2895, 495},
-    {ids::Picture1, L"STATIC", SS_OWNERDRAW, 0, 3000, 0, 1575, 1215},
-    {ids::Label6, L"STATIC", kLabel, 0, 240, 1200, 855, 255},
-    {ids::Text1, L"EDIT", ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE,
-     180, 1440, 5055, 1335},
-    {ids::Label3, L"STATIC", kLabel, 0, 3360, 2880, 1815, 255},
-    {ids::Label4, L"STATIC", kLabel, 0, 3360, 3120, 1815, 255},
-    {ids::Label5, L"STATIC", kLabel | SS_NOTIFY, 0, 840, 3420, 4395, 255},
-    {ids::Command1, L"BUTTON", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 2280, 3720, 1335, 375},
-};
-
-const char* textOf(int id) {
-    switch (id) {
-        case ids::Label1:
-            return about::kTitle;
-        case ids::Label2:
-            return about::kSubtitle;
-        case ids::Label6:
-            return about::kDetailsLabel;
-        case ids::Text1:
-            return about::kDetails;  // the edit box keeps lines apart by CR LF, as the text does
-        case ids::Label3:
-            return about::kAuthor;
-        case ids::Label4:
-            return about::kContact;
-        case ids::Label5:
-            return about::kHomePage;
-        case ids::Command1:
-            return "OK";
-        default:
-            return "";
-    }
-}
-
-std::int32_t systemShell(const std::string& path, std::int32_t windowStyle,
-                         const std::string& operation) {
-    // On Windows there always is a shell; the value of "file not found" otherwise.
-    return shellExecute(operation, path, windowStyle).value_or(2);
-}
+const layout::Window& window() { return layout::kForm2; }
 
 }  // namespace
 
-Form2Window::Form2Window() : shell_(systemShell) {
-    white_ = ::CreateSolidBrush(RGB(255, 255, 255));
-}
+Form2View::Form2View(Form2& form) : form_(form), controls_(window()) {}
 
-Form2Window::~Form2Window() {
+Form2View::~Form2View() {
     if (hwnd_) {
+        // Gone with the object: the dialog is no longer loaded.
         ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         ::DestroyWindow(hwnd_);
+        form_.Form_Unload();
     }
-    for (HGDIOBJ o : {static_cast<HGDIOBJ>(font_), static_cast<HGDIOBJ>(titleFont_),
-                      static_cast<HGDIOBJ>(linkFont_), static_cast<HGDIOBJ>(white_)})
-        if (o) ::DeleteObject(o);
 }
 
-void Form2Window::create() {
+bool Form2View::create() {
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
     static bool registered = false;
     if (!registered) {
@@ -93,145 +36,135 @@ void Form2Window::create() {
         wc.lpfnWndProc = windowProc;
         wc.hInstance = instance;
         wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
         wc.lpszClassName = kClassName;
-        wc.hIcon = picture(Picture::Info);
-        wc.hIconSm = picture(Picture::Info);
+        wc.hIcon = picture(pictureOf(window().icon));
+        wc.hIconSm = wc.hIcon;
         registered = ::RegisterClassExW(&wc) != 0;
     }
     // Where the window system places new windows; the size is set once the DPI is known.
-    hwnd_ = ::CreateWindowExW(0, kClassName, wideText(about::kCaption).c_str(), kStyle,
+    hwnd_ = ::CreateWindowExW(0, kClassName, wideText(window().caption).c_str(), kStyle,
                               CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance, this);
-    if (!hwnd_) return;
-    dpi_ = windowDpi(hwnd_);
-    font_ = createDialogFont(8, dpi_);
-    titleFont_ = createDialogFont(12, dpi_, true);
-    linkFont_ = createDialogFont(8.25, dpi_, false, true);
-    for (const Spec& s : kControls) {
-        HWND h = ::CreateWindowExW(
-            s.exStyle, s.cls, wideText(textOf(s.id)).c_str(), WS_CHILD | WS_VISIBLE | s.style,
-            px(s.left, dpi_), px(s.top, dpi_), px(s.width, dpi_), px(s.height, dpi_), hwnd_,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)), instance, nullptr);
-        HFONT f = s.id == ids::Label1 ? titleFont_ : s.id == ids::Label5 ? linkFont_ : font_;
-        ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
-    }
-    RECT outer{0, 0, px(kClientWidthTwips, dpi_), px(kClientHeightTwips, dpi_)};
-    ::AdjustWindowRectExForDpi(&outer, kStyle, FALSE, 0, dpi_);
+    if (!hwnd_) return false;
+    controls_.create(hwnd_);
+    const UINT dpi = controls_.dpi();
+    RECT outer{0, 0, px(window().clientWidth, dpi), px(window().clientHeight, dpi)};
+    ::AdjustWindowRectExForDpi(&outer, kStyle, FALSE, 0, dpi);
     ::SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
 }
 
-void Form2Window::load() {
-    if (hwnd_) return;
-    create();
-    if (!hwnd_) return;
-    const int target = Width();
-    setWidth(0);
-    ::ShowWindow(hwnd_, SW_SHOWNORMAL);
-    steps_ = 0;
-    int current = Width();
-    while (hwnd_ && current < target) {
-        setWidth(current + kStepTwips);
-        ::RedrawWindow(hwnd_, nullptr, nullptr,
-                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        sleepMilliseconds(kStepPauseMs);
-        ++steps_;
-        const int widened = Width();
-        // A window system that will not let the window grow any further would otherwise keep
-        // the dialog, and the whole program, in this loop for ever.
-        if (widened <= current) break;
-        current = widened;
-    }
-}
-
-void Form2Window::unload() {
-    if (hwnd_) ::DestroyWindow(hwnd_);
-}
-
-int Form2Window::Width() const {
+int Form2View::Width() const {
     RECT r{};
     if (!hwnd_ || !::GetWindowRect(hwnd_, &r)) return 0;
-    return ::MulDiv(r.right - r.left, 1440, static_cast<int>(dpi_));
+    return ::MulDiv(r.right - r.left, 1440, static_cast<int>(controls_.dpi()));
 }
 
-void Form2Window::setWidth(int twips) {
+void Form2View::setWidth(int twips) {
     if (!hwnd_) return;
     RECT r{};
     ::GetWindowRect(hwnd_, &r);
     // The window system keeps a window with a title bar at least at its minimum width.
-    ::SetWindowPos(hwnd_, nullptr, 0, 0, std::max(0, px(twips, dpi_)), r.bottom - r.top,
+    ::SetWindowPos(hwnd_, nullptr, 0, 0, std::max(0, px(twips, controls_.dpi())), r.bottom - r.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-int Form2Window::laidOutWidth() const {
-    RECT outer{0, 0, px(kClientWidthTwips, dpi_), px(kClientHeightTwips, dpi_)};
-    ::AdjustWindowRectExForDpi(&outer, kStyle, FALSE, 0, dpi_);
-    return ::MulDiv(outer.right - outer.left, 1440, static_cast<int>(dpi_));
+void Form2View::Show() {
+    if (hwnd_) ::ShowWindow(hwnd_, SW_SHOWNORMAL);
 }
 
-bool Form2Window::ShellExec(std::string Path, std::int32_t WindowStyle, std::string Operation) {
-    return shellSucceeded(shell_(Path, WindowStyle, Operation));
+void Form2View::Refresh() {
+    if (hwnd_)
+        ::RedrawWindow(hwnd_, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
-void Form2Window::Label5_Click() {
-    // The result is not shown: a link that cannot be opened leaves the dialog as it was.
-    (void)ShellExec(about::kHomePage, kShowNormal, "open");
+int Form2View::laidOutWidth() const {
+    const UINT dpi = controls_.dpi();
+    RECT outer{0, 0, px(window().clientWidth, dpi), px(window().clientHeight, dpi)};
+    ::AdjustWindowRectExForDpi(&outer, kStyle, FALSE, 0, dpi);
+    return ::MulDiv(outer.right - outer.left, 1440, static_cast<int>(dpi));
 }
 
-LRESULT Form2Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Form2View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_COMMAND:
-            if (LOWORD(wParam) == ids::Command1 && HIWORD(wParam) == BN_CLICKED) unload();
-            if (LOWORD(wParam) == ids::Label5 && HIWORD(wParam) == STN_CLICKED) Label5_Click();
+        case WM_COMMAND: {
+            // Buttons report BN_CLICKED, clickable labels STN_CLICKED; both are 0.
+            const layout::Control* row = controls_.rowOf(reinterpret_cast<HWND>(lParam));
+            if (!row || HIWORD(wParam) != BN_CLICKED) return 0;
+            const std::string_view name = row->name;
+            if (name == "Command1") form_.Command1_Click();
+            if (name == "Label5") form_.Label5_Click();
             return 0;
-        case WM_CTLCOLORSTATIC: {
-            // Every label is transparent over the white dialog; the link is blue.
-            HDC dc = reinterpret_cast<HDC>(wParam);
-            if (::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == ids::Label5)
-                ::SetTextColor(dc, kLinkBlue);
-            ::SetBkMode(dc, TRANSPARENT);
-            return reinterpret_cast<LRESULT>(white_);
         }
-        case WM_CTLCOLORBTN:
-            return reinterpret_cast<LRESULT>(white_);
-        case WM_DRAWITEM: {
-            const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            if (item.CtlID != ids::Picture1) break;
-            ::FillRect(item.hDC, &item.rcItem, white_);
-            // The illustration at its own size in the box's top-left corner, scaled with the DPI.
-            const SIZE size = pictureSize(Picture::Illustration);
-            const RECT where{0, 0, scaled(size.cx, dpi_), scaled(size.cy, dpi_)};
-            drawPicture(item.hDC, Picture::Illustration, where);
+        case WM_ERASEBKGND: {
+            RECT r;
+            ::GetClientRect(hwnd_, &r);
+            ::FillRect(reinterpret_cast<HDC>(wParam), &r, controls_.windowBackground());
             return TRUE;
         }
-        case WM_SETCURSOR:
-            if (reinterpret_cast<HWND>(wParam) == control(ids::Label5) &&
-                LOWORD(lParam) == HTCLIENT) {
-                ::SetCursor(pointer(Pointer::Exit));
-                return TRUE;
-            }
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN:
+            if (HBRUSH b = controls_.colours(reinterpret_cast<HWND>(lParam),
+                                             reinterpret_cast<HDC>(wParam)))
+                return reinterpret_cast<LRESULT>(b);
             break;
-        case WM_DESTROY: {
+        case WM_DRAWITEM:
+            if (controls_.draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+            break;
+        case WM_SETCURSOR:
+            if (LOWORD(lParam) == HTCLIENT && controls_.setPointer(reinterpret_cast<HWND>(wParam)))
+                return TRUE;
+            break;
+        case WM_DPICHANGED:
+            controls_.layOut(HIWORD(wParam));
+            return 0;
+        case WM_DESTROY:
             hwnd_ = nullptr;
+            // The close box, or Unload: the dialog is no longer loaded either way.
+            form_.Form_Unload();
             if (closed_) closed_();
             return 0;
-        }
         default:
             break;
     }
     return ::DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
-LRESULT CALLBACK Form2Window::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Form2View::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* self =
-            static_cast<Form2Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+            static_cast<Form2View*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         self->hwnd_ = hwnd;
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
-    auto* self = reinterpret_cast<Form2Window*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = reinterpret_cast<Form2View*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self || !self->hwnd_) return ::DefWindowProcW(hwnd, message, wParam, lParam);
     return self->handle(message, wParam, lParam);
+}
+
+// --- InfoDialog --------------------------------------------------------------------------------
+
+InfoDialog::InfoDialog() : form(*this) {}
+
+InfoDialog::~InfoDialog() { view_.reset(); }
+
+Form2Window& InfoDialog::loadWindow() {
+    // The window of an earlier load is gone; it was left to here, outside its own messages.
+    view_ = std::make_unique<Form2View>(form);
+    view_->setClosed([this] {
+        if (closed_) closed_();
+    });
+    view_->create();
+    return *view_;
+}
+
+void InfoDialog::activateWindow() {
+    if (Form2View* v = window()) ::SetForegroundWindow(v->hwnd());
+}
+
+void InfoDialog::unloadWindow() {
+    if (Form2View* v = window()) ::DestroyWindow(v->hwnd());
 }
 
 }  // namespace wegnetz::win32

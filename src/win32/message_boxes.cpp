@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/os/utf16_win32.h"
+#include "win32/dialog_template.h"
 
 namespace wegnetz::win32 {
 
@@ -17,38 +18,8 @@ struct Box {
 
 int scaled(int pixels, UINT dpi) { return ::MulDiv(pixels, static_cast<int>(dpi), 96); }
 
-// An empty dialog in the shell's dialog font; the box fills it in WM_INITDIALOG, where the
-// size of the text is known.
-std::vector<DWORD> emptyTemplate() {
-    std::vector<WORD> words;
-    auto dword = [&words](DWORD v) {
-        words.push_back(LOWORD(v));
-        words.push_back(HIWORD(v));
-    };
-    auto text = [&words](const wchar_t* s) {
-        for (; *s; ++s) words.push_back(static_cast<WORD>(*s));
-        words.push_back(0);
-    };
-    dword(DS_MODALFRAME | DS_SHELLFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU);  // style
-    dword(0);                                                                  // extended style
-    words.push_back(0);                                                        // no controls
-    for (int i = 0; i < 4; ++i) words.push_back(0);                            // x, y, cx, cy
-    words.push_back(0);                                                        // no menu
-    words.push_back(0);                                                        // standard class
-    text(MessageBoxes::kTitle);
-    words.push_back(8);  // points
-    text(L"MS Shell Dlg");
-    std::vector<DWORD> aligned((words.size() + 1) / 2, 0);
-    std::copy(words.begin(), words.end(), reinterpret_cast<WORD*>(aligned.data()));
-    return aligned;
-}
-
 HWND child(HWND dialog, const wchar_t* cls, const wchar_t* text, DWORD style, int id) {
-    HWND h = ::CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, dialog,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                               ::GetModuleHandleW(nullptr), nullptr);
-    ::SendMessageW(h, WM_SETFONT, ::SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
-    return h;
+    return dialogChild(dialog, cls, text, style, id);
 }
 
 void layOut(HWND dialog, const Box& box) {
@@ -112,23 +83,7 @@ void layOut(HWND dialog, const Box& box) {
         ::SetFocus(ok);
     }
 
-    // The outer size for that client area, centred over the owner (or the screen).
-    const DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(dialog, GWL_STYLE));
-    const DWORD exStyle = static_cast<DWORD>(::GetWindowLongPtrW(dialog, GWL_EXSTYLE));
-    RECT outer{0, 0, clientWidth, clientHeight};
-    ::AdjustWindowRectExForDpi(&outer, style, FALSE, exStyle, dpi);
-    const int width = outer.right - outer.left, height = outer.bottom - outer.top;
-    RECT around{};
-    HWND owner = ::GetWindow(dialog, GW_OWNER);
-    if (!owner || !::IsWindowVisible(owner) || !::GetWindowRect(owner, &around)) {
-        MONITORINFO info{};
-        info.cbSize = sizeof info;
-        ::GetMonitorInfoW(::MonitorFromWindow(dialog, MONITOR_DEFAULTTOPRIMARY), &info);
-        around = info.rcWork;
-    }
-    ::SetWindowPos(dialog, nullptr, (around.left + around.right - width) / 2,
-                   (around.top + around.bottom - height) / 2, width, height,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    centreDialog(dialog, clientWidth, clientHeight);
 }
 
 INT_PTR CALLBACK boxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -160,7 +115,9 @@ INT_PTR CALLBACK boxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 
 INT_PTR show(HWND owner, const Box& box) {
     if (owner && !::IsWindowVisible(owner)) owner = nullptr;
-    static const std::vector<DWORD> dialogTemplate = emptyTemplate();
+    // The title is the application's; the box can be moved but not resized.
+    static const std::vector<DWORD> dialogTemplate = emptyDialogTemplate(
+        DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, MessageBoxes::kTitle);
     return ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr),
                                      reinterpret_cast<LPCDLGTEMPLATEW>(dialogTemplate.data()),
                                      owner, boxProc, reinterpret_cast<LPARAM>(&box));

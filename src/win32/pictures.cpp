@@ -4,9 +4,7 @@
 
 namespace wegnetz::win32 {
 
-namespace {
-
-int resourceOf(Picture which) {
+int pictureResource(Picture which) {
     switch (which) {
         case Picture::Program:
             return WEGNETZ_ICON_PROGRAM;
@@ -30,6 +28,8 @@ int resourceOf(Picture which) {
     return 0;
 }
 
+namespace {
+
 constexpr int kPictures = 9;
 
 }  // namespace
@@ -43,8 +43,8 @@ HICON picture(Picture which) {
         tried[i] = true;
         // LR_DEFAULTSIZE off: the picture's own size (the first image of the file).
         loaded[i] = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr),
-                                                    MAKEINTRESOURCEW(resourceOf(which)), IMAGE_ICON,
-                                                    0, 0, LR_DEFAULTCOLOR));
+                                                    MAKEINTRESOURCEW(pictureResource(which)),
+                                                    IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
     }
     return loaded[i];
 }

@@ -19,6 +19,8 @@ enum class Picture {
 };
 enum class Pointer { Save, Exit };
 
+// The number of the picture's resource.
+int pictureResource(Picture which);
 // The picture at its own size; nullptr when the module carries no such resource.
 HICON picture(Picture which);
 // Its size in pixels as drawn in the file.

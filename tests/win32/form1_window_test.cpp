@@ -1,23 +1,26 @@
 // The main window on Windows: the real window, created in the test and sent real messages.
 #include "win32/form1_window.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/forms/form1.h"
+#include "core/forms/layout.h"
 #include "core/os/native_system.h"
 #include "support/fakes.h"
 #include "support/temp_tree.h"
 #include "win32/form2_window.h"
+#include "win32/layout_controls.h"
 #include "window_test_support.h"
 
 namespace wegnetz {
 namespace {
 
-namespace ids = win32::form1_ids;
 using testing::click;
 using testing::placeOf;
 using testing::textOf;
@@ -39,17 +42,19 @@ class Form1Window : public ::testing::Test {
         testing::pumpMessages();
     }
 
-    HWND at(int id) const { return window->control(id); }
-    void press(int id) { ::SendMessageW(at(id), BM_CLICK, 0, 0); }
+    HWND at(const char* name) const { return window->control(name); }
+    void press(const char* name) { ::SendMessageW(at(name), BM_CLICK, 0, 0); }
     // A click on a row of a list box, where the row is on screen.
-    void clickRow(int id, int row) {
+    void clickRow(const char* name, int row) {
         RECT r{};
-        ::SendMessageW(at(id), LB_GETITEMRECT, static_cast<WPARAM>(row),
+        ::SendMessageW(at(name), LB_GETITEMRECT, static_cast<WPARAM>(row),
                        reinterpret_cast<LPARAM>(&r));
-        click(at(id), {r.left + 3, (r.top + r.bottom) / 2});
+        click(at(name), {r.left + 3, (r.top + r.bottom) / 2});
     }
-    void menu(int first, int index) {
-        ::SendMessageW(window->hwnd(), WM_COMMAND, MAKEWPARAM(first + index, 0), 0);
+    // The menu item of the indexed array `array` ("dateis", "optionens", "info") chosen.
+    void menu(const char* array, int index) {
+        const int id = win32::menuItemId(layout::kForm1, array, index);
+        ::SendMessageW(window->hwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
     }
 
     testing::TempTree tree;
@@ -73,75 +78,97 @@ TEST_F(Form1Window, CaptionClientSizeAndFixedPlace) {
     EXPECT_EQ(origin.y, 129);
 }
 
-struct ControlCase {
+int pixels(int twips) { return (twips + 7) / 15; }
+
+// The tooltip the window shows over a control, "" when none.
+std::wstring tooltipOf(HWND window, HWND control) {
+    struct Search {
+        HWND owner;
+        HWND found = nullptr;
+    } search{window};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND w, LPARAM data) {
+            auto* s = reinterpret_cast<Search*>(data);
+            wchar_t cls[32] = {};
+            ::GetClassNameW(w, cls, 32);
+            if (::lstrcmpiW(cls, TOOLTIPS_CLASSW) == 0 && ::GetWindow(w, GW_OWNER) == s->owner)
+                s->found = w;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.found) return L"";
+    wchar_t text[512] = {};
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = ::GetParent(control);
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = text;
+    ::SendMessageW(search.found, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&tool));
+    return text;
+}
+
+// What a row asks of its control; an empty text where the control holds all of it.
+std::string mismatch(const layout::Window& layout, const layout::Control& c, HWND window, HWND h,
+                     const std::function<HWND(const char*)>& byName) {
+    const int id = win32::controlId(layout, c.name);
+    if (!h) return "missing";
+    if (::GetDlgCtrlID(h) != id) return "id " + std::to_string(::GetDlgCtrlID(h));
+    if (::GetParent(h) != (c.parent ? byName(c.parent) : window)) return "on another parent";
+    const RECT r = placeOf(h);
+    RECT want{pixels(c.left), pixels(c.top), pixels(c.left) + pixels(c.width),
+              pixels(c.top) + pixels(c.height)};
+    // A line's window covers the pixels of both its ends.
+    if (c.kind == layout::Kind::Line) ++want.right, ++want.bottom;
+    // A drop-down list's window is its closed field; its height is checked in pixels below.
+    if (c.kind == layout::Kind::DriveList) want.bottom = r.bottom;
+    if (r.left != want.left || r.top != want.top || r.right != want.right ||
+        r.bottom != want.bottom)
+        return "at " + std::to_string(r.left) + "," + std::to_string(r.top) + " to " +
+               std::to_string(r.right) + "," + std::to_string(r.bottom);
+    const bool hasText = c.kind == layout::Kind::Button || c.kind == layout::Kind::Label ||
+                         c.kind == layout::Kind::TextBox ||
+                         c.kind == layout::Kind::MultiLineTextBox;
+    if (hasText && textOf(h) != wide(c.caption)) return "caption";
+    if (*c.tooltip && tooltipOf(window, h) != wide(c.tooltip)) return "tooltip";
+    if (((::GetWindowLongPtrW(h, GWL_STYLE) & WS_VISIBLE) != 0) != c.visibleAtStart)
+        return "visibility";
+    return {};
+}
+
+TEST_F(Form1Window, EveryRowOfTheLayoutIsAControlOfItsIdAtItsPlace) {
+    for (const layout::Control& c : layout::kForm1.controls) {
+        HWND h = window->controls().byId(win32::controlId(layout::kForm1, c.name));
+        const std::string wrong =
+            mismatch(layout::kForm1, c, window->hwnd(), h, [this](const char* n) { return at(n); });
+        EXPECT_EQ(wrong, "") << c.name;
+    }
+}
+
+struct PlaceCase {
     const char* name;
-    int id;
     RECT place;  // in the parent's client area, pixels at 96 DPI
-    const wchar_t* caption;
-    bool visible;
 };
 
-TEST_F(Form1Window, ControlsStandAtTheirPlacesWithTheirCaptions) {
-    const ControlCase cases[] = {
-        {"Command1", ids::Command1, {360, 24, 489, 49}, L"2. Liste erstellen", true},
-        {"cmd_startpos",
-         ids::cmd_startpos,
-         {208, 24, 337, 49},
-         L"1. Startposition einstellen",
-         true},
-        {"cmd_einzel", ids::cmd_einzel, {8, 300, 109, 333}, L"Einzelnen Eintrag hinzufügen", true},
-        {"Command2", ids::Command2, {152, 300, 213, 333}, L"doppelte löschen", true},
-        {"cmd_del", ids::cmd_del, {216, 300, 277, 333}, L"Eintrag löschen", true},
-        {"cmd_saveplace",
-         ids::cmd_saveplace,
-         {296, 304, 413, 325},
-         L"wegnetz.lst Speicherort",
-         true},
-        {"cmd_okeinzel", ids::cmd_okeinzel, {456, 272, 485, 293}, L"ok.", false},
-        {"txt_einzelpfad", ids::txt_einzelpfad, {12, 272, 453, 291}, L"", false},
-        {"lblStatus", ids::lblStatus, {8, 336, 113, 353}, L"Status", true},
-        {"lblnumber", ids::lblnumber, {116, 336, 165, 353}, L"", true},
-        {"lbl_okornot", ids::lbl_okornot, {12, 32, 189, 53}, L"wegnetz.lst", true},
-        {"lbl_generierung", ids::lbl_generierung, {140, 4, 205, 25}, L"Generierung:", true},
-        {"Label4", ids::Label4, {8, 356, 501, 373}, nullptr, false},
-        {"frame_start", ids::frame_start, {176, 52, 341, 269}, nullptr, false},
-        {"Dateiauswahl", ids::Dateiauswahl, {4, 4, 197, 221}, nullptr, false},
-        {"List1", ids::List1, {12, 56, 489, 268}, nullptr, true},
-        {"img_save", ids::img_save, {428, 300, 459, 329}, nullptr, true},
-        {"img_Exit", ids::img_Exit, {464, 300, 496, 332}, nullptr, true},
-        {"img_pathnotvalid", ids::img_pathnotvalid, {116, 300, 148, 332}, nullptr, false},
-        {"cmd_okstartpos", ids::cmd_okstartpos, {8, 192, 145, 213}, L"ok", true},
-        {"Dir1", ids::Dir1, {8, 32, 145, 188}, nullptr, true},
-        {"lbl_exitstart", ids::lbl_exitstart, {144, 8, 161, 25}, L"X", true},
-        {"cmd_hier", ids::cmd_hier, {28, 192, 169, 209}, L"speichern", false},
-        {"File_file", ids::File_file, {8, 192, 185, 211}, nullptr, true},
-        {"Dir_file", ids::Dir_file, {8, 48, 185, 189}, nullptr, true},
-        {"Label5", ids::Label5, {24, 0, 161, 17}, L"+++ wegnetz.lst Browser +++", true},
-        {"lbl_X", ids::lbl_X, {176, 0, 193, 17}, L"X", true},
+TEST_F(Form1Window, SomeControlsInPixels) {
+    const PlaceCase cases[] = {
+        {"Command1", {360, 24, 489, 49}},     {"cmd_einzel", {8, 300, 109, 333}},
+        {"List1", {12, 56, 489, 268}},        {"lblStatus", {8, 336, 113, 353}},
+        {"Label4", {8, 356, 501, 373}},       {"cmd_hier", {28, 192, 169, 209}},
+        {"lbl_exitstart", {144, 8, 161, 25}}, {"Line9", {132, 0, 493, 1}},
+        {"Line12", {492, 0, 493, 53}},
     };
-    for (const ControlCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        HWND h = at(c.id);
-        ASSERT_NE(h, nullptr);
-        EXPECT_EQ(::GetDlgCtrlID(h), c.id);
-        const RECT r = placeOf(h);
-        EXPECT_EQ(r.left, c.place.left);
-        EXPECT_EQ(r.top, c.place.top);
-        EXPECT_EQ(r.right, c.place.right);
-        EXPECT_EQ(r.bottom, c.place.bottom);
-        if (c.caption) {
-            EXPECT_EQ(textOf(h), c.caption);
-        }
-        // Within its own parent: a panel's controls show whenever the panel does.
-        EXPECT_EQ((::GetWindowLongPtrW(h, GWL_STYLE) & WS_VISIBLE) != 0, c.visible);
+    for (const PlaceCase& c : cases) {
+        const RECT r = placeOf(at(c.name));
+        EXPECT_EQ(r.left, c.place.left) << c.name;
+        EXPECT_EQ(r.top, c.place.top) << c.name;
+        EXPECT_EQ(r.right, c.place.right) << c.name;
+        EXPECT_EQ(r.bottom, c.place.bottom) << c.name;
     }
-    // The drive lists' closed fields stand at their places; their height is the field's.
-    for (int id : {ids::Drive1, ids::Drive_file}) {
-        const RECT r = placeOf(at(id));
-        EXPECT_EQ(r.left, 8);
-        EXPECT_EQ(r.top, id == ids::Drive1 ? 8 : 24);
-        EXPECT_EQ(r.right - r.left, id == ids::Drive1 ? 137 : 177);
-        EXPECT_NEAR(r.bottom - r.top, 21, 2);
+    // A drop-down list's window is its closed field, as high as the layout gives it.
+    for (const char* name : {"Drive1", "Drive_file"}) {
+        const RECT r = placeOf(at(name));
+        EXPECT_NEAR(r.bottom - r.top, 21, 2) << name;
     }
 }
 
@@ -169,49 +196,51 @@ TEST_F(Form1Window, MenuBarCaptions) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(caption(d, i), datei[static_cast<std::size_t>(i)]);
         EXPECT_EQ(caption(o, i), optionen[static_cast<std::size_t>(i)]);
-        EXPECT_EQ(static_cast<int>(::GetMenuItemID(d, i)), ids::kDateisFirst + i);
-        EXPECT_EQ(static_cast<int>(::GetMenuItemID(o, i)), ids::kOptionensFirst + i);
+        EXPECT_EQ(static_cast<int>(::GetMenuItemID(d, i)),
+                  win32::menuItemId(layout::kForm1, "dateis", i));
+        EXPECT_EQ(static_cast<int>(::GetMenuItemID(o, i)),
+                  win32::menuItemId(layout::kForm1, "optionens", i));
     }
 }
 
 TEST_F(Form1Window, MenuItemsDispatchByIndexAndOtherIndexesDoNothing) {
     for (int index : {-1, 4, 7, -20}) {
         SCOPED_TRACE(index);
-        menu(ids::kDateisFirst, index);
-        menu(ids::kOptionensFirst, index);
-        EXPECT_FALSE(::IsWindowVisible(at(ids::frame_start)));
-        EXPECT_FALSE(::IsWindowVisible(at(ids::Dateiauswahl)));
-        EXPECT_EQ(textOf(at(ids::lblStatus)), L"Status");
+        menu("dateis", index);
+        menu("optionens", index);
+        EXPECT_FALSE(::IsWindowVisible(at("frame_start")));
+        EXPECT_FALSE(::IsWindowVisible(at("Dateiauswahl")));
+        EXPECT_EQ(textOf(at("lblStatus")), L"Status");
         EXPECT_EQ(::IsWindow(window->hwnd()), TRUE);
         EXPECT_TRUE(dialogs.shown.empty());
     }
-    menu(ids::kOptionensFirst, 0);
-    EXPECT_TRUE(::IsWindowVisible(at(ids::frame_start)));
-    menu(ids::kDateisFirst, 2);  // save-location mode
-    EXPECT_TRUE(::IsWindowVisible(at(ids::Dateiauswahl)));
-    EXPECT_TRUE(::IsWindowVisible(at(ids::cmd_hier)));
-    EXPECT_FALSE(::IsWindowVisible(at(ids::File_file)));
-    menu(ids::kDateisFirst, 0);  // open mode
-    EXPECT_FALSE(::IsWindowVisible(at(ids::cmd_hier)));
-    EXPECT_TRUE(::IsWindowVisible(at(ids::File_file)));
-    menu(ids::kOptionensFirst, 3);
-    EXPECT_EQ(textOf(at(ids::lblStatus)), L"kein Inhalt");
+    menu("optionens", 0);
+    EXPECT_TRUE(::IsWindowVisible(at("frame_start")));
+    menu("dateis", 2);  // save-location mode
+    EXPECT_TRUE(::IsWindowVisible(at("Dateiauswahl")));
+    EXPECT_TRUE(::IsWindowVisible(at("cmd_hier")));
+    EXPECT_FALSE(::IsWindowVisible(at("File_file")));
+    menu("dateis", 0);  // open mode
+    EXPECT_FALSE(::IsWindowVisible(at("cmd_hier")));
+    EXPECT_TRUE(::IsWindowVisible(at("File_file")));
+    menu("optionens", 3);
+    EXPECT_EQ(textOf(at("lblStatus")), L"kein Inhalt");
 }
 
 TEST_F(Form1Window, InfoOpensTheDialogOnceAndExitClosesBothWindows) {
-    menu(ids::kInfoFirst, 0);
-    win32::Form2Window* info = window->infoDialog();
+    menu("info", 0);
+    win32::Form2View* info = window->infoDialog().window();
     ASSERT_NE(info, nullptr);
     HWND dialog = info->hwnd();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(::IsWindowVisible(dialog));
     EXPECT_EQ(textOf(dialog), L"INFO");
     // A second "INFO" opens no second dialog.
-    menu(ids::kInfoFirst, 0);
-    EXPECT_EQ(window->infoDialog()->hwnd(), dialog);
+    menu("info", 0);
+    EXPECT_EQ(window->infoDialog().window()->hwnd(), dialog);
 
     dialogs.answers = {false};
-    click(at(ids::img_Exit), {5, 5});
+    click(at("img_Exit"), {5, 5});
     EXPECT_FALSE(::IsWindow(dialog));
     EXPECT_FALSE(::IsWindow(window->hwnd()));
     EXPECT_EQ(lastClosed, 1);
@@ -222,14 +251,14 @@ TEST_F(Form1Window, InfoOpensTheDialogOnceAndExitClosesBothWindows) {
 }
 
 TEST_F(Form1Window, ClosingWithAnOpenInfoDialogEndsOnlyWhenItCloses) {
-    menu(ids::kInfoFirst, 0);
-    HWND dialog = window->infoDialog()->hwnd();
+    menu("info", 0);
+    HWND dialog = window->infoDialog().window()->hwnd();
     dialogs.answers = {false};
     ::SendMessageW(window->hwnd(), WM_CLOSE, 0, 0);
     EXPECT_FALSE(::IsWindow(window->hwnd()));
     EXPECT_TRUE(::IsWindow(dialog));
     EXPECT_EQ(lastClosed, 0);
-    ::SendMessageW(window->infoDialog()->control(win32::form2_ids::Command1), BM_CLICK, 0, 0);
+    ::SendMessageW(window->infoDialog().window()->control("Command1"), BM_CLICK, 0, 0);
     EXPECT_FALSE(::IsWindow(dialog));
     EXPECT_EQ(lastClosed, 1);
 }
@@ -240,12 +269,12 @@ TEST_F(Form1Window, GenerateFillsTheListAndTheStatus) {
     tree.mkdirs("start/C");
     ASSERT_TRUE(form->Dir1.setPath(tree.path("start")));
     window->sync();
-    press(ids::Command1);
+    click(at("Command1"), {10, 10});
     const std::vector<std::string> expected = {tree.path("start/a"), tree.path("start/b"),
                                                tree.path("start/C"), tree.path("start/b/deep")};
     EXPECT_EQ(form->List1.items(), expected);
-    EXPECT_EQ(::SendMessageW(at(ids::List1), LB_GETCOUNT, 0, 0), 4);
-    EXPECT_EQ(textOf(at(ids::lblStatus)), L"Total: 4");
+    EXPECT_EQ(::SendMessageW(at("List1"), LB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(textOf(at("lblStatus")), L"Total: 4");
     EXPECT_EQ(form->Dir1.Path(), tree.path("start"));
 }
 
@@ -256,29 +285,29 @@ TEST_F(Form1Window, AClickOnAnEntryCountsAndTheFocusDoesNot) {
     form->List1.AddItem("C:\\");
     window->sync();
 
-    ::SetFocus(at(ids::Command1));
-    ::SetFocus(at(ids::List1));
+    ::SetFocus(at("Command1"));
+    ::SetFocus(at("List1"));
     testing::pumpMessages();
-    EXPECT_EQ(textOf(at(ids::lblnumber)), L"");
-    EXPECT_EQ(textOf(at(ids::lblStatus)), L"Status");
+    EXPECT_EQ(textOf(at("lblnumber")), L"");
+    EXPECT_EQ(textOf(at("lblStatus")), L"Status");
 
-    clickRow(ids::List1, 1);
-    EXPECT_EQ(textOf(at(ids::lblnumber)), L"1");
-    EXPECT_EQ(textOf(at(ids::lblStatus)), L"existiert nicht !");
-    EXPECT_TRUE(::IsWindowVisible(at(ids::img_pathnotvalid)));
+    clickRow("List1", 1);
+    EXPECT_EQ(textOf(at("lblnumber")), L"1");
+    EXPECT_EQ(textOf(at("lblStatus")), L"existiert nicht !");
+    EXPECT_TRUE(::IsWindowVisible(at("img_pathnotvalid")));
 
-    clickRow(ids::List1, 0);
-    EXPECT_EQ(textOf(at(ids::lblnumber)), L"0");
-    EXPECT_EQ(textOf(at(ids::lblStatus)), L"ok.");
-    EXPECT_FALSE(::IsWindowVisible(at(ids::img_pathnotvalid)));
+    clickRow("List1", 0);
+    EXPECT_EQ(textOf(at("lblnumber")), L"0");
+    EXPECT_EQ(textOf(at("lblStatus")), L"ok.");
+    EXPECT_FALSE(::IsWindowVisible(at("img_pathnotvalid")));
 
     // The arrow keys select as a click does.
-    ::SendMessageW(at(ids::List1), WM_KEYDOWN, VK_DOWN, 0);
-    EXPECT_EQ(textOf(at(ids::lblnumber)), L"1");
+    ::SendMessageW(at("List1"), WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(textOf(at("lblnumber")), L"1");
 
     // "Eintrag löschen" deletes the entry whose index is shown.
-    press(ids::cmd_del);
-    EXPECT_EQ(::SendMessageW(at(ids::List1), LB_GETCOUNT, 0, 0), 2);
+    press("cmd_del");
+    EXPECT_EQ(::SendMessageW(at("List1"), LB_GETCOUNT, 0, 0), 2);
     EXPECT_EQ(form->List1.List(1), "C:\\");
 }
 
@@ -289,45 +318,69 @@ TEST_F(Form1Window, TheSaveImageWritesTheListFileByteForByte) {
     form->List1.AddItem("");
     form->List1.AddItem("  mit Leerzeichen ");
     window->sync();
-    click(at(ids::img_save), {5, 5});
+    click(at("img_save"), {5, 5});
     EXPECT_EQ(tree.readFile("out/wegnetz.lst"),
               "C:\\Projekte\\Geh\xE4use\r\n\r\n  mit Leerzeichen \r\n");
-    EXPECT_EQ(textOf(at(ids::lblStatus)), L"file saved");
+    EXPECT_EQ(textOf(at("lblStatus")), L"file saved");
 }
 
 TEST_F(Form1Window, TypedEntryIsAppended) {
-    press(ids::cmd_einzel);
-    EXPECT_TRUE(::IsWindowVisible(at(ids::txt_einzelpfad)));
-    EXPECT_TRUE(::IsWindowVisible(at(ids::cmd_okeinzel)));
-    ::SetWindowTextW(at(ids::txt_einzelpfad), L" D:\\Bibliothek & Teile ");
-    press(ids::cmd_okeinzel);
-    EXPECT_FALSE(::IsWindowVisible(at(ids::txt_einzelpfad)));
+    press("cmd_einzel");
+    EXPECT_TRUE(::IsWindowVisible(at("txt_einzelpfad")));
+    EXPECT_TRUE(::IsWindowVisible(at("cmd_okeinzel")));
+    ::SetWindowTextW(at("txt_einzelpfad"), L" D:\\Bibliothek & Teile ");
+    press("cmd_okeinzel");
+    EXPECT_FALSE(::IsWindowVisible(at("txt_einzelpfad")));
     ASSERT_EQ(form->List1.ListCount(), 1);
     EXPECT_EQ(form->List1.List(0), " D:\\Bibliothek & Teile ");
 }
 
-TEST_F(Form1Window, TabPassesOverHiddenControls) {
-    ::SetFocus(at(ids::List1));
-    std::vector<int> visited;
+// The name of the control that has the focus.
+std::string focusName(const win32::LayoutControls& controls) {
+    const layout::Control* row = controls.rowOf(::GetFocus());
+    return row ? row->name : "(none)";
+}
+
+TEST_F(Form1Window, TabFollowsTheTabIndexesPassingOverHiddenControls) {
+    ::SetFocus(at("List1"));
+    std::vector<std::string> visited;
     for (int i = 0; i < 7; ++i) {
         ::SendMessageW(::GetFocus(), WM_KEYDOWN, VK_TAB, 0);
-        visited.push_back(::GetDlgCtrlID(::GetFocus()));
+        visited.push_back(focusName(window->controls()));
     }
-    const std::vector<int> expected = {ids::Command1, ids::cmd_startpos, ids::cmd_saveplace,
-                                       ids::cmd_del,  ids::Command2,     ids::cmd_einzel,
-                                       ids::List1};
+    const std::vector<std::string> expected = {
+        "Command1", "cmd_startpos", "cmd_saveplace", "cmd_del", "Command2", "cmd_einzel", "List1"};
     EXPECT_EQ(visited, expected);
-    press(ids::cmd_startpos);
-    ::SetFocus(at(ids::cmd_startpos));
+    // Shift+Tab goes back.
+    ::SetFocus(at("cmd_del"));
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_SHIFT] = 0x80;
+    ::SetKeyboardState(keys);
     ::SendMessageW(::GetFocus(), WM_KEYDOWN, VK_TAB, 0);
-    EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), ids::Drive1);
+    keys[VK_SHIFT] = 0;
+    ::SetKeyboardState(keys);
+    EXPECT_EQ(focusName(window->controls()), "cmd_saveplace");
+
+    // Both panels open: their controls take their places in the order.
+    press("cmd_startpos");
+    menu("dateis", DateisIndex::kOpen);
+    ::SetFocus(at("cmd_startpos"));
+    visited.clear();
+    for (int i = 0; i < 6; ++i) {
+        ::SendMessageW(::GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+        visited.push_back(focusName(window->controls()));
+    }
+    const std::vector<std::string> withPanels = {"Drive_file", "Dir_file", "File_file",
+                                                 "Drive1",     "Dir1",     "cmd_saveplace"};
+    EXPECT_EQ(visited, withPanels);
 }
 
 TEST_F(Form1Window, OpeningAFolderInTheStartPanelMovesTheStartDirectory) {
     tree.mkdirs("lib/teile");
     ASSERT_TRUE(form->Dir1.setPath(tree.path("lib")));
-    press(ids::cmd_startpos);
-    HWND dir = at(ids::Dir1);
+    press("cmd_startpos");
+    HWND dir = at("Dir1");
     const auto rows = static_cast<int>(::SendMessageW(dir, LB_GETCOUNT, 0, 0));
     ASSERT_GE(rows, 2);
     // The last row is the subdirectory, below the open folders of the path.
@@ -338,9 +391,9 @@ TEST_F(Form1Window, OpeningAFolderInTheStartPanelMovesTheStartDirectory) {
     ::SendMessageW(dir, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.left + 3, r.top + 2));
     ::SendMessageW(dir, WM_LBUTTONUP, 0, MAKELPARAM(r.left + 3, r.top + 2));
     EXPECT_EQ(form->Dir1.Path(), tree.path("lib/teile"));
-    press(ids::cmd_okstartpos);
-    EXPECT_EQ(textOf(at(ids::lbl_suchstartpos)), wide(tree.path("lib/teile")));
-    EXPECT_FALSE(::IsWindowVisible(at(ids::frame_start)));
+    press("cmd_okstartpos");
+    EXPECT_EQ(textOf(at("lbl_suchstartpos")), wide(tree.path("lib/teile")));
+    EXPECT_FALSE(::IsWindowVisible(at("frame_start")));
 }
 
 }  // namespace
