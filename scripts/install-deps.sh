@@ -5,8 +5,10 @@ set -eu
 packages="cmake g++ make ninja-build pkg-config qt6-base-dev googletest libgtest-dev \
 fonts-dejavu-core fonts-dejavu-extra xvfb xauth imagemagick"
 if [ "${1:-}" != "--no-windows" ]; then
-    # The Windows cross build and Wine; clang with its runtime for the fuzzers (scripts/fuzz.sh).
-    packages="$packages g++-mingw-w64-x86-64-posix wine wine64 locales clang libclang-rt-14-dev"
+    # The Windows cross build and Wine (with Wine's own fonts, "MS Sans Serif" among them, or
+    # the window shows in a stand-in font too wide for its captions); clang with its runtime for
+    # the fuzzers (scripts/fuzz.sh).
+    packages="$packages g++-mingw-w64-x86-64-posix wine wine64 fonts-wine locales clang libclang-rt-14-dev"
 fi
 missing=""
 for p in $packages; do

@@ -185,7 +185,9 @@ HWND LayoutControls::createCommon(const Control& c, HWND parent, int id, DWORD s
     const DWORD border = c.bordered ? WS_EX_STATICEDGE : 0;
     switch (c.kind) {
         case Kind::Button:
-            return make(0, L"BUTTON", caption, WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE);
+            // Drawn here, so that a caption wraps at word breaks to the button's width and
+            // stands in its middle, as the layout's two-line buttons need.
+            return make(0, L"BUTTON", caption, WS_TABSTOP | BS_OWNERDRAW);
         case Kind::Label:
             return make(border, L"STATIC", caption, labelStyle(c));
         case Kind::TextBox:
@@ -196,7 +198,7 @@ HWND LayoutControls::createCommon(const Control& c, HWND parent, int id, DWORD s
                         WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL);
         case Kind::Panel:
             // The caption is the panel's name for the system; it is not drawn.
-            return make(WS_EX_CONTROLPARENT, kPanelClass, caption, WS_CLIPCHILDREN);
+            return make(WS_EX_CONTROLPARENT, kPanelClass, caption, 0);
         case Kind::Line:
             return make(0, kLineClass, L"", 0);
         case Kind::Image:
@@ -310,6 +312,7 @@ void LayoutControls::layOut(UINT dpi) {
                        SWP_NOZORDER | SWP_NOACTIVATE);
         ::SendMessageW(b.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(b.font ? b.font : dialogFont_),
                        FALSE);
+        if (c.kind == Kind::Label && c.transparent) clipToText(b);
     }
     if (tooltip_) {
         ::SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont_), FALSE);
@@ -405,8 +408,10 @@ HBRUSH LayoutControls::colours(HWND control, HDC dc) const {
     switch (row->kind) {
         case Kind::Label:
             if (row->transparent) {
+                // Only the text is drawn: what lies below shows through (the window or panel
+                // paints it, as no window clips its children away).
                 ::SetBkMode(dc, TRANSPARENT);
-                return brush(surface);
+                return static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));
             }
             [[fallthrough]];
         case Kind::Image:
@@ -425,8 +430,77 @@ HBRUSH LayoutControls::colours(HWND control, HDC dc) const {
     }
 }
 
+void LayoutControls::drawButton(const DRAWITEMSTRUCT& item) const {
+    HDC dc = item.hDC;
+    RECT r = item.rcItem;
+    const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+    const bool focused = (item.itemState & ODS_FOCUS) != 0;
+    // The button with the focus has the dark frame of the classic default button.
+    if (focused) {
+        ::FrameRect(dc, &r, ::GetSysColorBrush(COLOR_WINDOWFRAME));
+        ::InflateRect(&r, -1, -1);
+    }
+    ::DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
+
+    std::wstring caption(static_cast<std::size_t>(::GetWindowTextLengthW(item.hwndItem)) + 1,
+                         L'\0');
+    caption.resize(static_cast<std::size_t>(
+        ::GetWindowTextW(item.hwndItem, caption.data(), static_cast<int>(caption.size()))));
+    HGDIOBJ oldFont = ::SelectObject(
+        dc, reinterpret_cast<HFONT>(::SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+    RECT text = item.rcItem;
+    ::InflateRect(&text, -scaled(3, dpi_), -scaled(2, dpi_));
+    constexpr UINT kFormat = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
+    RECT measured = text;
+    ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &measured,
+                kFormat | DT_CALCRECT);
+    // In the middle of the height; a caption higher than the button keeps its first lines.
+    const int spare = (text.bottom - text.top) - (measured.bottom - measured.top);
+    if (spare > 0) text.top += spare / 2;
+    if (pressed) ::OffsetRect(&text, 1, 1);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc,
+                   ::GetSysColor((item.itemState & ODS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+    ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, kFormat);
+    ::SelectObject(dc, oldFont);
+    if (focused) {
+        RECT f = item.rcItem;
+        ::InflateRect(&f, -scaled(4, dpi_), -scaled(4, dpi_));
+        ::DrawFocusRect(dc, &f);
+    }
+}
+
+void LayoutControls::clipToText(const Built& b) const {
+    // A transparent label covers only its text, so that whatever lies below the rest of its
+    // box (another label, the parent's background) shows there.
+    const Control& c = *b.row;
+    RECT box{0, 0, px(c.width, dpi_), px(c.height, dpi_)};
+    const std::wstring text = wideText(c.caption);
+    HDC dc = ::GetDC(b.hwnd);
+    HGDIOBJ old = ::SelectObject(dc, b.font ? b.font : dialogFont_);
+    RECT measured = box;
+    UINT format = DT_NOPREFIX | DT_CALCRECT | DT_EXPANDTABS;
+    if (c.align == layout::Align::TopLeft && c.wraps) format |= DT_WORDBREAK;
+    if (c.align != layout::Align::TopLeft) format |= DT_SINGLELINE;
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured, format);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(b.hwnd, dc);
+    const int w = std::min<int>(measured.right - measured.left, box.right);
+    const int h = std::min<int>(measured.bottom - measured.top, box.bottom);
+    RECT shown{0, 0, w, h};
+    if (c.align == layout::Align::Centre) ::OffsetRect(&shown, (box.right - w) / 2, 0);
+    if (c.align != layout::Align::TopLeft) ::OffsetRect(&shown, 0, (box.bottom - h) / 2);
+    // One pixel more on every side: the text's antialiasing and underline stay inside.
+    ::InflateRect(&shown, 1, 1);
+    ::SetWindowRgn(b.hwnd, ::CreateRectRgnIndirect(&shown), TRUE);
+}
+
 bool LayoutControls::draw(const DRAWITEMSTRUCT& item) const {
     const Control* row = rowOf(static_cast<int>(item.CtlID));
+    if (row && row->kind == Kind::Button && item.CtlType == ODT_BUTTON) {
+        drawButton(item);
+        return true;
+    }
     if (!row || (row->kind != Kind::Image && row->kind != Kind::PictureBox)) return false;
     const COLORREF back = row->background.given() ? colourOf(row->background, COLOR_BTNFACE)
                                                   : surfaceColour(row->parent);

@@ -94,6 +94,8 @@ class LayoutControls {
     static LRESULT CALLBACK lineProc(HWND, UINT, WPARAM, LPARAM);
     static LRESULT CALLBACK keysProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     HWND createCommon(const layout::Control& row, HWND parent, int id, DWORD style) const;
+    void drawButton(const DRAWITEMSTRUCT& item) const;
+    void clipToText(const Built& built) const;
     HBRUSH brush(COLORREF colour) const;
     COLORREF surfaceColour(const char* panel) const;
     void freeFonts();

@@ -1,0 +1,88 @@
+// Shows the Windows program's windows in the states the screenshots need, one after another:
+// the window alone, with both panels, the file panel in save mode, with the info dialog. After
+// each it writes NAME.ready into the folder given and waits, its windows painted, until the
+// script that takes the picture removes the file. Started by scripts/screenshots-windows.sh
+// under Wine on an X server.
+#include <windows.h>
+// windows.h first: commctrl.h relies on its types.
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "core/forms/form1.h"
+#include "core/os/native_system.h"
+#include "support/fakes.h"
+#include "win32/form1_window.h"
+#include "win32/message_boxes.h"
+
+namespace {
+
+void pumpFor(DWORD ms) {
+    const ULONGLONG end = ::GetTickCount64() + ms;
+    while (::GetTickCount64() < end) {
+        MSG m;
+        while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&m);
+            ::DispatchMessageW(&m);
+        }
+        ::Sleep(10);
+    }
+}
+
+// Says the windows stand as wanted and waits until the picture is taken.
+bool shown(const std::wstring& folder, const wchar_t* name) {
+    pumpFor(600);
+    const std::wstring ready = folder + L"\\" + name + L".ready";
+    HANDLE f = ::CreateFileW(ready.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    ::CloseHandle(f);
+    const ULONGLONG limit = ::GetTickCount64() + 60000;
+    while (::GetFileAttributesW(ready.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        if (::GetTickCount64() > limit) return false;
+        pumpFor(50);
+    }
+    return true;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    int argc = 0;
+    wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    const std::wstring folder = argc > 1 ? argv[1] : L".";
+
+    wegnetz::NativeSystem os;
+    wegnetz::win32::MessageBoxes dialogs;
+    wegnetz::testing::MemorySettings settings;
+    wegnetz::Form1 form(os, dialogs, settings);
+    wegnetz::win32::Form1Window window(form);
+    if (!window.create()) return 1;
+    dialogs.setOwner(window.hwnd());
+    form.Form_Load();
+    window.sync();
+    window.show();
+
+    bool ok = shown(folder, L"main_window");
+
+    form.Command1_Click();
+    form.cmd_startpos_Click();
+    form.dateis_Click(wegnetz::DateisIndex::kOpen);
+    window.sync();
+    ok = shown(folder, L"main_window_panels") && ok;
+
+    form.lbl_X_Click();
+    form.lbl_exitstart_Click();
+    form.cmd_einzel_Click();
+    form.cmd_saveplace_Click();
+    window.sync();
+    ok = shown(folder, L"main_window_save_mode") && ok;
+
+    form.info_Click(0);
+    window.sync();
+    ok = shown(folder, L"info_dialog") && ok;
+    return ok ? 0 : 1;
+}
