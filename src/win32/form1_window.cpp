@@ -422,6 +422,7 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case WM_DESTROY:
+            controls_.windowDestroyed();
             destroyed_ = true;
             form_.setHost(nullptr);
             if (!info_.window() && lastClosed_) lastClosed_();

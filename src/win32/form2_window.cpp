@@ -121,6 +121,7 @@ LRESULT Form2View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             controls_.layOut(HIWORD(wParam));
             return 0;
         case WM_DESTROY:
+            controls_.windowDestroyed();
             hwnd_ = nullptr;
             // The close box, or Unload: the dialog is no longer loaded either way.
             form_.Form_Unload();

@@ -160,9 +160,14 @@ HMENU createMenuBar(const layout::Window& window) {
 LayoutControls::LayoutControls(const layout::Window& window) : window_(window) {}
 
 LayoutControls::~LayoutControls() {
-    if (tooltip_) ::DestroyWindow(tooltip_);
+    windowDestroyed();
     freeFonts();
     for (const auto& b : brushes_) ::DeleteObject(b.second);
+}
+
+void LayoutControls::windowDestroyed() {
+    if (tooltip_ && ::IsWindow(tooltip_)) ::DestroyWindow(tooltip_);
+    tooltip_ = nullptr;
 }
 
 void LayoutControls::freeFonts() {

@@ -56,6 +56,8 @@ class LayoutControls {
     // Creates the rows on `window`'s client area in their order, an earlier control above a
     // later one where they overlap, and lays them out at the window's DPI.
     void create(HWND window, const Maker& maker = {});
+    // The window is being destroyed: its tooltips go first.
+    void windowDestroyed();
     // Places and sizes every control and sets the fonts for `dpi`.
     void layOut(UINT dpi);
 
