@@ -2,11 +2,12 @@
 # Builds the Windows program, wegnetz-lst.exe, the core and their tests for 64-bit Windows with
 # MinGW-w64 (scripts/build-windows.sh) and runs the tests under Wine: the core suite, the window
 # tests and the command-line tests once under the code page 1252 (as on a German Windows), the
-# command-line tests again with their trees on Z:\, then the code-page tests again under 1251
-# (a Russian Windows). The window tests make real windows on Wine's display-less driver, so no X
-# server is needed. Exits non-zero when the build or any test fails.
+# command-line tests again with their trees on Z:\, then the code-page tests and the message
+# boxes again under 1251 (a Russian Windows). The window tests make real windows on Wine's
+# display-less driver, so no X server is needed. Exits non-zero when the build or any test fails.
 #
 # Needs (Debian 12): cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest locales
+# (fonts-wine for the screenshots, scripts/screenshots-windows.sh)
 #
 #   scripts/test-windows.sh [build-folder]      (default: build/windows)
 #
@@ -60,6 +61,16 @@ start_wine() {
     }
     started=yes
     wine wineboot </dev/null >/dev/null 2>&1 || true
+    # The window tests draw on Wine's null driver. The desktop takes its driver when it starts,
+    # so the prefix starts once more after the setting.
+    if ! wine reg query 'HKCU\Software\Wine\Drivers' /v Graphics </dev/null 2>/dev/null |
+        grep -q null; then
+        wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+        wineserver -k >/dev/null 2>&1 || true
+        wineserver -w >/dev/null 2>&1 || true
+        wineserver -p </dev/null >/dev/null 2>&1
+        wine wineboot </dev/null >/dev/null 2>&1 || true
+    fi
 }
 
 # The window tests draw on Wine's null display driver. It has to be set before the prefix's
@@ -95,7 +106,7 @@ zpath="Z:$(printf '%s' "$ztemp" | tr '/' '\\')"
 wineserver -k >/dev/null 2>&1 || true
 wineserver -w >/dev/null 2>&1 || true
 
-echo "== code-page tests under Wine, code page 1251 (ru_RU)"
+echo "== code-page and message-box tests under Wine, code page 1251 (ru_RU)"
 locales="$build/locale"
 mkdir -p "$locales"
 if [ ! -d "$locales/ru_RU.UTF-8" ]; then
@@ -111,6 +122,8 @@ fi
     export LOCPATH="$locales" LC_ALL=ru_RU.UTF-8
     start_wine
     wine "$build/core_tests.exe" --gtest_filter='*WindowsCodePage*' --gtest_brief=1 </dev/null
+    # The message boxes keep their German buttons on a Windows that speaks another language.
+    wine "$build/win32_tests.exe" --gtest_filter='MessageBoxes*' --gtest_brief=1 </dev/null
 ) || status=1
 
 exit "$status"

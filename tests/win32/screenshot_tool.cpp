@@ -1,5 +1,6 @@
 // Shows the Windows program's windows in the states the screenshots need, one after another:
-// the window alone, with both panels, the file panel in save mode, with the info dialog. After
+// the window alone, with both panels, the file panel in save mode, with the info dialog, and a
+// generation on a slow drive with its progress dialog (then cancelled). After
 // each it writes NAME.ready into the folder given and waits, its windows painted, until the
 // script that takes the picture removes the file. Started by scripts/screenshots-windows.sh
 // under Wine on an X server.
@@ -13,8 +14,10 @@
 #include "core/forms/form1.h"
 #include "core/os/native_system.h"
 #include "support/fakes.h"
+#include "support/slow_lister.h"
 #include "win32/form1_window.h"
 #include "win32/message_boxes.h"
+#include "win32/walk_progress.h"
 
 namespace {
 
@@ -84,5 +87,32 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     form.info_Click(0);
     window.sync();
     ok = shown(folder, L"info_dialog") && ok;
+
+    // A generation whose second listing hangs, as on a stalled share: the progress dialog
+    // shows after half a second; the picture is taken from a timer inside the walk's loop,
+    // then "Abbrechen" ends it.
+    form.info_Click(0);
+    window.infoDialog().form.Unload();
+    auto slow = std::make_shared<wegnetz::testing::SlowLister>(os.directoryLister(),
+                                                               std::chrono::milliseconds(40));
+    const auto& subdirectories = form.Dir1.subdirectories();
+    if (!subdirectories.empty()) slow->hangAt(subdirectories.back());
+    form.setLister(slow);
+    struct During {
+        std::wstring folder;
+        bool ok = false;
+    };
+    static During during;
+    during.folder = folder;
+    ::SetTimer(nullptr, 0, 1500, [](HWND, UINT, UINT_PTR id, DWORD) {
+        ::KillTimer(nullptr, id);
+        HWND dialog = ::FindWindowW(nullptr, wegnetz::win32::kWalkProgressTitle);
+        during.ok = dialog && shown(during.folder, L"walk_progress");
+        if (dialog) ::SendMessageW(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    ::SendMessageW(window.control("Command1"), BM_CLICK, 0, 0);
+    ok = during.ok && ok;
+    slow->release();
+    slow->waitUntilIdle();
     return ok ? 0 : 1;
 }

@@ -127,7 +127,7 @@ class WalkWindow : public ::testing::Test {
 };
 
 TEST_F(WalkWindow, TheWindowLivesDuringAWalkAndTheDialogCancelsIt) {
-    open(3, std::chrono::microseconds(0));
+    ASSERT_NO_FATAL_FAILURE(open(3, std::chrono::microseconds(0)));
     slow->hangAt(start + "\\d1");
     int ticks = 0;
     Repeat tick([&] { return ++ticks, false; }, 10);
@@ -157,7 +157,7 @@ TEST_F(WalkWindow, TheWindowLivesDuringAWalkAndTheDialogCancelsIt) {
 }
 
 TEST_F(WalkWindow, InputDuringAWalkIsDroppedAndClosingTheWindowCancels) {
-    open(2, std::chrono::microseconds(0));
+    ASSERT_NO_FATAL_FAILURE(open(2, std::chrono::microseconds(0)));
     slow->hangAt(start + "\\d0");
     bool tried = false;
     Repeat meddle([&] {
@@ -191,7 +191,7 @@ TEST_F(WalkWindow, InputDuringAWalkIsDroppedAndClosingTheWindowCancels) {
 }
 
 TEST_F(WalkWindow, AClickDuringAWalkThatEndsIsNotDoneAfterwards) {
-    open(4, std::chrono::milliseconds(150));
+    ASSERT_NO_FATAL_FAILURE(open(4, std::chrono::milliseconds(150)));
     bool clicked = false;
     Repeat meddle([&] {
         postClick(at("Command1"));
