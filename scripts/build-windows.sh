@@ -19,7 +19,8 @@ for tool in cmake ninja x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres;
     fi
 done
 
-jobs=$(nproc 2>/dev/null || echo 2)
+# JOBS=4 where others share the machine.
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 echo "== configure and build for Windows ($build)"
 # The preset "windows" (CMakePresets.json), in the folder given.
