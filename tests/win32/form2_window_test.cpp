@@ -80,6 +80,32 @@ TEST(Form2View, EveryRowOfTheLayoutIsAControlOfItsIdAtItsPlace) {
     EXPECT_EQ(link.top, 228);
 }
 
+// A transparent label covers only its text: the title's box reaches into the line below it,
+// whose first line would otherwise be hidden.
+TEST(Form2View, TransparentLabelsCoverOnlyTheirText) {
+    win32::InfoDialog info;
+    info.form.setPause([](unsigned) {});
+    info.form.Show();
+    win32::Form2View* view = info.window();
+    ASSERT_NE(view, nullptr);
+    auto covered = [&](const char* name) {
+        HWND h = view->control(name);
+        RECT r{};
+        EXPECT_EQ(::GetWindowRgnBox(h, &r), SIMPLEREGION) << name;
+        const RECT place = testing::placeOf(h);
+        ::OffsetRect(&r, place.left, place.top);
+        EXPECT_LT(r.top, r.bottom) << name;
+        return r;
+    };
+    const RECT title = covered("Label1"), subtitle = covered("Label2");
+    RECT both{};
+    EXPECT_FALSE(::IntersectRect(&both, &title, &subtitle));
+    // The boxes of the two rows do overlap, so the test shows what it claims.
+    const RECT titleBox = testing::placeOf(view->control("Label1"));
+    const RECT subtitleBox = testing::placeOf(view->control("Label2"));
+    EXPECT_TRUE(::IntersectRect(&both, &titleBox, &subtitleBox));
+}
+
 TEST(Form2View, TheLinkGoesToTheShellAndOkUnloads) {
     struct Call {
         std::string path;
