@@ -73,14 +73,6 @@ start_wine() {
     fi
 }
 
-# The window tests draw on Wine's null display driver. It has to be set before the prefix's
-# desktop process starts: one started without it (no X server here) stays without any display
-# driver for as long as the server runs, and every window the tests create fails.
-start_wine
-wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
-wineserver -k >/dev/null 2>&1 || true
-wineserver -w >/dev/null 2>&1 || true
-
 status=0
 
 echo "== core, window and command-line tests under Wine, code page 1252"
