@@ -68,7 +68,8 @@ void Form2::Label5_Click() {
     (void)ShellExec(about::kHomePage, kShowNormal, "open");
 }
 
-bool Form2::ShellExec(std::string Path, std::int32_t WindowStyle, std::string Operation) {
+bool Form2::ShellExec(const std::string& Path, std::int32_t WindowStyle,
+                      const std::string& Operation) {
     return shellSucceeded(shell_(Path, WindowStyle, Operation));
 }
 

@@ -67,7 +67,7 @@ class Form2 {
 
     // Hands Path to the shell with the verb Operation; true when the shell reports success
     // (a value above 32).
-    bool ShellExec(std::string Path, std::int32_t WindowStyle, std::string Operation);
+    bool ShellExec(const std::string& Path, std::int32_t WindowStyle, const std::string& Operation);
 
     // Replacements for tests.
     void setShell(Shell shell);

@@ -61,7 +61,7 @@ constexpr int kMaxLinks = 40;
 
 // A temporary file of a save that was killed is removed by a later save once it is this old;
 // a younger one may belong to a save running right now in another instance.
-constexpr std::time_t kStaleTemporarySeconds = 10 * 60;
+constexpr std::time_t kStaleTemporarySeconds = std::time_t{10} * 60;
 
 // Closes the descriptor on every path out of a function.
 class Fd {

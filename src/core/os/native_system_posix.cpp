@@ -190,7 +190,7 @@ int readSubdirectories(int fd, const std::string& path, std::vector<std::string>
         }
     };
 #ifdef __linux__
-    thread_local std::vector<char> buffer(32 * 1024);
+    thread_local std::vector<char> buffer(std::size_t{32} * 1024);
     while (true) {
         const long n = ::syscall(SYS_getdents64, fd, buffer.data(), buffer.size());
         if (n == 0) return 0;
