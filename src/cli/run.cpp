@@ -188,17 +188,21 @@ void keepOnlyWith(std::vector<std::string>& entries, std::size_t first,
         std::vector<std::string> names;
         std::string error;
         for (std::size_t i; (i = next.fetch_add(1)) < n;) {
-            if (fileNamesIn(entries[first + i], names, error))
-                keep[i] = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-                    return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) {
-                        return globMatch(p, name, kNamesIgnoreCase);
+            if (fileNamesIn(entries[first + i], names, error)) {
+                const bool matched =
+                    std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+                        return std::any_of(patterns.begin(), patterns.end(),
+                                           [&](const std::string& p) {
+                                               return globMatch(p, name, kNamesIgnoreCase);
+                                           });
                     });
-                });
+                keep[i] = matched ? 1 : 0;
+            }
             if (checked.fetch_add(1) + 1 == n) ended.set();
         }
     };
     const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads = std::min<std::size_t>({n / 64 + 1, hw * 2, 16});
+    const std::size_t threads = std::min<std::size_t>({n / 64 + 1, std::size_t{hw} * 2, 16});
     std::vector<std::thread> pool;
     if (progress) {
         // Every listing on the pool; this thread only reports.
