@@ -120,7 +120,7 @@ void DirectoryListView::sync() {
     shownCount_ = model_.subdirectories().size();
     clear();
     const auto chain = model_.Ancestors();
-    int depth = 0;
+    qsizetype depth = 0;
     QListWidgetItem* current = nullptr;
     auto nameOf = [](const std::string& path) {
         const auto cut = path.find_last_of("/\\");
