@@ -37,7 +37,7 @@ constexpr char kSep = '\\';
 constexpr char kSep = '/';
 #endif
 
-std::string withoutCr(std::string s) {
+std::string withoutCr(const std::string& s) {
     std::string out;
     for (const char c : s)
         if (c != '\r') out += c;

@@ -26,8 +26,7 @@ TEST(QtWrittenIni, EveryValueReadsBackAsStored) {
         "\"quoted\" and 'single'",
         "@at the start",
         "tab\there and line\nend",
-        "\x01"
-        "0a control before a digit",
+        "\0010a control before a digit",  // the octal escape takes three digits at most
         "ümlaut ß € 日本",
         "semicolon ; after blank",
         "trailing backslash\\",

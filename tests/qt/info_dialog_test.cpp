@@ -179,7 +179,7 @@ class InfoDialogTest : public QObject {
         info.form.Show();
         Form2View* dialog = info.window();
         const QRect before = dialog->geometry();
-        const int windows = QApplication::topLevelWidgets().size();
+        const qsizetype windows = QApplication::topLevelWidgets().size();
         QTest::mouseClick(dialog->findChild<QLabel*>("Label5"), Qt::LeftButton);
         QCOMPARE(calls,
                  std::vector<std::string>{std::string(wegnetz::about::kHomePage) + "|1|open"});

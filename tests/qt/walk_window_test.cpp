@@ -65,7 +65,7 @@ class WalkWindowTest : public QObject {
     };
 
     // Runs `step` every few milliseconds while a handler runs, until it returns true.
-    static void whileRunning(QObject* owner, std::function<bool()> step) {
+    static void whileRunning(QObject* owner, const std::function<bool()>& step) {
         auto* t = new QTimer(owner);
         t->setInterval(20);
         QObject::connect(t, &QTimer::timeout, owner, [t, step] {
