@@ -58,6 +58,7 @@ void buildTree(const std::string& root, int na, int nb, int nc) {
 // from fork to the end of the process; exits when it fails.
 double timed(const std::vector<std::string>& argv, const std::string& out) {
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     const auto t0 = Clock::now();

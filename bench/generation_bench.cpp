@@ -382,7 +382,8 @@ int main(int argc, char** argv) {
                 std::printf(
                     "\n4. peak memory added by generating %d entries (the bound) of %zu bytes "
                     "on average: %.1f MB (goal <= 16 MB: %s)\n",
-                    n, average, kib / 1024.0, verdict(kib / 1024.0, 16.0));
+                    n, average, static_cast<double>(kib) / 1024.0,
+                    verdict(static_cast<double>(kib) / 1024.0, 16.0));
             ::pclose(p);
         }
     }
