@@ -11,6 +11,8 @@ namespace wegnetz {
 void setUpApplication() {
     QApplication::setApplicationName(MessageBoxes::kTitle);
     QApplication::setApplicationVersion(kVersion);
+    // The installed menu entry (wegnetz-generator.desktop): a desktop finds its name and icon.
+    QApplication::setDesktopFileName("wegnetz-generator");
     QApplication::setFont(applicationFont());
 }
 

@@ -1,4 +1,5 @@
-// What the program tells Qt about itself before any window opens: its name, version and font.
+// What the program tells Qt about itself before any window opens: its name, version, menu
+// entry and font.
 #pragma once
 
 namespace wegnetz {
