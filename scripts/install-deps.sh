@@ -1,9 +1,12 @@
 #!/bin/sh
 # Installs the Debian 12 packages that the build, the tests and the Windows cross build need.
-# Packages already present are not fetched again. Usage: scripts/install-deps.sh [--no-windows]
+# (file and dpkg-dev let cpack read the programs' library dependencies, desktop-file-utils checks
+# the menu entry.) Packages already present are not fetched again.
+# Usage: scripts/install-deps.sh [--no-windows]
 set -eu
 packages="cmake g++ make ninja-build pkg-config qt6-base-dev googletest libgtest-dev \
-fonts-dejavu-core fonts-dejavu-extra xvfb xauth imagemagick"
+fonts-dejavu-core fonts-dejavu-extra xvfb xauth imagemagick \
+file dpkg-dev desktop-file-utils"
 if [ "${1:-}" != "--no-windows" ]; then
     # The Windows cross build and Wine (with Wine's own fonts, "MS Sans Serif" among them, or
     # the window shows in a stand-in font too wide for its captions); clang with its runtime for
