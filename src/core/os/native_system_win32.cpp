@@ -69,7 +69,7 @@ std::string parentOf(const std::string& path) {
     const auto cut = path.find_last_of("\\/");
     if (cut == std::string::npos || cut < 2) return std::string();
     if (cut == 2 && path[1] == ':') return path.substr(0, 3);
-    const std::string parent = path.substr(0, cut);
+    std::string parent = path.substr(0, cut);
     // "\\server" is no folder.
     if (parent.size() > 2 && isSeparator(parent[0]) && isSeparator(parent[1]) &&
         parent.find_first_of("\\/", 2) == std::string::npos)
