@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs clang-tidy (the checks in .clang-tidy) over our own sources, with the compile database of a
-# Linux build. Usage: scripts/tidy.sh [-j JOBS] [BUILD_DIR] [PATH...]
+# build: a Linux one, or the MinGW-w64 cross build (build/windows), whose target and C++ library
+# clang-tidy is told. Usage: scripts/tidy.sh [-j JOBS] [BUILD_DIR] [PATH...]
 #   BUILD_DIR  a build folder made with CMAKE_EXPORT_COMPILE_COMMANDS (every preset sets it);
 #              default build/release, configured with its preset when it has no database yet
 #   PATH...    only the sources in these files or folders (default: src, tests, bench, tools, fuzz)
@@ -46,13 +47,21 @@ for p in "$@"; do
 done
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-python3 - "$build/compile_commands.json" "$repo/$build" "$prefixes" >"$out/files" <<'EOF'
-import json, os, sys
+python3 - "$build/compile_commands.json" "$repo/$build" "$prefixes" "$out/compiler" \
+    >"$out/files" <<'EOF'
+import json, os, shlex, sys
 database, build, prefixes = sys.argv[1], os.path.realpath(sys.argv[2]), sys.argv[3].split()
 files = set()
-for entry in json.load(open(database)):
+entries = json.load(open(database))
+if entries:
+    first = entries[0]
+    with open(sys.argv[4], "w") as compiler:
+        compiler.write((first.get("arguments") or shlex.split(first["command"]))[0])
+for entry in entries:
     f = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
     if f.startswith(build + os.sep):
+        continue
+    if not f.endswith((".cpp", ".cc", ".cxx")):
         continue
     if any(f == p or f.startswith(p + os.sep) for p in prefixes):
         files.add(f)
@@ -60,6 +69,20 @@ print("\n".join(sorted(files)))
 EOF
 count=$(grep -c . "$out/files" || true)
 [ "$count" -gt 0 ] || { echo "tidy: no source of $build lies in: $*" >&2; exit 2; }
+
+# clang finds the C++ library of the system's g++ by itself; for a cross compiler it needs the
+# target and the compiler's own C++ headers.
+extra=""
+compiler=$(cat "$out/compiler")
+case "$compiler" in
+    *mingw32*)
+        extra="--extra-arg=--target=$("$compiler" -dumpmachine)"
+        for dir in $("$compiler" -xc++ -E -v - </dev/null 2>&1 |
+                     sed -n '/search starts here:/,/End of search list/p' | grep '/c++'); do
+            extra="$extra --extra-arg=-isystem$dir"
+        done
+        ;;
+esac
 
 echo "tidy: $count files, $jobs at a time"
 start=$(date +%s)
@@ -69,8 +92,8 @@ start=$(date +%s)
 xargs -P "$jobs" -I{} sh -c '
     report="$1/$(printf %s "$2" | tr / _).txt"
     clang-tidy -p "$3" --quiet --header-filter="^$4/(src|tests|bench|tools|fuzz)/" \
-        --extra-arg=-Wno-unknown-warning-option "$2" >"$report" 2>&1 || echo "$2" >>"$1/failed"
-' sh "$out" {} "$build" "$repo" <"$out/files"
+        --extra-arg=-Wno-unknown-warning-option $5 "$2" >"$report" 2>&1 || echo "$2" >>"$1/failed"
+' sh "$out" {} "$build" "$repo" "$extra" <"$out/files"
 seconds=$(($(date +%s) - start))
 
 if [ ! -f "$out/failed" ]; then
