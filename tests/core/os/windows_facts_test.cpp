@@ -33,7 +33,7 @@ using Texts = std::vector<std::string>;
 std::string unusedDriveLetter() {
     const auto real = NativeSystem().drives();
     for (char c = 'Q'; c != 'P'; c = c == 'Y' ? 'D' : static_cast<char>(c + 1)) {
-        const std::string text{c, ':'};
+        std::string text{c, ':'};
         if (std::find(real.begin(), real.end(), text) == real.end()) return text;
     }
     return "";
