@@ -44,7 +44,7 @@ namespace {
 // folder: its drive is the drive the folder lies on, whose root is another folder.
 std::string driveNamedBy(const System& os, const std::string& text) {
     if (!os.isDriveText(text)) return {};
-    const std::string drive = os.driveOf(text);
+    std::string drive = os.driveOf(text);
     if (drive.empty() || os.driveRoot(drive) != os.driveRoot(text)) return {};
     return drive;
 }
