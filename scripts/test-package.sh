@@ -22,10 +22,14 @@ if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok ins
     exit 1
 fi
 
-[ -f "$build/CMakeCache.txt" ] || cmake --preset release >/dev/null
+[ -f "$build/CMakeCache.txt" ] || cmake --preset release -B "$build" >/dev/null
 cmake --build "$build"
 rm -rf "$build/package"
-(cd "$build" && cpack -G DEB -B package >/dev/null)
+(cd "$build" && cpack -G DEB -B package >package.log 2>&1) || {
+    cat "$build/package.log" >&2
+    echo "test-package: cpack could not build the package" >&2
+    exit 1
+}
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 deb=$(realpath "$build/package/${package}_${version}_$(dpkg --print-architecture).deb")
 echo "== $(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
