@@ -97,9 +97,9 @@ void buildDeepTree(const std::string& root, int chains, int depth) {
 
 // --- the floor: the least a walk in this order can do -------------------------------------------
 
-// Appends the sorted subdirectories of `dir` as full paths (a copy: it may be an entry of the
-// list).
-void floorList(const std::string dir, std::vector<std::string>& list, std::vector<char>& buf,
+// Appends the sorted subdirectories of `dir` as full paths. `dir` must not be an entry of `list`,
+// which the appending may move: hand such an entry over as a copy.
+void floorList(const std::string& dir, std::vector<std::string>& list, std::vector<char>& buf,
                std::vector<std::string>& names) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -125,9 +125,12 @@ void floorList(const std::string dir, std::vector<std::string>& list, std::vecto
 
 std::size_t floorWalk(const std::string& root) {
     std::vector<std::string> list, names;
-    std::vector<char> buf(32 * 1024);
+    std::vector<char> buf(std::size_t{32} * 1024);
     floorList(root, list, buf, names);
-    for (std::size_t j = 0; j < list.size(); ++j) floorList(list[j], list, buf, names);
+    for (std::size_t j = 0; j < list.size(); ++j) {
+        const std::string dir = list[j];
+        floorList(dir, list, buf, names);
+    }
     return list.size();
 }
 
@@ -141,7 +144,7 @@ wegnetz::WalkSettings withThreads(int threads) {
 
 // The generation as "2. Liste erstellen" runs it, into an empty list.
 int runGeneration(const std::string& root, wegnetz::WalkSettings settings,
-                  std::shared_ptr<const wegnetz::DirectoryLister> lister = nullptr) {
+                  const std::shared_ptr<const wegnetz::DirectoryLister>& lister = nullptr) {
     wegnetz::NativeSystem os;
     wegnetz::EntryList list;
     wegnetz::generateList(list, root, os, lister ? lister : os.directoryLister(), settings);
@@ -153,9 +156,11 @@ int runGeneration(const std::string& root, wegnetz::WalkSettings settings,
 // Runs a program with its output thrown away; the extra environment comes first.
 int runQuiet(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     for (char** e = environ; *e; ++e) envp.push_back(*e);
     envp.push_back(nullptr);
@@ -179,7 +184,7 @@ std::string program(std::initializer_list<const char*> names) {
         std::string dirs = path;
         for (std::size_t at = 0; at <= dirs.size();) {
             const std::size_t end = std::min(dirs.find(':', at), dirs.size());
-            const std::string candidate = dirs.substr(at, end - at) + "/" + n;
+            std::string candidate = dirs.substr(at, end - at) + "/" + n;
             if (::access(candidate.c_str(), X_OK) == 0) return candidate;
             at = end + 1;
         }
@@ -216,6 +221,7 @@ std::vector<double> race(int rounds, const std::vector<std::function<void()>>& c
         }
     }
     std::vector<double> m;
+    m.reserve(t.size());
     for (auto& v : t) m.push_back(median(v));
     return m;
 }
