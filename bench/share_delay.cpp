@@ -59,7 +59,7 @@ mode_t modeOf(int flags, va_list ap) {
     do {                                    \
         va_list ap;                         \
         va_start(ap, flags);                \
-        mode = modeOf(flags, ap);           \
+        (mode) = modeOf(flags, ap);         \
         va_end(ap);                         \
     } while (false)
 
