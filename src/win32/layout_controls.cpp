@@ -150,7 +150,7 @@ HMENU createMenuBar(const layout::Window& window) {
         }
         HMENU items = ::CreatePopupMenu();
         for (std::size_t i = 0; i < menu.itemCaptions.size(); ++i)
-            ::AppendMenuW(items, MF_STRING, static_cast<UINT_PTR>(first + static_cast<int>(i)),
+            ::AppendMenuW(items, MF_STRING, static_cast<UINT_PTR>(first) + i,
                           wideText(menu.itemCaptions[i]).c_str());
         ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(items), caption.c_str());
     }
