@@ -18,6 +18,7 @@ namespace {
 
 using layout::Control;
 using layout::Kind;
+using layout::takesFocus;
 
 QColor colour(const layout::Colour& c) { return QColor(c.red, c.green, c.blue); }
 
@@ -62,26 +63,6 @@ Qt::Alignment alignment(layout::Align a) {
             break;
     }
     return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
-bool takesFocus(Kind kind) {
-    switch (kind) {
-        case Kind::Button:
-        case Kind::TextBox:
-        case Kind::MultiLineTextBox:
-        case Kind::ListBox:
-        case Kind::DirectoryList:
-        case Kind::DriveList:
-        case Kind::FileList:
-            return true;
-        case Kind::Label:
-        case Kind::Panel:
-        case Kind::Line:
-        case Kind::Image:
-        case Kind::PictureBox:
-            break;
-    }
-    return false;
 }
 
 QLabel* makeLabel(const Control& c, QWidget* parent) {

@@ -14,6 +14,7 @@ namespace {
 
 using layout::Control;
 using layout::Kind;
+using layout::takesFocus;
 
 constexpr const wchar_t* kPanelClass = L"wegnetz_Panel";
 constexpr const wchar_t* kLineClass = L"wegnetz_Line";
@@ -23,26 +24,6 @@ constexpr const wchar_t* kLineClass = L"wegnetz_Line";
         L"Das Fenster hat kein Steuerelement " + wideText(std::string(name)) + L".";
     ::FatalAppExitW(0, text.c_str());
     std::abort();
-}
-
-bool takesFocus(Kind kind) {
-    switch (kind) {
-        case Kind::Button:
-        case Kind::TextBox:
-        case Kind::MultiLineTextBox:
-        case Kind::ListBox:
-        case Kind::DirectoryList:
-        case Kind::DriveList:
-        case Kind::FileList:
-            return true;
-        case Kind::Label:
-        case Kind::Panel:
-        case Kind::Line:
-        case Kind::Image:
-        case Kind::PictureBox:
-            break;
-    }
-    return false;
 }
 
 DWORD labelStyle(const Control& c) {

@@ -35,6 +35,28 @@ struct Colour {
 
 inline constexpr Colour kLightGrey{192, 192, 192};
 
+// Whether a control of that kind takes the keyboard focus (and so a place in the tab order);
+// labels and panels hold a tab index but are passed over.
+constexpr bool takesFocus(Kind kind) {
+    switch (kind) {
+        case Kind::Button:
+        case Kind::TextBox:
+        case Kind::MultiLineTextBox:
+        case Kind::ListBox:
+        case Kind::DirectoryList:
+        case Kind::DriveList:
+        case Kind::FileList:
+            return true;
+        case Kind::Label:
+        case Kind::Panel:
+        case Kind::Line:
+        case Kind::Image:
+        case Kind::PictureBox:
+            break;
+    }
+    return false;
+}
+
 // A font given by the layout; no face means the platform's dialog font. The face "MS Sans
 // Serif" is that dialog font at another size.
 struct Font {
