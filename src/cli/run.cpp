@@ -36,6 +36,10 @@ constexpr const char* kDefaultFileName = "wegnetz.lst";
 
 std::string bound() { return germanCount(EntryList::kMaxEntries); }
 
+// With --only-with the walk goes on past the list's bound through the directories it will not
+// write; this keeps its memory within a few hundred megabytes on a tree out of all proportion.
+constexpr std::size_t kWalkBoundOnlyWith = 1'000'000;
+
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
 // One thread tells another that something has ended.
@@ -259,16 +263,15 @@ int generate(Options o, const System& os, Talk& talk) {
         return f->code;
     }
 
-    EntryList list;
+    // The list as the window would hold it; the bound is checked on what is written.
+    std::vector<std::string> list;
     if (!o.base.empty()) {
-        std::vector<std::string> lines;
-        if (auto f = readListLines(os, o.base, "Basisdatei", true, lines)) {
+        if (auto f = readListLines(os, o.base, "Basisdatei", true, list)) {
             talk.message(f->line);
             return f->code;
         }
-        for (auto& l : lines) list.AddItem(std::move(l));
     }
-    const std::size_t fromBase = list.items().size();
+    const std::size_t fromBase = list.size();
 
     if (auto f = checkTarget(os, o.output)) {
         talk.message(f->line);
@@ -293,8 +296,10 @@ int generate(Options o, const System& os, Talk& talk) {
     std::shared_ptr<const DirectoryLister> lister = os.directoryLister();
     if (!o.excludes.empty())
         lister = std::make_shared<ExcludingLister>(lister, o.excludes, os.separator());
+    WalkSettings walkSettings;
+    if (!o.onlyWith.empty()) walkSettings.maxEntries = kWalkBoundOnlyWith;
     for (const auto& start : starts) {
-        ListWalk walk(os, lister, list.items(), start);
+        ListWalk walk(os, lister, list, start, walkSettings);
         if (talk.showsProgress()) {
             // The walk runs on a thread of its own while this one shows how far it is, ten
             // times a second, and wakes as soon as the walk has ended. The signal is shared:
@@ -311,8 +316,13 @@ int generate(Options o, const System& os, Talk& talk) {
         const GenerationOutcome outcome = walk.outcome();
         talk.progress("");
         if (outcome.full) {
-            talk.message("die Liste hätte mehr als " + bound() + " Einträge (unter " + start +
-                         "); nichts geschrieben");
+            if (o.onlyWith.empty())
+                talk.message("die Liste hätte mehr als " + bound() + " Einträge (unter " + start +
+                             "); nichts geschrieben");
+            else
+                talk.message("mehr als " + germanCount(static_cast<long long>(kWalkBoundOnlyWith)) +
+                             " Verzeichnisse zu durchsuchen (unter " + start +
+                             "); nichts geschrieben");
             return kExitTooLong;
         }
         for (const auto& u : outcome.unreadableFirst)
@@ -323,7 +333,7 @@ int generate(Options o, const System& os, Talk& talk) {
         walk.appendTo(list);
     }
 
-    std::vector<std::string> entries = list.items();
+    std::vector<std::string> entries = std::move(list);
     if (!o.onlyWith.empty()) {
         const auto total = germanCount(static_cast<long long>(entries.size() - fromBase));
         keepOnlyWith(entries, fromBase, o.onlyWith,
@@ -332,6 +342,12 @@ int generate(Options o, const System& os, Talk& talk) {
                                        " von " + total + " Verzeichnissen ...");
                      } : std::function<void(std::size_t)>());
         talk.progress("");
+        // The walk went past the bound through what is not written; what is written keeps it.
+        if (entries.size() > static_cast<std::size_t>(EntryList::kMaxEntries)) {
+            talk.message("die Liste hätte mehr als " + bound() +
+                         " Einträge (Verzeichnisse mit passenden Dateien); nichts geschrieben");
+            return kExitTooLong;
+        }
     }
     if (!o.mappings.empty())
         for (auto& e : entries) e = mappedEntry(e, o.mappings, kNativeStyle);

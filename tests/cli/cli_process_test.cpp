@@ -360,6 +360,17 @@ class CliFailure : public CliProcess, public ::testing::WithParamInterface<Failu
             tree.writeFile("long.lst", bytes);
             return {"--base", tree.path("long.lst"), tree.path("lib"), "-o", out};
         }
+        if (name == "OnlyWithPastTheBound") {
+            // One short of full, and two folders with a model: one too many is written.
+            std::string bytes;
+            for (int i = 0; i < 32766; ++i) bytes += "e\r\n";
+            tree.writeFile("long.lst", bytes);
+            tree.writeFile("nur/a/a.prt.1", "");
+            tree.writeFile("nur/b/b.prt.1", "");
+            return {"--base", tree.path("long.lst"), "--only-with",
+                    "*.prt*", tree.path("nur"),      "-o",
+                    out};
+        }
         if (name == "UnknownOption") return {"--schnell", tree.path("lib"), "-o", out};
         if (name == "NoTarget") return {tree.path("lib")};
         if (name == "CheckOfMissingFile") return {"--check", tree.path("fehlt.lst")};
@@ -397,10 +408,25 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"TargetFolderMissing", 1, "nicht geschrieben: der Ordner "},
                       FailureCase{"BaseTooLong", 3, "32.768 Zeilen"},
                       FailureCase{"WalkPastTheBound", 3, "mehr als 32.767 Einträge"},
+                      FailureCase{"OnlyWithPastTheBound", 3, "mehr als 32.767 Einträge"},
                       FailureCase{"UnknownOption", 2, "unbekannte Option: --schnell"},
                       FailureCase{"NoTarget", 2, "keine Zieldatei"},
                       FailureCase{"CheckOfMissingFile", 1, "fehlt.lst nicht lesbar: "}),
     testing::RowName());
+
+// --only-with walks on past the bound through the folders it leaves out: the bound holds for
+// what is written.
+TEST_F(CliProcess, OnlyWithWalksPastTheBoundThroughWhatItLeavesOut) {
+    std::string bytes;
+    for (int i = 0; i < 32766; ++i) bytes += "e\r\n";
+    tree.writeFile("long.lst", bytes);
+    for (const char* d : {"nur/a", "nur/b/tief", "nur/c"}) tree.mkdirs(d);
+    tree.writeFile("nur/b/tief/welle.prt.2", "");
+    const auto r = run({"--base", tree.path("long.lst"), "--only-with", "*.prt*", tree.path("nur"),
+                        "-o", tree.path("out.lst")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(tree.readFile("out.lst"), bytes + tree.path("nur/b/tief") + "\r\n");
+}
 
 TEST_F(CliProcess, EntriesTheCodePageCannotHoldAreNamedAndNothingIsWritten) {
     tree.mkdirs("zeichen/日本");

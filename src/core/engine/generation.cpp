@@ -159,7 +159,8 @@ struct ListWalk::State {
         if (r.status == ListingStatus::NotADirectory) return true;
         lastListed[item.origin] = index == kStart ? -1 : static_cast<int>(index);
         if (r.children.empty()) return true;
-        const std::size_t room = static_cast<std::size_t>(EntryList::kMaxEntries) - items.size();
+        const std::size_t room =
+            items.size() < settings.maxEntries ? settings.maxEntries - items.size() : 0;
         const std::size_t n = std::min(room, r.children.size());
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -374,6 +375,14 @@ void ListWalk::appendTo(EntryList& list) {
     for (std::size_t k = s.before; k < s.items.size(); ++k) {
         if (!list.AddItem(std::move(s.items[k].path))) break;
     }
+    s.items.clear();
+}
+
+void ListWalk::appendTo(std::vector<std::string>& list) {
+    State& s = *state_;
+    if (s.phase.load() != State::Finished) return;
+    for (std::size_t k = s.before; k < s.items.size(); ++k)
+        list.push_back(std::move(s.items[k].path));
     s.items.clear();
 }
 

@@ -29,11 +29,15 @@ struct WalkSettings {
     // How many directories the walk may hold open for the listings of their subdirectories
     // (each is a descriptor or handle of the process; the rest are opened by their full path).
     int openDirectories = 256;
+    // How many entries the list may hold in all, those before the walk included; the walk
+    // stops where it would pass them (outcome.full). The window's list holds 32,767; a caller
+    // that keeps only some of what it walks may walk further into a list of its own.
+    std::size_t maxEntries = EntryList::kMaxEntries;
 };
 
 struct GenerationOutcome {
     int appended = 0;
-    // The list reached its bound of 32,767 entries and the walk stopped there.
+    // The list reached its bound (WalkSettings::maxEntries) and the walk stopped there.
     bool full = false;
     // The walk was cancelled: nothing was appended.
     bool stopped = false;
@@ -89,6 +93,9 @@ class ListWalk {
     // After done(): appends what the walk found to the list, on the list's thread. The list
     // must hold what it held at construction.
     void appendTo(EntryList& list);
+    // The same into a list of the caller's, which holds what it held at construction; takes
+    // every entry found, up to WalkSettings::maxEntries.
+    void appendTo(std::vector<std::string>& list);
     // After done(): for each drive walked, a directory listed last there, in walk order (the
     // directory list remembers the last directory shown on each drive).
     const std::vector<std::string>& lastListedPerOrigin() const;
