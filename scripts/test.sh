@@ -1,7 +1,8 @@
 #!/bin/sh
-# Installs what is missing, builds everything and runs every test: the Linux suite (core and
-# window tests, preset "release" in build/release), then the core suite built for Windows and
-# run under Wine (preset "windows" in build/windows).
+# Installs what is missing, builds everything and runs every test: the Linux suite (core,
+# window and command-line tests, preset "release" in build/release), then the Windows program,
+# the core and wegnetz-lst built for Windows with their tests under Wine (preset "windows" in
+# build/windows).
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
