@@ -214,8 +214,8 @@ std::string helpText() {
 Erstellt die Suchpfad-Liste (wegnetz.lst) für Pro/ENGINEER und Creo: jedes
 Verzeichnis unter START, Ebene für Ebene, wie "2. Liste erstellen" im Fenster,
 und schreibt sie nach DATEI (eine Zeile je Verzeichnis, CR LF, ANSI-Codepage).
-Mehrere START werden nacheinander in eine Liste gegangen, wie mehrere Klicks im
-Fenster. Die Datei wird sicher ersetzt: bei einem Fehler wird nichts
+Mehrere START werden nacheinander durchsucht und in eine Liste geschrieben, wie
+mehrere Klicks im Fenster. Die Datei wird sicher ersetzt: bei einem Fehler wird nichts
 geschrieben, und die alte Datei bleibt, wie sie war.
 
 Optionen:
@@ -224,7 +224,7 @@ Optionen:
       wegnetz-lst {lib} -o wegnetz.lst
   --base DATEI
       Zuerst diese Liste lesen; ihre Zeilen kommen zuerst und werden mit
-      durchgegangen (mapkey-Zeilen und eigene Einträge bleiben erhalten).
+      durchsucht (mapkey-Zeilen und eigene Einträge bleiben erhalten).
       wegnetz-lst --base basis.lst {lib} -o wegnetz.lst
   --dedupe
       Doppelte Einträge entfernen, wie "doppelte löschen" (leere Zeilen und
@@ -236,7 +236,8 @@ Optionen:
       wegnetz-lst --exclude alt --exclude "*_backup" {lib} -o wegnetz.lst
   --only-with MUSTER
       Nur Verzeichnisse schreiben, die mindestens eine passende Datei enthalten;
-      die übrigen werden trotzdem durchgegangen (mehrfach möglich).
+      die übrigen werden trotzdem durchsucht (mehrfach möglich; die Grenze von
+      32.767 gilt für die geschriebenen Zeilen).
       wegnetz-lst --only-with "*.prt*" --only-with "*.asm*" {lib} -o wegnetz.lst
   --map PRÄFIX=ERSATZ
       Den Anfang jedes geschriebenen Pfades ersetzen und den Rest mit dem
