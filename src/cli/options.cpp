@@ -215,8 +215,8 @@ Erstellt die Suchpfad-Liste (wegnetz.lst) für Pro/ENGINEER und Creo: jedes
 Verzeichnis unter START, Ebene für Ebene, wie "2. Liste erstellen" im Fenster,
 und schreibt sie nach DATEI (eine Zeile je Verzeichnis, CR LF, ANSI-Codepage).
 Mehrere START werden nacheinander durchsucht und in eine Liste geschrieben, wie
-mehrere Klicks im Fenster. Die Datei wird sicher ersetzt: bei einem Fehler wird nichts
-geschrieben, und die alte Datei bleibt, wie sie war.
+mehrere Klicks im Fenster. Die Datei wird sicher ersetzt: bei einem Fehler wird
+nichts geschrieben, und die alte Datei bleibt, wie sie war.
 
 Optionen:
   -o, --output DATEI
