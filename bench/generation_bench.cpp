@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_tree.h"
 #include "core/controls/entry_list.h"
 #include "core/engine/generation.h"
 #include "core/os/native_system.h"
@@ -41,39 +42,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void mkdirOrDie(const std::string& p) {
-    if (::mkdir(p.c_str(), 0755) != 0) {
-        std::perror(p.c_str());
-        std::exit(2);
-    }
-}
-
-void touch(const std::string& p) { std::ofstream(p) << "x"; }
-
-// na x nb x nc directories below the root, with blanks and umlauts in the names, paths of
-// about 120 characters, and three files in every directory of the last level.
-void buildTree(const std::string& root, int na, int nb, int nc) {
-    mkdirOrDie(root);
-    char name[128];
-    for (int a = 0; a < na; ++a) {
-        std::snprintf(name, sizeof name, "/Baugruppe Größe %02d Ärmel", a);
-        const std::string la = root + name;
-        mkdirOrDie(la);
-        for (int b = 0; b < nb; ++b) {
-            std::snprintf(name, sizeof name, "/Normteile Übersicht %02d öffentlich", b);
-            const std::string lb = la + name;
-            mkdirOrDie(lb);
-            for (int c = 0; c < nc; ++c) {
-                std::snprintf(name, sizeof name, "/Variante mit Leerzeichen %03d straße", c);
-                const std::string lc = lb + name;
-                mkdirOrDie(lc);
-                for (const char* f : {"/teil.prt.1", "/baugruppe.asm.2", "/zeichnung.drw.1"})
-                    touch(lc + f);
-            }
-            touch(lb + "/liesmich.txt");
-        }
-    }
-}
+using wegnetz::bench::buildTree;
+using wegnetz::bench::mkdirOrDie;
+using wegnetz::bench::touch;
 
 // `chains` chains of `depth` directories below the root, each link of the chain with a
 // sibling that holds a file; the deepest paths are about 10 * depth characters long.
