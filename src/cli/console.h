@@ -30,6 +30,9 @@ class StdConsole : public Console {
     void progress(const std::string& text) override;
 
   private:
+    // Writes the bytes to the error output as they are.
+    void writeError(const std::string& bytes);
+
     bool errTerminal_;
     std::size_t progressWidth_ = 0;
 };

@@ -56,15 +56,6 @@ void StdConsole::errLine(const std::string& line) {
     writeTo(STD_ERROR_HANDLE, line + "\r\n");
 }
 
-void StdConsole::progress(const std::string& text) {
-    if (!errTerminal_) return;
-    if (text.empty() && progressWidth_ == 0) return;
-    std::string s = "\r" + text;
-    if (text.size() < progressWidth_) s += std::string(progressWidth_ - text.size(), ' ');
-    s += "\r";
-    if (!text.empty()) s += text;
-    progressWidth_ = text.size();
-    writeTo(STD_ERROR_HANDLE, s);
-}
+void StdConsole::writeError(const std::string& bytes) { writeTo(STD_ERROR_HANDLE, bytes); }
 
 }  // namespace wegnetz::cli
