@@ -42,7 +42,7 @@ struct Item {
     // Where the name in `path` begins (with a parent only).
     std::uint32_t nameAt = 0;
     // Which entry of the start (0) or of the entries before (1 + k) this one descends from.
-    std::uint16_t origin = 0;
+    std::uint32_t origin = 0;
 };
 
 // A listing read ahead, with the subdirectories already sorted and made into full paths.
@@ -314,7 +314,7 @@ ListWalk::ListWalk(const System& os, std::shared_ptr<const DirectoryLister> list
     for (std::size_t k = 0; k < before.size(); ++k) {
         Item item;
         item.path = withoutClosingSeparator(os, before[k]);
-        item.origin = static_cast<std::uint16_t>(1 + k);
+        item.origin = static_cast<std::uint32_t>(1 + k);
         s.items.push_back(std::move(item));
     }
     s.lastListed.assign(before.size() + 1, -2);
