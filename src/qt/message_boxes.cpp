@@ -68,4 +68,18 @@ bool MessageBoxes::askYesNo(const std::string& text) {
     return box.clickedButton() == yes;
 }
 
+bool MessageBoxes::askYesNoDefaultNo(const std::string& text) {
+    // A plain box: Nein holds the escape role, so Escape and the close box answer it, as Enter
+    // does on the default button. Only a click on Ja (or Space on it) gives Ja.
+    QMessageBox box(QMessageBox::NoIcon, kTitle, qs(text), QMessageBox::NoButton,
+                    visibleOwner(owner_));
+    box.setObjectName("messageBox");
+    QPushButton* yes = box.addButton("Ja", QMessageBox::YesRole);
+    QPushButton* no = box.addButton("Nein", QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 }  // namespace wegnetz

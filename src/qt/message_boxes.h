@@ -15,6 +15,7 @@ class MessageBoxes : public Dialogs {
 
     void message(const std::string& text, Icon icon) override;
     bool askYesNo(const std::string& text) override;
+    bool askYesNoDefaultNo(const std::string& text) override;
 
     static constexpr const char* kTitle = "wegnetz.lst";
 

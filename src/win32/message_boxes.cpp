@@ -14,6 +14,9 @@ struct Box {
     std::wstring text;
     Dialogs::Icon icon = Dialogs::Icon::None;
     bool question = false;
+    // A question whose Ja destroys something: Nein is the default, and Escape and the close
+    // box answer Nein.
+    bool defaultNo = false;
 };
 
 int scaled(int pixels, UINT dpi) { return ::MulDiv(pixels, static_cast<int>(dpi), 96); }
@@ -67,15 +70,23 @@ void layOut(HWND dialog, const Box& box) {
 
     int x = clientWidth - margin - buttonsWidth;
     if (box.question) {
-        HWND yes = child(dialog, L"BUTTON", L"Ja", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDYES);
-        HWND no = child(dialog, L"BUTTON", L"Nein", BS_PUSHBUTTON | WS_TABSTOP, IDNO);
+        const DWORD yesLook = box.defaultNo ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON;
+        const DWORD noLook = box.defaultNo ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+        HWND yes = child(dialog, L"BUTTON", L"Ja", yesLook | WS_TABSTOP | WS_GROUP, IDYES);
+        HWND no = child(dialog, L"BUTTON", L"Nein", noLook | WS_TABSTOP, IDNO);
         ::MoveWindow(yes, x, buttonsTop, buttonWidth, buttonHeight, FALSE);
         ::MoveWindow(no, x + buttonWidth + scaled(6, dpi), buttonsTop, buttonWidth, buttonHeight,
                      FALSE);
-        ::SendMessageW(dialog, DM_SETDEFID, IDYES, 0);
-        // The question must be answered: the close box is greyed, Escape is ignored below.
-        ::EnableMenuItem(::GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
-        ::SetFocus(yes);
+        if (box.defaultNo) {
+            // Escape and the close box answer Nein (below), so both stay as they are.
+            ::SendMessageW(dialog, DM_SETDEFID, IDNO, 0);
+            ::SetFocus(no);
+        } else {
+            ::SendMessageW(dialog, DM_SETDEFID, IDYES, 0);
+            // The question must be answered: the close box is greyed, Escape is ignored below.
+            ::EnableMenuItem(::GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+            ::SetFocus(yes);
+        }
     } else {
         HWND ok = child(dialog, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK);
         ::MoveWindow(ok, x, buttonsTop, buttonWidth, buttonHeight, FALSE);
@@ -101,9 +112,11 @@ INT_PTR CALLBACK boxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
                 ::EndDialog(dialog, id);
                 return TRUE;
             }
-            // Escape, Alt+F4 and the close box: they close a message, never answer a question.
+            // Escape, Alt+F4 and the close box: they close a message and answer Nein where Nein
+            // is the default, but never answer a question whose default is Ja.
             if (id == IDCANCEL) {
                 if (box && !box->question) ::EndDialog(dialog, IDOK);
+                if (box && box->question && box->defaultNo) ::EndDialog(dialog, IDNO);
                 return TRUE;
             }
             return FALSE;
@@ -142,6 +155,11 @@ void MessageBoxes::message(const std::string& text, Icon icon) {
 
 bool MessageBoxes::askYesNo(const std::string& text) {
     Box box{wide(text), Icon::None, true};
+    return show(owner_, box) == IDYES;
+}
+
+bool MessageBoxes::askYesNoDefaultNo(const std::string& text) {
+    Box box{wide(text), Icon::None, true, true};
     return show(owner_, box) == IDYES;
 }
 

@@ -1,7 +1,8 @@
 // The program's message boxes: titled "wegnetz.lst", with the German buttons "OK" or "Ja" and
 // "Nein" whatever language Windows speaks (the system's own message box would label its buttons
 // in the system's language). "Ja" is the default; a Ja/Nein question can only be answered, so
-// Escape and the close box do nothing there.
+// Escape and the close box do nothing there. A question whose Ja destroys something has "Nein"
+// as its default instead, and Escape and the close box answer it "Nein".
 #pragma once
 
 #include <windows.h>
@@ -23,6 +24,7 @@ class MessageBoxes : public Dialogs {
 
     void message(const std::string& text, Icon icon = Icon::None) override;
     bool askYesNo(const std::string& text) override;
+    bool askYesNoDefaultNo(const std::string& text) override;
 
   private:
     HWND owner_ = nullptr;

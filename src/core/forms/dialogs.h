@@ -16,6 +16,9 @@ class Dialogs {
     virtual void message(const std::string& text, Icon icon = Icon::None) = 0;
     // A box with Ja (the default button) and Nein and no icon; true for Ja.
     virtual bool askYesNo(const std::string& text) = 0;
+    // A box with Ja and Nein (the default button) and no icon, for a question whose Ja destroys
+    // something: Enter, Escape and the close box all answer Nein. True for Ja alone.
+    virtual bool askYesNoDefaultNo(const std::string& text) = 0;
 };
 
 }  // namespace wegnetz

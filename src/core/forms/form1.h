@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/controls/directory_list.h"
 #include "core/controls/drive_list.h"
@@ -148,8 +149,18 @@ class Form1 {
 
   private:
     void DoppelteLoeschen(EntryList& list);
-    // Appends the lines of the list file that lbl_file names; false when it was not read.
+    // Appends the lines of the list file that lbl_file names; false when it was not read, and
+    // the file is then kept from being overwritten (see unreadFiles_).
     bool readListFile();
+    // What became of a save: written, not written because the user said Nein to emptying the
+    // file, or not written for a fault the user was told of.
+    enum class SaveResult { Saved, Declined, Failed };
+    SaveResult save();
+    // The list is empty and would replace a file that has lines: true when the user said so.
+    bool confirmEmptying(const std::string& target);
+    // True when the path names a file in unreadFiles_.
+    bool isUnread(const std::string& path) const;
+    void forgetUnread(const std::string& path);
     // The two halves of the menu commands that have more than one entry point.
     void showStartPanel();
     void showFilePanelOpenMode();
@@ -175,6 +186,10 @@ class Form1 {
             if (form_.host_) form_.host_->showState();
             return dialogs_.askYesNo(text);
         }
+        bool askYesNoDefaultNo(const std::string& text) override {
+            if (form_.host_) form_.host_->showState();
+            return dialogs_.askYesNoDefaultNo(text);
+        }
 
       private:
         const Form1& form_;
@@ -186,6 +201,14 @@ class Form1 {
     SettingsStore& settings_;
     WindowHost* host_ = nullptr;
     std::shared_ptr<const DirectoryLister> lister_;
+    // The list files a read refused (they could not be opened, or would not fit). Their lines
+    // are not in the list, so a save over one of them would lose them: each stays protected
+    // however it becomes the target again (the start-up rule, the stored paths, the file
+    // panel), until the user reads it whole or picks its folder to save in.
+    std::vector<std::string> unreadFiles_;
+    // The settings warning was shown and no store has succeeded since: a window kept open by a
+    // failed save does not repeat it at every further close.
+    bool settingsWarned_ = false;
 };
 
 }  // namespace wegnetz

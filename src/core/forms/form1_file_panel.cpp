@@ -51,15 +51,25 @@ void Form1::File_file_Click() {
     // A click beside the names selects no file: there is nothing to read.
     if (File_file.FileName().empty()) return;
     const std::string previous = lbl_file;
-    lbl_file = joinPath(os_, Dir_file.Path(), File_file.FileName());
-    // A file that was not read does not become the save target: the next save, or "Ja" at
-    // shut-down, must not overwrite the very file that was refused.
-    if (!readListFile()) lbl_file = previous;
+    const std::string file = joinPath(os_, Dir_file.Path(), File_file.FileName());
+    lbl_file = file;
+    // A file that was not read does not become the save target, and is not overwritten
+    // either while it is the target already (the start-up rule names it) or becomes it
+    // later: the next save, or "Ja" at shut-down, must not replace the very file refused.
+    if (readListFile()) {
+        forgetUnread(file);
+    } else {
+        lbl_file = previous;
+        if (!isUnread(file)) unreadFiles_.push_back(file);
+    }
     Dateiauswahl_visible = false;
 }
 
 void Form1::cmd_hier_Click() {
     lbl_file = joinPath(os_, Dir_file.Path(), kListFileName);
+    // The user picked this folder to save in: a file there that a read refused is replaced
+    // now on purpose.
+    forgetUnread(lbl_file);
     // Closed before the save, so its message box comes up over the list, not over the panel.
     Dateiauswahl_visible = false;
     Speichern();

@@ -1,6 +1,9 @@
 // Saving the entry list to the list file, and reading a list file into it.
+#include <algorithm>
+#include <new>
 #include <string>
 
+#include "core/controls/case_fold.h"
 #include "core/forms/form1.h"
 #include "core/storage/list_file.h"
 
@@ -54,9 +57,65 @@ std::string folderOf(const System& os, const std::string& path) {
 // How many entries an error names before it only counts the rest.
 constexpr std::size_t kEntriesNamed = 5;
 
+// "12.345": a count with the German thousands separator.
+std::string grouped(std::size_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, 1, '.');
+    return digits;
+}
+
+// Whether two paths name the same file as this system reads names: Windows ignores letter case
+// and takes "/" for "\", so "WEGNETZ.LST" clicked in the file panel is the "wegnetz.lst" the
+// start-up rule names.
+bool sameFile(const System& os, const std::string& a, const std::string& b) {
+    if (os.separator() != '\\') return a == b;
+    auto slashes = [](std::string s) {
+        std::replace(s.begin(), s.end(), '/', '\\');
+        return s;
+    };
+    return compareFolded(slashes(a), slashes(b)) == 0;
+}
+
 }  // namespace
 
-bool Form1::Speichern() {
+bool Form1::isUnread(const std::string& path) const {
+    return std::any_of(unreadFiles_.begin(), unreadFiles_.end(),
+                       [&](const std::string& f) { return sameFile(os_, f, path); });
+}
+
+void Form1::forgetUnread(const std::string& path) {
+    std::erase_if(unreadFiles_, [&](const std::string& f) { return sameFile(os_, f, path); });
+}
+
+bool Form1::confirmEmptying(const std::string& target) {
+    const auto attributes = os_.attributes(target);
+    // Nothing there yet replaces nothing; a folder of that name the write itself refuses,
+    // with the system's reason.
+    if (!attributes || (*attributes & kAttributeDirectory)) return true;
+    // Counted from one reading, let go before the write (which may read the old file once
+    // more, to put it back should the write fail). A file that cannot be read, or not held in
+    // memory, may have any number of lines: it is asked about without a count.
+    std::string lines;
+    try {
+        std::string bytes;
+        std::string error;
+        if (os_.readFile(target, bytes, error)) {
+            const std::size_t count = countListFileLines(bytes);
+            if (count == 0) return true;
+            lines = " (" + grouped(count) + (count == 1 ? " Zeile)" : " Zeilen)");
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    if (dialogs_.askYesNoDefaultNo("Die Liste ist leer. Soll die Datei " + target + lines +
+                                   " wirklich geleert werden?"))
+        return true;
+    lblStatus = "nicht gespeichert: Liste leer";
+    return false;
+}
+
+bool Form1::Speichern() { return save() == SaveResult::Saved; }
+
+Form1::SaveResult Form1::save() {
     // An empty caption means no file was chosen: the list goes beside the program. The name is
     // put after the folder with one plain separator, even where the folder is a root.
     if (lbl_file.empty()) lbl_file = os_.programFolder() + os_.separator() + kDefaultFileName;
@@ -70,7 +129,20 @@ bool Form1::Speichern() {
                              ".\n\nEs wurde nichts geschrieben. Wählen Sie mit \"wegnetz.lst "
                              "Speicherort\" einen Ordner und speichern Sie dort.",
                          Dialogs::Icon::Error);
-        return false;
+        return SaveResult::Failed;
+    }
+
+    // The file a read refused still holds lines the list does not: saved over, they would be
+    // gone without the user ever having seen them in the list.
+    if (isUnread(target)) {
+        lblStatus = "nicht gespeichert: Datei nicht eingelesen";
+        dialogs_.message("Die Datei " + target +
+                             " wurde nicht eingelesen; die Liste enthält ihre Zeilen nicht. "
+                             "Damit sie nicht verloren gehen, wird die Datei nicht "
+                             "überschrieben.\n\nEs wurde nichts geschrieben. Wählen Sie mit "
+                             "\"wegnetz.lst Speicherort\" einen Ordner und speichern Sie dort.",
+                         Dialogs::Icon::Warning);
+        return SaveResult::Failed;
     }
 
     // Every entry is converted before anything is written, so a list that cannot be saved as a
@@ -95,7 +167,7 @@ bool Form1::Speichern() {
                                  " wurde nicht geschrieben. Bitte ändern oder löschen Sie den "
                                  "Eintrag und speichern Sie erneut.",
                              Dialogs::Icon::Error);
-            return false;
+            return SaveResult::Failed;
         }
         // Several: all are counted and the first few named, so that they can be mended in one
         // pass instead of one save at a time.
@@ -114,8 +186,12 @@ bool Form1::Speichern() {
                 " wurde nicht geschrieben. Bitte ändern oder löschen Sie diese Einträge und "
                 "speichern Sie erneut.";
         dialogs_.message(text, Dialogs::Icon::Error);
-        return false;
+        return SaveResult::Failed;
     }
+
+    // An empty list over a file that has lines is far more often a slip (a save before anything
+    // was loaded, "Ja" at shut-down) than the wish to empty the file.
+    if (List1.ListCount() == 0 && !confirmEmptying(target)) return SaveResult::Declined;
 
     std::string error;
     if (!os_.writeFileReplacing(target, encoded.bytes, error)) {
@@ -124,14 +200,14 @@ bool Form1::Speichern() {
                              "\n\nDie Liste ist unverändert; eine vorhandene Datei blieb, wie "
                              "sie war.",
                          Dialogs::Icon::Error);
-        return false;
+        return SaveResult::Failed;
     }
 
     lblStatus = "file saved";
     // The folder the file went to: a loaded file or the default beside the program need not
     // lie in the file panel's folder.
     dialogs_.message("Datei wegnetz.lst wurde unter " + folderOf(os_, target) + " gespeichert");
-    return true;
+    return SaveResult::Saved;
 }
 
 bool Form1::readListFile() {

@@ -30,15 +30,21 @@ bool Form1::Form_Unload() {
     // The settings go first: they are kept whatever the answer and whether the save works.
     const std::vector<std::string> failed = writeStoredPaths(
         settings_, {lbl_file, Dir1.Path(), Drive1.Drive(), Dir_file.Path(), Drive_file.Drive()});
-    if (!failed.empty()) {
+    if (failed.empty()) {
+        settingsWarned_ = false;
+    } else if (!settingsWarned_) {
+        // Once: a window that a failed save kept open is closed again and again, and the
+        // store has not changed in between.
+        settingsWarned_ = true;
         dialogs_.message(
             "Die Einstellungen konnten nicht gespeichert werden. Beim nächsten Start werden die "
             "zuletzt benutzten Pfade nicht wiederhergestellt.",
             Dialogs::Icon::Warning);
     }
     if (!dialogs_.askYesNo("Wollen Sie die Datei " + lbl_file + " speichern ?")) return true;
-    // Speichern reports its own failure; the window then stays open, so the list is not lost.
-    return Speichern();
+    // A failed save reports itself and keeps the window open, so the list is not lost. Nein to
+    // emptying the file lets the window close: the list is empty, closing loses nothing.
+    return save() != SaveResult::Failed;
 }
 
 void Form1::restoreStoredPaths() {

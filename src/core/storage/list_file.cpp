@@ -62,6 +62,21 @@ std::vector<std::string_view> splitListFileLines(std::string_view bytes) {
     return lines;
 }
 
+std::size_t countListFileLines(std::string_view bytes) {
+    // Every CR ends a line (the LF after it belongs to that end), and what follows the last
+    // line end is one more line unless nothing does.
+    std::size_t lines = 0;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t cr = bytes.find(kCr, pos);
+        ++lines;
+        if (cr == std::string_view::npos) break;
+        pos = cr + 1;
+        if (pos < bytes.size() && bytes[pos] == kLf) ++pos;
+    }
+    return lines;
+}
+
 std::vector<std::string> decodeListFile(const System& os, std::string_view bytes) {
     return decodeListFileLines(os, splitListFileLines(bytes));
 }

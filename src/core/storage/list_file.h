@@ -46,6 +46,10 @@ EncodedListFile encodeListFile(const System& os, const std::vector<std::string>&
 // tested before each line, so no bytes give no line and a closing CR LF adds no empty line.
 std::vector<std::string_view> splitListFileLines(std::string_view bytes);
 
+// How many lines splitListFileLines would give, without making the list of them (a file of
+// millions of short lines would cost several times its size).
+std::size_t countListFileLines(std::string_view bytes);
+
 // The entries these lines hold, converted from the code page. A byte-order mark is not
 // recognised: its bytes stand at the start of the first entry like any other characters.
 std::vector<std::string> decodeListFileLines(const System& os,

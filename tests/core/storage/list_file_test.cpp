@@ -112,6 +112,15 @@ TEST(ListFileFormatExample, LinesAreSplitWithoutConversion) {
     EXPECT_EQ(lines[2], "c\nd");
 }
 
+TEST(ListFileFormatExample, CountingGivesAsManyLinesAsSplitting) {
+    for (const auto& c : formatCases()) {
+        EXPECT_EQ(countListFileLines(c.bytes), splitListFileLines(c.bytes).size()) << c.name;
+        EXPECT_EQ(countListFileLines(c.bytes), c.entries.size()) << c.name;
+    }
+    EXPECT_EQ(countListFileLines("a\r\nb\rc\nd"), 3u);
+    EXPECT_EQ(countListFileLines("\r\r\n\r"), 3u);
+}
+
 struct RefusalCase {
     std::string name;
     Entries entries;
