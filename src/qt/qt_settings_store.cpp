@@ -80,8 +80,17 @@ bool QtSettingsStore::write(const std::string& application, const std::string& s
     const QString where = location(application);
     {
         const auto store = open(format_, where, application);
+        const QString path = keyPath(section, key);
+        // A text the store already holds is kept without a write: a settings file the user
+        // may not write (made read-only, or shared) loses nothing then, and no warning is due.
+        // QSettings keeps changes it failed to write for the next reader of the same file in
+        // this process, who then sees them as if stored; such a reader's first sync fails, so
+        // only a store opened without an access error is believed.
+        if (store->status() == QSettings::NoError && store->contains(path) &&
+            textOf(store->value(path)) == value)
+            return true;
         if (!store->isWritable()) return false;
-        store->setValue(keyPath(section, key), qs(value));
+        store->setValue(path, qs(value));
         store->sync();
         if (store->status() == QSettings::AccessError) return false;
     }

@@ -77,6 +77,10 @@ bool RegistrySettingsStore::write(const std::string& application, const std::str
     const auto name = toWide(key);
     const auto text = toWide(value);
     if (path.empty() || !name || !text) return false;
+    // A text the key already holds is kept without a write: a key the user may not change
+    // (one an administrator made read-only) loses nothing then, and no warning is due. The
+    // fallback, longer than the value, can never equal it, so a value never stored is written.
+    if (read(application, section, key, value + '?') == value) return true;
     Key k;
     if (::RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                           KEY_SET_VALUE, nullptr, k.out(), nullptr) != ERROR_SUCCESS)

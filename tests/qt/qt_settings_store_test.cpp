@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -185,6 +186,54 @@ class QtSettingsStoreTest : public QObject {
             QCOMPARE(store.read(wegnetz::kSettingsApplication, wegnetz::kSettingsSection, key,
                                 "default"),
                      value);
+    }
+
+    // A settings file the user may not write (made read-only, or in a folder closed to new
+    // files) that already holds the texts to store: nothing is lost, so each write reports its
+    // text kept and the file is left as it was. A text that differs, or one never stored, is
+    // reported lost, also when asked again (QSettings keeps the unwritten change in memory).
+    void aFileThatCannotBeWrittenKeepsTheTextsItHolds_data() {
+        QTest::addColumn<bool>("closedFolder");
+        QTest::newRow("read-only file") << false;
+        QTest::newRow("folder closed to new files") << true;
+    }
+    void aFileThatCannotBeWrittenKeepsTheTextsItHolds() {
+        QFETCH(bool, closedFolder);
+        const std::string app = "readonly_app", section = wegnetz::kSettingsSection;
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QtSettingsStore store(QSettings::IniFormat, dir.path());
+        const QString ini = store.location(app);
+        QVERIFY(QDir(dir.path()).mkpath(QString::fromStdString(app)));
+        // Written by hand, with blanks around "=": a rewrite by QSettings would show.
+        const QByteArray held = "[Optionen]\nDir1.Path = /home/a\nDrive1.Drive = /.\n";
+        {
+            QFile file(ini);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(held), held.size());
+        }
+        const QByteArray closed =
+            QFile::encodeName(closedFolder ? QFileInfo(ini).path() : ini);
+        QCOMPARE(::chmod(closed.constData(), closedFolder ? 0555 : 0444), 0);
+        auto contents = [&ini] {
+            QFile file(ini);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+        };
+
+        QVERIFY(store.write(app, section, "Dir1.Path", "/home/a"));
+        QVERIFY(store.write(app, section, "Drive1.Drive", "/."));
+        QCOMPARE(contents(), held);
+
+        const bool root = ::geteuid() == 0;
+        if (!root) {
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                QVERIFY(!store.write(app, section, "Dir1.Path", "/home/b"));
+                QVERIFY(!store.write(app, section, "Dir_file.Path", "/home/a"));
+            }
+            QCOMPARE(contents(), held);
+        }
+        QCOMPARE(::chmod(closed.constData(), closedFolder ? 0755 : 0644), 0);
+        if (root) QSKIP("root writes a read-only file; the lost texts are tested as a user");
     }
 
   private:
