@@ -212,8 +212,7 @@ class QtSettingsStoreTest : public QObject {
             QVERIFY(file.open(QIODevice::WriteOnly));
             QCOMPARE(file.write(held), held.size());
         }
-        const QByteArray closed =
-            QFile::encodeName(closedFolder ? QFileInfo(ini).path() : ini);
+        const QByteArray closed = QFile::encodeName(closedFolder ? QFileInfo(ini).path() : ini);
         QCOMPARE(::chmod(closed.constData(), closedFolder ? 0555 : 0444), 0);
         auto contents = [&ini] {
             QFile file(ini);

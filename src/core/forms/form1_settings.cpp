@@ -1,8 +1,8 @@
 // The stored settings: start-up, shut-down and the restore command.
 #include <algorithm>
 
-#include "core/storage/settings_keys.h"
 #include "core/forms/form1.h"
+#include "core/storage/settings_keys.h"
 
 namespace wegnetz {
 

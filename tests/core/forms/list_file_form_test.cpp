@@ -2,12 +2,14 @@
 // main window, on real files in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "core/storage/settings_keys.h"
 #include "support/form1_fixture.h"
 #include "support/row_names.h"
 
@@ -100,8 +102,66 @@ TEST_F(ListFileForm, SpeichernReportsSuccess) {
     EXPECT_TRUE(tree.exists("lists/any name.txt"));
 }
 
-TEST_F(ListFileForm, AnEmptyListSavesAsZeroBytes) {
-    tree.writeFile("lists/wegnetz.lst", "C:\\old\r\n");
+// Every way the user saves the list; each returns what the handler returns (the shut-down:
+// whether the window may close).
+struct SavePath {
+    const char* name;
+    bool (*run)(Form1&);
+};
+const SavePath kSavePaths[] = {
+    {"img_save",
+     [](Form1& f) {
+         f.img_save_Click();
+         return true;
+     }},
+    {"dateis(1)",
+     [](Form1& f) {
+         f.dateis_Click(DateisIndex::kSave);
+         return true;
+     }},
+    // Saves into the file panel's folder, which the fixture sets to "lists".
+    {"cmd_hier",
+     [](Form1& f) {
+         f.cmd_saveplace_Click();
+         f.cmd_hier_Click();
+         return true;
+     }},
+    {"Form_Unload", [](Form1& f) { return f.Form_Unload(); }},
+};
+
+std::string emptyingQuestion(const std::string& file, const std::string& lines) {
+    return "Die Liste ist leer. Soll die Datei " + file + lines + " wirklich geleert werden?";
+}
+
+TEST_F(ListFileForm, AnEmptyListAsksBeforeItEmptiesAFileWithLinesAndNeinIsTheDefault) {
+    const std::string target = tree.path("lists/wegnetz.lst");
+    for (const auto& path : kSavePaths) {
+        SCOPED_TRACE(path.name);
+        const bool unload = std::string(path.name) == "Form_Unload";
+        // The user takes every default: at shut-down Ja to saving, then Nein to emptying.
+        tree.writeFile("lists/wegnetz.lst", "C:\\a\r\nC:\\b\r\n");
+        dialogs.shown.clear();
+        form->lbl_file = target;
+        // Nein loses nothing at shut-down: the list is empty, so the window may close.
+        EXPECT_TRUE(path.run(*form));
+        EXPECT_EQ(tree.readFile("lists/wegnetz.lst"), "C:\\a\r\nC:\\b\r\n");
+        EXPECT_EQ(form->lblStatus, "nicht gespeichert: Liste leer");
+        ASSERT_EQ(dialogs.shown.size(), unload ? 2u : 1u);
+        EXPECT_EQ(dialogs.shown.back().kind, testing::FakeDialogs::Kind::QuestionDefaultNo);
+        EXPECT_EQ(dialogs.shown.back().text, emptyingQuestion(target, " (2 Zeilen)"));
+
+        // Ja, explicitly: the file is emptied.
+        dialogs.shown.clear();
+        dialogs.answers = unload ? std::deque<bool>{true, true} : std::deque<bool>{true};
+        EXPECT_TRUE(path.run(*form));
+        EXPECT_EQ(tree.readFile("lists/wegnetz.lst"), "");
+        EXPECT_EQ(form->lblStatus, "file saved");
+        EXPECT_EQ(dialogs.texts().back(), savedMessage(tree.path("lists")));
+    }
+}
+
+TEST_F(ListFileForm, AnEmptyListOverNothingOrAnEmptyFileIsWrittenWithoutAQuestion) {
+    tree.writeFile("lists/wegnetz.lst", "");
     for (const std::string name : {"wegnetz.lst", "new.lst"}) {
         form->lbl_file = tree.path("lists/" + name);
         ASSERT_TRUE(form->Speichern());
@@ -110,6 +170,46 @@ TEST_F(ListFileForm, AnEmptyListSavesAsZeroBytes) {
         EXPECT_EQ(form->lblStatus, "file saved");
     }
     EXPECT_EQ(dialogs.texts(), Texts(2, savedMessage(tree.path("lists"))));
+}
+
+TEST_F(ListFileForm, TheEmptyingQuestionCountsTheLinesAsTheyWouldBeRead) {
+    auto times = [](const std::string& line, int n) {
+        std::string bytes;
+        for (int i = 0; i < n; ++i) bytes += line;
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"one empty line", "\r\n", " (1 Zeile)"},
+        {"a last line without its end", "C:\\a\r\nC:\\b", " (2 Zeilen)"},
+        {"lone CRs end lines, lone LFs do not", "a\rb\nc\r\n", " (2 Zeilen)"},
+        {"thousands", times("C:\\x\r\n", 12345), " (12.345 Zeilen)"},
+        {"hundred thousand", times("\r\n", 100000), " (100.000 Zeilen)"},
+        {"millions", times("\r", 1234567), " (1.234.567 Zeilen)"},
+    };
+    const std::string target = tree.path("lists/wegnetz.lst");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.writeFile("lists/wegnetz.lst", c.bytes);
+        dialogs.shown.clear();
+        form->lbl_file = target;
+        EXPECT_FALSE(form->Speichern());
+        EXPECT_EQ(dialogs.texts(), Texts{emptyingQuestion(target, c.lines)});
+        EXPECT_EQ(tree.readFile("lists/wegnetz.lst"), c.bytes);
+    }
+#ifndef _WIN32
+    // A file that is there but cannot be read may hold any number of lines: asked, uncounted.
+    const std::string pipe = tree.path("lists/pipe.lst");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    dialogs.shown.clear();
+    form->lbl_file = pipe;
+    EXPECT_FALSE(form->Speichern());
+    EXPECT_EQ(dialogs.texts(), Texts{emptyingQuestion(pipe, "")});
+#endif
 }
 
 TEST_F(ListFileForm, AnEmptyCaptionSavesBesideTheProgram) {
@@ -370,8 +470,10 @@ TEST_F(ListFileForm, AFileThatWouldOverfillTheListIsNotReadInPart) {
                                      "Einträge (höchstens 32767). Die Datei wurde nicht "
                                      "eingelesen."});
     EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Warning);
+    // The target it kept is saved to as before.
+    EXPECT_TRUE(form->Speichern());
 
-    // A file that just fits is read whole.
+    // A file that just fits is read whole, and may then be saved over.
     dialogs.shown.clear();
     tree.writeFile("lists/wegnetz.lst", "C:\\x\r\nC:\\y");
     openFileIn(tree.path("lists"));
@@ -379,7 +481,121 @@ TEST_F(ListFileForm, AFileThatWouldOverfillTheListIsNotReadInPart) {
     EXPECT_EQ(form->List1.List(EntryList::kMaxEntries - 1), "C:\\y");
     EXPECT_EQ(form->lbl_file, tree.path("lists/wegnetz.lst"));
     EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(form->Speichern());
 }
+
+// Why the file panel could not read the list file: it would not fit, or it cannot be opened.
+struct Refusal {
+    std::string name;
+    bool needsNonRoot;
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+class RefusedListFile : public ListFileForm, public ::testing::WithParamInterface<Refusal> {
+  protected:
+    void SetUp() override {
+#ifndef _WIN32
+        if (GetParam().needsNonRoot && ::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+#else
+        if (GetParam().needsNonRoot) GTEST_SKIP() << "file modes are a POSIX matter";
+#endif
+    }
+    void store(const SettingKey& key, const std::string& value) {
+        settings.values[{kSettingsApplication, kSettingsSection, key.name}] = value;
+    }
+};
+
+TEST_P(RefusedListFile, IsNotOverwrittenHoweverItBecomesTheTargetUntilTheUserPicksIt) {
+#ifdef _WIN32
+    // Windows ignores letter case: the file clicked is the one the start-up rule names.
+    const std::string onDisk = "WEGNETZ.LST";
+#else
+    const std::string onDisk = "wegnetz.lst";
+#endif
+    std::string bytes;
+    for (int i = 0; i < 40000; ++i) bytes += "C:\\lib\\" + std::to_string(i) + "\r\n";
+    tree.writeFile("lists/" + onDisk, bytes);
+    const std::string onDiskPath = tree.path("lists/" + onDisk);
+    // What the file holds, read past the mode that keeps the program out.
+    auto contents = [&] {
+#ifndef _WIN32
+        ::chmod(onDiskPath.c_str(), 0600);
+        const std::string now = tree.readFile("lists/" + onDisk);
+        if (GetParam().needsNonRoot) ::chmod(onDiskPath.c_str(), 0);
+        return now;
+#else
+        return tree.readFile("lists/" + onDisk);
+#endif
+    };
+#ifndef _WIN32
+    if (GetParam().needsNonRoot) ::chmod(onDiskPath.c_str(), 0);
+#endif
+    // The last run ended in that folder: the start-up rule names its list file.
+    const std::string drive = os.drives().at(0);
+    store(kKeyDir1, tree.path("lists"));
+    store(kKeyDrive1, drive);
+    store(kKeyDirFile, tree.path("lists"));
+    store(kKeyDriveFile, drive);
+    store(kKeyLblFile, tree.path("prog/wegnetz.lst"));
+    openForm();
+    form->Form_Load();
+    const std::string target = tree.path("lists/wegnetz.lst");
+    ASSERT_EQ(form->lbl_file, target);
+
+    form->dateis_Click(DateisIndex::kOpen);
+    ASSERT_EQ(form->File_file.Files(), Texts{onDisk});
+    form->File_file.select(0);
+    form->File_file_Click();
+    ASSERT_EQ(form->List1.ListCount(), 0) << "the file was read";
+    ASSERT_EQ(form->lbl_file, target);
+
+    const std::string refusal =
+        "Die Datei " + target +
+        " wurde nicht eingelesen; die Liste enthält ihre Zeilen nicht. Damit sie nicht verloren "
+        "gehen, wird die Datei nicht überschrieben.\n\nEs wurde nichts geschrieben. Wählen Sie "
+        "mit \"wegnetz.lst Speicherort\" einen Ordner und speichern Sie dort.";
+    auto refusesEverySave = [&] {
+        for (const auto& path : kSavePaths) {
+            if (std::string(path.name) == "cmd_hier") continue;  // picks the target: below
+            SCOPED_TRACE(path.name);
+            const bool unload = std::string(path.name) == "Form_Unload";
+            dialogs.shown.clear();
+            // Ja, the default, to saving at shut-down: the window stays open.
+            EXPECT_EQ(path.run(*form), !unload);
+            EXPECT_EQ(form->lblStatus, "nicht gespeichert: Datei nicht eingelesen");
+            ASSERT_FALSE(dialogs.shown.empty());
+            EXPECT_EQ(dialogs.shown.back().text, refusal);
+            EXPECT_EQ(dialogs.shown.back().icon, Dialogs::Icon::Warning);
+            EXPECT_EQ(contents(), bytes);
+        }
+    };
+    refusesEverySave();
+
+    // Another target for a while, then the refused one again from the stored paths: still kept.
+    form->lbl_file = tree.path("prog/wegnetz.lst");
+    EXPECT_TRUE(form->Speichern());
+    store(kKeyLblFile, target);
+    form->optionens_Click(OptionensIndex::kRestorePaths);
+    ASSERT_EQ(form->lbl_file, target);
+    refusesEverySave();
+
+    // The user picks the folder to save in: that is a choice to replace the file.
+#ifndef _WIN32
+    ::chmod(onDiskPath.c_str(), 0600);
+#endif
+    fill({"C:\\neu"});
+    dialogs.shown.clear();
+    form->cmd_saveplace_Click();
+    form->cmd_hier_Click();
+    EXPECT_EQ(form->lblStatus, "file saved");
+    EXPECT_EQ(tree.readFile("lists/" + onDisk), "C:\\neu\r\n");
+}
+
+const Refusal kRefusals[] = {{"TooLongForTheList", false}, {"CannotBeOpened", true}};
+
+INSTANTIATE_TEST_SUITE_P(Reasons, RefusedListFile, ::testing::ValuesIn(kRefusals),
+                         testing::RowName());
 
 }  // namespace
 }  // namespace wegnetz

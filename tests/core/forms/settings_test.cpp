@@ -295,6 +295,33 @@ TEST_F(SettingsTest, ASettingsStoreThatCannotWriteIsReportedAndTheQuestionStillC
     EXPECT_TRUE(dialogs.shown[1].question);
 }
 
+TEST_F(SettingsTest, TheSettingsWarningComesOnceUntilAStoreSucceeds) {
+    openForm();
+    form->Form_Load();
+    form->List1.AddItem("entry");
+    // Every "Ja" fails to save, so the window stays open and the user tries again.
+    form->lbl_file = tree.path("no/such/folder/wegnetz.lst");
+    auto warnings = [this] {
+        int n = 0;
+        for (const auto& shown : dialogs.shown)
+            n += shown.text.find("Die Einstellungen konnten nicht gespeichert werden") == 0;
+        return n;
+    };
+    struct Attempt {
+        bool storeFails;
+        int warningsSoFar;
+    };
+    // Failing twice warns once; a store that works again ends the streak, so the next
+    // failure is news and is told.
+    const Attempt attempts[] = {{true, 1}, {true, 1}, {false, 1}, {true, 2}, {true, 2}};
+    for (const Attempt& a : attempts) {
+        settings.failWrites = a.storeFails;
+        EXPECT_FALSE(form->Form_Unload());
+        EXPECT_EQ(warnings(), a.warningsSoFar);
+    }
+    EXPECT_EQ(form->List1.ListCount(), 1);
+}
+
 TEST_F(SettingsTest, TheNextRunStartsWhereTheLastOneEnded) {
     {
         Form1& first = openForm();
