@@ -1,5 +1,6 @@
 // The message boxes on screen (offscreen platform): the Ja/Nein question is answered by its
-// buttons alone, never by Escape or the close box.
+// buttons alone, never by Escape or the close box; the question with Nein as its default is
+// answered Nein by every way out but Ja.
 #include "qt/message_boxes.h"
 
 #include <QApplication>
@@ -66,6 +67,48 @@ class MessageBoxesTest : public QObject {
         QCOMPARE(yes, result);
         QCOMPARE(buttons.size(), 2);
         QVERIFY(buttons.contains("Ja") && buttons.contains("Nein"));
+    }
+
+    // The question whose Ja empties a file: Nein is the default, and every way out of the box
+    // but a click on Ja answers Nein.
+    void aQuestionWithNeinAsItsDefaultTakesEveryOtherWayOutForNein_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("Enter") << "Return" << false;
+        QTest::newRow("Escape") << "Escape" << false;
+        QTest::newRow("close box") << "close" << false;
+        QTest::newRow("Nein") << "Nein" << false;
+        QTest::newRow("Ja") << "Ja" << true;
+    }
+
+    void aQuestionWithNeinAsItsDefaultTakesEveryOtherWayOutForNein() {
+        QFETCH(QString, action);
+        QFETCH(bool, result);
+        QStringList buttons;
+        QString defaultButton;
+        bool stayedOpen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) qFatal("no message box came up");
+            for (QAbstractButton* b : box->buttons()) buttons << b->text();
+            if (box->defaultButton()) defaultButton = box->defaultButton()->text();
+            if (action == "Return") QTest::keyClick(box, Qt::Key_Return);
+            if (action == "Escape") QTest::keyClick(box, Qt::Key_Escape);
+            if (action == "close") box->close();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == action) b->click();
+            // Whatever did not close it: the test would wait for ever otherwise.
+            stayedOpen = box->isVisible();
+            if (stayedOpen) box->done(-1);
+        });
+        MessageBoxes boxes;
+        const bool yes = boxes.askYesNoDefaultNo(
+            "Die Liste ist leer. Soll die Datei /x/wegnetz.lst (12.345 Zeilen) wirklich geleert "
+            "werden?");
+        QVERIFY(!stayedOpen);
+        QCOMPARE(yes, result);
+        QCOMPARE(buttons, (QStringList{"Ja", "Nein"}));
+        QCOMPARE(defaultButton, QString("Nein"));
     }
 };
 

@@ -1,5 +1,6 @@
 // The message boxes on Windows: the title, German buttons whatever the system's language, "Ja"
-// the default, and a question that Escape and the close box cannot answer.
+// the default, and a question that Escape and the close box cannot answer; the question with
+// "Nein" as its default, which they answer "Nein".
 #include "win32/message_boxes.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,49 @@ TEST(MessageBoxes, EnterAnswersJa) {
     win32::MessageBoxes boxes;
     whenMessageBoxShown([](HWND) { testing::postKey(::GetFocus(), VK_RETURN); });
     EXPECT_TRUE(boxes.askYesNo("Frage ?"));
+}
+
+// The question whose Ja empties a file: Nein is the default and has the focus, and every way
+// out of the box but Ja answers Nein.
+TEST(MessageBoxes, AQuestionWithNeinAsItsDefaultTakesEveryOtherWayOutForNein) {
+    struct Way {
+        const char* name;
+        void (*take)(HWND box);
+        bool answer;
+    };
+    const Way ways[] = {
+        {"Enter", [](HWND) { testing::postKey(::GetFocus(), VK_RETURN); }, false},
+        {"Escape", [](HWND) { testing::postKey(::GetFocus(), VK_ESCAPE); }, false},
+        {"close box", [](HWND box) { ::PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); }, false},
+        {"Nein", [](HWND box) { ::PostMessageW(::GetDlgItem(box, IDNO), BM_CLICK, 0, 0); }, false},
+        {"Ja", [](HWND box) { ::PostMessageW(::GetDlgItem(box, IDYES), BM_CLICK, 0, 0); }, true},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        win32::MessageBoxes boxes;
+        Seen seen;
+        bool closeOffered = false;
+        whenMessageBoxShown([&](HWND box) {
+            read(box, seen);
+            const UINT state = ::GetMenuState(::GetSystemMenu(box, FALSE), SC_CLOSE, MF_BYCOMMAND);
+            closeOffered = state != static_cast<UINT>(-1) && !(state & MF_GRAYED);
+            way.take(box);
+            // Still open after the way was taken: answered with Ja here, so the test fails
+            // instead of waiting for ever.
+            whenMessageBoxShown([](HWND stillOpen) {
+                ::SendMessageW(::GetDlgItem(stillOpen, IDYES), BM_CLICK, 0, 0);
+            });
+        });
+        const bool answer = boxes.askYesNoDefaultNo(
+            "Die Liste ist leer. Soll die Datei C:\\x\\wegnetz.lst (12.345 Zeilen) wirklich "
+            "geleert werden?");
+        EXPECT_EQ(answer, way.answer);
+        EXPECT_EQ(seen.buttons, (std::vector<std::wstring>{L"Ja", L"Nein"}));
+        EXPECT_EQ(seen.defaultId, IDNO);
+        EXPECT_EQ(seen.focusId, IDNO);
+        EXPECT_TRUE(closeOffered);
+        EXPECT_FALSE(testing::openMessageBox());
+    }
 }
 
 TEST(MessageBoxes, AMessageHasOkAloneAndEscapeClosesIt) {
