@@ -7,16 +7,17 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QtTest>
 
 #include "core/forms/form1.h"
 #include "core/os/native_system.h"
+#include "core/storage/settings_keys.h"
 #include "qt/application.h"
 #include "qt/form1_view.h"
 #include "support/fakes.h"
@@ -371,6 +372,45 @@ class MainWindowTest : public QObject {
         QCOMPARE(f.find<QLabel>("lblStatus")->text(),
                  QString::fromUtf8("Laufwerk nicht verfügbar !"));
         QCOMPARE(drives->count(), 1);
+    }
+
+    // The list file the last run left the file panel at is too long to be read: clicked, it is
+    // refused, and EXIT with the default answers (Ja to saving) keeps both the file and the
+    // window, which a saved empty list would not.
+    void aListFileThatWasNotReadIsNotEmptiedAtExit() {
+        testing::TempTree t;
+        t.mkdirs("lists");
+        std::string bytes;
+        for (int i = 0; i <= EntryList::kMaxEntries; ++i)
+            bytes += "/lib/" + std::to_string(i) + "\r\n";
+        t.writeFile("lists/wegnetz.lst", bytes);
+        Fixture f;
+        const std::string lists = t.path("lists");
+        const std::string drive = f.os.driveOf(lists);
+        for (const auto& [key, value] : {std::pair{kKeyDir1, lists},
+                                         {kKeyDrive1, drive},
+                                         {kKeyDirFile, lists},
+                                         {kKeyDriveFile, drive},
+                                         {kKeyLblFile, lists + "/wegnetz.lst"}})
+            f.settings.values[{kSettingsApplication, kSettingsSection, key.name}] = value;
+        f.form.Form_Load();
+        f.view.show();
+        f.view.sync();
+
+        f.view.dateisAction(DateisIndex::kOpen)->trigger();
+        auto* files = f.find<QListWidget>("File_file");
+        QCOMPARE(files->count(), 1);
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                          files->visualItemRect(files->item(0)).center());
+        QCOMPARE(f.find<QLabel>("lblStatus")->text(),
+                 QString("Datei nicht gelesen: Liste zu lang"));
+        QCOMPARE(f.form.List1.ListCount(), 0);
+
+        f.view.dateisAction(DateisIndex::kExit)->trigger();
+        QVERIFY(f.view.isVisible());
+        QCOMPARE(f.find<QLabel>("lblStatus")->text(),
+                 QString("nicht gespeichert: Datei nicht eingelesen"));
+        QCOMPARE(t.readFile("lists/wegnetz.lst"), bytes);
     }
 
     // While a message box is open the window already shows what the handler did: the status
