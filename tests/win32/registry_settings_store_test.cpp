@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// Needs the types of windows.h.
+#include <sddl.h>
 
 #include <string>
 
@@ -24,8 +26,8 @@ class RegistrySettings : public ::testing::Test {
         DWORD type = 0;
         wchar_t text[256] = {};
         DWORD bytes = sizeof text;
-        if (::RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_ANY, &type, text, &bytes) !=
-            ERROR_SUCCESS)
+        if (::RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, &type,
+                           text, &bytes) != ERROR_SUCCESS)
             return {0, L""};
         return {type, text};
     }
@@ -83,6 +85,49 @@ TEST_F(RegistrySettings, AValueOfAnotherTypeGivesTheDefault) {
               ERROR_SUCCESS);
     EXPECT_EQ(store.read("wegnetz_lst_generator", "Optionen", "Dir_file.Path", "C:\\temp\\"),
               "C:\\temp\\");
+}
+
+// Gives the section's key the access rights the descriptor names (SDDL), as an administrator
+// does who locks a user's settings; the key's owner may always set them back.
+bool setKeyAccess(const std::wstring& key, const wchar_t* sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor,
+                                                                nullptr))
+        return false;
+    HKEY k = nullptr;
+    bool done = false;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, WRITE_DAC, &k) == ERROR_SUCCESS) {
+        done = ::RegSetKeySecurity(k, DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS;
+        ::RegCloseKey(k);
+    }
+    ::LocalFree(descriptor);
+    return done;
+}
+
+// A text the key already holds is kept as it is, without a write: a key the user may not
+// change then loses nothing, and no warning is due at shut-down.
+TEST_F(RegistrySettings, ATextAlreadyHeldIsKeptWithoutAWrite) {
+    ASSERT_TRUE(store.write("wegnetz_lst_generator", "Optionen", "Drive1.Drive", "C:"));
+    const std::wstring key = store.sectionKey("wegnetz_lst_generator", "Optionen");
+    // Held as an expandable text (edited by hand): a write would make it a plain one.
+    const wchar_t held[] = L"C:\\temp\\";
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Dir1.Path", REG_EXPAND_SZ, held,
+                                sizeof held),
+              ERROR_SUCCESS);
+    EXPECT_TRUE(store.write("wegnetz_lst_generator", "Optionen", "Dir1.Path", "C:\\temp\\"));
+    EXPECT_EQ(raw(L"Dir1.Path"), (std::pair<DWORD, std::wstring>{REG_EXPAND_SZ, held}));
+
+    // Locked: read only, for everyone.
+    ASSERT_TRUE(setKeyAccess(key, L"D:P(A;;KR;;;WD)"));
+    const bool locked = !store.write("wegnetz_lst_generator", "Optionen", "Drive_file.Drive", "D:");
+    EXPECT_TRUE(store.write("wegnetz_lst_generator", "Optionen", "Dir1.Path", "C:\\temp\\"));
+    EXPECT_TRUE(store.write("wegnetz_lst_generator", "Optionen", "Drive1.Drive", "C:"));
+    const bool differingLost =
+        !store.write("wegnetz_lst_generator", "Optionen", "Drive1.Drive", "D:");
+    ASSERT_TRUE(setKeyAccess(key, L"D:(A;;KA;;;WD)"));
+    if (!locked) GTEST_SKIP() << "this system does not enforce the key's access rights";
+    EXPECT_TRUE(differingLost);
+    EXPECT_EQ(raw(L"Drive1.Drive"), (std::pair<DWORD, std::wstring>{REG_SZ, L"C:"}));
 }
 
 TEST_F(RegistrySettings, ANameThatWouldReachAnotherKeyIsNotStored) {
