@@ -136,7 +136,8 @@ class Form1 {
 
     // --- routines ----------------------------------------------------------------------------
     bool DirExists(const std::string& path) const;
-    // Writes the entry list to the list file; false when it could not be written.
+    // Writes the entry list to the list file; false when nothing was written (a fault, a file
+    // that a read refused, or Nein to emptying a file that has lines).
     bool Speichern();
 
     System& os() { return os_; }
