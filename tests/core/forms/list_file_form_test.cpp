@@ -521,7 +521,7 @@ TEST_P(RefusedListFile, IsNotOverwrittenHoweverItBecomesTheTargetUntilTheUserPic
     auto contents = [&] {
 #ifndef _WIN32
         ::chmod(onDiskPath.c_str(), 0600);
-        const std::string now = tree.readFile("lists/" + onDisk);
+        std::string now = tree.readFile("lists/" + onDisk);
         if (GetParam().needsNonRoot) ::chmod(onDiskPath.c_str(), 0);
         return now;
 #else
