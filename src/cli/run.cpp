@@ -218,8 +218,13 @@ void keepOnlyWith(std::vector<std::string>& entries, std::size_t first,
     }
     for (auto& t : pool) t.join();
     std::size_t out = first;
-    for (std::size_t i = 0; i < n; ++i)
-        if (keep[i]) entries[out++] = std::move(entries[first + i]);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!keep[i]) continue;
+        // Up to the first entry left out each one stays where it is: moved onto itself, a
+        // string may come out empty.
+        if (out != first + i) entries[out] = std::move(entries[first + i]);
+        ++out;
+    }
     entries.resize(out);
 }
 

@@ -223,6 +223,24 @@ INSTANTIATE_TEST_SUITE_P(
             "ExcludeAndOnlyWithTogether", {"--only-with", "*.asm*", "--exclude", "doku"}, {}}),
     testing::RowName());
 
+// The folders kept come first here, so a compaction that moves an entry onto itself shows.
+TEST_F(CliProcess, OnlyWithKeepsTheFirstFoldersWhenTheyMatch) {
+    tree.writeFile("nur/a/x.prt", "");
+    tree.writeFile("nur/b/liesmich.txt", "");
+    tree.writeFile("nur/c/y.prt", "");
+    const std::pair<const char*, Lines> rows[] = {
+        {"*.prt", {"/nur/a", "/nur/c"}},
+        {"*", {"/nur/a", "/nur/b", "/nur/c"}},
+    };
+    for (const auto& [pattern, expected] : rows) {
+        const auto r = run({"--only-with", pattern, tree.path("nur"), "-o", tree.path("out.lst")});
+        EXPECT_EQ(r.exitCode, 0) << pattern << ": " << r.err;
+        Lines want;
+        for (const auto& e : expected) want.push_back(root(e));
+        EXPECT_EQ(writtenLines("out.lst"), want) << pattern;
+    }
+}
+
 TEST_F(CliProcess, MapWritesTheReplacementsSeparator) {
     const std::pair<std::string, Lines> rows[] = {
         {tree.path("lib") + "=P:\\", {"P:\\modelle", "P:\\modelle\\welle"}},
