@@ -102,6 +102,10 @@ std::string checkCombination(const Options& o) {
                    "Erstellungsoptionen";
         return {};
     }
+    // An empty START (a variable that was never set, in a crontab) would be taken as the
+    // current folder and list whatever that is.
+    for (const auto& s : o.starts)
+        if (s.empty()) return "ein leeres Startverzeichnis (\"\") nennt kein Verzeichnis";
     if (o.starts.empty() && !o.fromSettings)
         return "kein Startverzeichnis angegeben (oder --from-settings)";
     if (o.output.empty() && !o.fromSettings) return "keine Zieldatei angegeben (-o DATEI)";

@@ -391,6 +391,7 @@ class CliFailure : public CliProcess, public ::testing::WithParamInterface<Failu
         }
         if (name == "UnknownOption") return {"--schnell", tree.path("lib"), "-o", out};
         if (name == "NoTarget") return {tree.path("lib")};
+        if (name == "EmptyStart") return {"", "-o", out};
         if (name == "CheckOfMissingFile") return {"--check", tree.path("fehlt.lst")};
         return {};
     }
@@ -429,6 +430,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"OnlyWithPastTheBound", 3, "mehr als 32.767 Einträge"},
                       FailureCase{"UnknownOption", 2, "unbekannte Option: --schnell"},
                       FailureCase{"NoTarget", 2, "keine Zieldatei"},
+                      FailureCase{"EmptyStart", 2, "leeres Startverzeichnis"},
                       FailureCase{"CheckOfMissingFile", 1, "fehlt.lst nicht lesbar: "}),
     testing::RowName());
 
