@@ -3,46 +3,24 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/controls/case_fold.h"
+
 namespace wegnetz::cli {
 
 namespace {
 
-// Decodes UTF-8 into code points. A byte that starts no valid sequence stands for itself, so a
-// name in another encoding still matches byte for byte.
+// The characters of a UTF-8 text; a byte that starts no valid character stands for the
+// Latin-1 character of its number, as the directory order takes such names from old shares.
 std::vector<char32_t> codePoints(std::string_view s) {
     std::vector<char32_t> out;
     out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        int len = b < 0x80           ? 1
-                  : (b >> 5) == 0x6  ? 2
-                  : (b >> 4) == 0xE  ? 3
-                  : (b >> 3) == 0x1E ? 4
-                                     : 0;
-        char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        bool ok = len > 0 && i + static_cast<std::size_t>(len) <= s.size();
-        for (int k = 1; ok && k < len; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-            if ((c >> 6) != 0x2) ok = false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(b);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += static_cast<std::size_t>(len);
-    }
+    for (std::size_t i = 0; i < s.size();) out.push_back(nextCharacter(s, i));
     return out;
 }
 
-char32_t folded(char32_t c) {
-    if (c >= U'A' && c <= U'Z') return c + 32;
-    // À..Þ without the multiplication sign.
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-    return c;
-}
+// Letter case as the system ignores it when it compares names: one fold for the directory
+// order, --map and the patterns.
+char32_t folded(char32_t c) { return foldCase(c); }
 
 struct Matcher {
     const std::vector<char32_t>& p;

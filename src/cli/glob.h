@@ -8,9 +8,9 @@
 namespace wegnetz::cli {
 
 // True when the whole of `name` matches the pattern. Both are UTF-8; "?" and a set take one
-// character, not one byte. With `ignoreCase` letters match in either case (ASCII and the
-// letters of Latin-1, which is what the names of a CAD library hold), as Windows compares
-// file names. A "[" without its closing "]" stands for itself.
+// character, not one byte. With `ignoreCase` letters match in either case, by the same fold
+// the directory order uses (every letter, as Windows compares file names). A "[" without its
+// closing "]" stands for itself.
 bool globMatch(std::string_view pattern, std::string_view name, bool ignoreCase);
 
 // Whether names on this system compare ignoring letter case (Windows) or exactly.

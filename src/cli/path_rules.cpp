@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/controls/case_fold.h"
+
 namespace wegnetz::cli {
 
 namespace {
@@ -10,7 +12,26 @@ bool isSep(char c, PathStyle style) { return c == style.separator || (style.wind
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+// How many bytes of `entry` the prefix covers, or npos when the entry does not begin with it.
+// On Windows letters compare by the fold the directory order uses, and "\" and "/" alike; a
+// fold may change how many bytes a letter takes, so the two are walked character by character.
+std::size_t prefixMatch(std::string_view prefix, std::string_view entry, PathStyle style) {
+    if (!style.windows)
+        return entry.substr(0, prefix.size()) == prefix ? prefix.size() : std::string_view::npos;
+    std::size_t i = 0, k = 0;
+    while (i < prefix.size()) {
+        if (k >= entry.size()) return std::string_view::npos;
+        if (isSep(prefix[i], style) || isSep(entry[k], style)) {
+            if (!isSep(prefix[i], style) || !isSep(entry[k], style)) return std::string_view::npos;
+            ++i;
+            ++k;
+            continue;
+        }
+        if (foldCase(nextCharacter(prefix, i)) != foldCase(nextCharacter(entry, k)))
+            return std::string_view::npos;
+    }
+    return k;
+}
 
 // The part of an absolute path that names its root, and whether the path is absolute:
 // "/" on POSIX; "C:\" or "\\server\share\" on Windows.
@@ -117,37 +138,34 @@ std::string mappedEntry(const std::string& entry, const std::vector<PathMapping>
         // A prefix given with a closing separator means the same folder.
         std::string_view prefix = m.prefix;
         while (prefix.size() > 1 && isSep(prefix.back(), style)) prefix.remove_suffix(1);
-        if (prefix.size() > entry.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < prefix.size() && same; ++i) {
-            const char a = prefix[i], b = entry[i];
-            same = a == b || (style.windows && ((isSep(a, style) && isSep(b, style)) ||
-                                                foldAscii(a) == foldAscii(b)));
-        }
-        if (!same) continue;
+        const std::size_t matched = prefixMatch(prefix, entry, style);
+        if (matched == std::string_view::npos) continue;
         // "/srv/cad" is no prefix of "/srv/cadx"; a root prefix ends with its separator.
-        const bool boundary = prefix.size() == entry.size() || isSep(prefix.back(), style) ||
-                              isSep(entry[prefix.size()], style);
+        const bool boundary =
+            matched == entry.size() || isSep(prefix.back(), style) || isSep(entry[matched], style);
         if (!boundary) continue;
         if (best == nullptr || prefix.size() > bestLength) {
             best = &m;
             bestLength = prefix.size();
-            bestMatched = prefix.size();
+            bestMatched = matched;
         }
     }
     if (best == nullptr) return entry;
 
     const std::string& rep = best->replacement;
+    const bool bareDrive = rep.size() == 2 && isLetter(rep[0]) && rep[1] == ':';
     char sep = style.separator;
     const auto firstSep = rep.find_first_of("\\/");
     if (firstSep != std::string::npos) {
         sep = rep[firstSep];
-    } else if (rep.size() == 2 && isLetter(rep[0]) && rep[1] == ':') {
+    } else if (bareDrive) {
         sep = '\\';
     }
     std::string rest = entry.substr(bestMatched);
     for (auto& c : rest)
         if (isSep(c, style)) c = sep;
+    // "P:" alone is the current folder of drive P to Windows, not its root.
+    if (bareDrive && rest.find_first_not_of(sep) == std::string::npos) return rep + sep;
     std::string out = rep;
     // One separator between the replacement and the rest, whichever side brings it.
     const bool repEnds = !out.empty() && (out.back() == '\\' || out.back() == '/');

@@ -265,6 +265,21 @@ TEST_F(CliProcess, MapWritesTheReplacementsSeparator) {
     }
 }
 
+// Windows compares names ignoring the case of every letter, not only of ASCII; so do --map and
+// the patterns there. Elsewhere the case counts.
+TEST_F(CliProcess, MapAndPatternsIgnoreTheCaseOfEveryLetterOnWindows) {
+    tree.writeFile("ÜBERSICHT/a/Ärmel.prt", "");
+    tree.writeFile("ÜBERSICHT/b/welle.prt", "");
+    const auto r = run({"--map", tree.path("übersicht") + "=P:\\", "--only-with", "äRMEL*",
+                        tree.path("ÜBERSICHT"), "-o", tree.path("out.lst")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+#ifdef _WIN32
+    EXPECT_EQ(writtenLines("out.lst"), Lines{"P:\\a"});
+#else
+    EXPECT_EQ(writtenLines("out.lst"), Lines{});
+#endif
+}
+
 TEST_F(CliProcess, QuoteWrapsBlankCommaAndSemicolon) {
     const auto r = run({"--quote", tree.path("lib"), "-o", tree.path("out.lst")});
     EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -165,8 +165,9 @@ constexpr FoldRange kRanges[] = {
     {0xFF21, 0xFF3A, 32, 1},
 };
 
-// The next character of a UTF-8 text at `i`, which moves past it.
-char32_t next(std::string_view s, std::size_t& i) {
+}  // namespace
+
+char32_t nextCharacter(std::string_view s, std::size_t& i) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     if (b0 < 0x80) {
         ++i;
@@ -195,8 +196,6 @@ char32_t next(std::string_view s, std::size_t& i) {
     i += len;
     return c;
 }
-
-}  // namespace
 
 char32_t foldCase(char32_t c) {
     if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
@@ -227,8 +226,8 @@ int compareFolded(std::string_view a, std::string_view b) {
             ++k;
             continue;
         }
-        const char32_t fa = foldCase(next(a, i));
-        const char32_t fb = foldCase(next(b, k));
+        const char32_t fa = foldCase(nextCharacter(a, i));
+        const char32_t fb = foldCase(nextCharacter(b, k));
         if (fa != fb) return fa < fb ? -1 : 1;
     }
     if (i < a.size()) return 1;

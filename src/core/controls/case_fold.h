@@ -12,6 +12,11 @@ namespace wegnetz {
 // Extended, Cherokee, Latin Extended-D/E and rarer ones), come back unchanged.
 char32_t foldCase(char32_t c);
 
+// The character of a UTF-8 text that starts at `i`, which is moved past it. A byte that starts
+// no valid character is read as the Latin-1 character of that number and moves `i` by one.
+// `i` must be below the text's size.
+char32_t nextCharacter(std::string_view s, std::size_t& i);
+
 // Negative, zero or positive as `a` sorts before, with or after `b` when the case of every
 // letter is folded and the characters are then compared by their numbers. UTF-8; a byte that
 // starts no valid character counts as the Latin-1 character of that number (old shares hold
