@@ -153,6 +153,9 @@ Form1::SaveResult Form1::save() {
             if (problem == EncodedListFile::Problem::HoldsLineEnd)
                 return "enthält einen Zeilenumbruch (CR) und kann nicht als eine Zeile "
                        "gespeichert werden";
+            if (problem == EncodedListFile::Problem::NotUtf8)
+                return "enthält Bytes, die kein UTF-8 sind (unten als \\x.. gezeigt); welche "
+                       "Zeichen sie meinen, wäre geraten";
             return "enthält Zeichen, die die Codepage " + std::to_string(os_.ansiCodePage()) +
                    " nicht darstellen kann";
         };
@@ -161,12 +164,13 @@ Form1::SaveResult Form1::save() {
             lblStatus = encoded.problem == EncodedListFile::Problem::HoldsLineEnd
                             ? "nicht gespeichert: Zeilenumbruch in Eintrag " + number
                             : "nicht gespeichert: unzulässiges Zeichen in Eintrag " + number;
-            dialogs_.message("Der Eintrag " + number + " " + why(encoded.problem) + ":\n\n" +
-                                 List1.items()[static_cast<std::size_t>(encoded.badEntry)] +
-                                 "\n\nDie Datei " + target +
-                                 " wurde nicht geschrieben. Bitte ändern oder löschen Sie den "
-                                 "Eintrag und speichern Sie erneut.",
-                             Dialogs::Icon::Error);
+            dialogs_.message(
+                "Der Eintrag " + number + " " + why(encoded.problem) + ":\n\n" +
+                    withNonUtf8Escaped(List1.items()[static_cast<std::size_t>(encoded.badEntry)]) +
+                    "\n\nDie Datei " + target +
+                    " wurde nicht geschrieben. Bitte ändern oder löschen Sie den "
+                    "Eintrag und speichern Sie erneut.",
+                Dialogs::Icon::Error);
             return SaveResult::Failed;
         }
         // Several: all are counted and the first few named, so that they can be mended in one
@@ -177,7 +181,7 @@ Form1::SaveResult Form1::save() {
         for (std::size_t i = 0; i < encoded.bad.size() && i < kEntriesNamed; ++i) {
             const auto& bad = encoded.bad[i];
             text += "\nDer Eintrag " + std::to_string(bad.index) + " " + why(bad.problem) + ":\n" +
-                    List1.items()[static_cast<std::size_t>(bad.index)] + "\n";
+                    withNonUtf8Escaped(List1.items()[static_cast<std::size_t>(bad.index)]) + "\n";
         }
         if (encoded.bad.size() > kEntriesNamed)
             text +=

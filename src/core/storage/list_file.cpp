@@ -7,7 +7,64 @@ namespace {
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 
+// The length of the UTF-8 character at `i`, or 0 when none starts there.
+std::size_t utf8Length(std::string_view s, std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) return 1;
+    std::size_t len = 0;
+    char32_t c = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+        c = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        c = b0 & 0x0F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        c = b0 & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (b & 0x3F);
+    }
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return len;
+}
+
 }  // namespace
+
+bool isUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t len = utf8Length(text, i);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string withNonUtf8Escaped(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t len = utf8Length(text, i);
+        if (len > 0) {
+            out.append(text.substr(i, len));
+            i += len;
+            continue;
+        }
+        const auto b = static_cast<unsigned char>(text[i++]);
+        out += "\\x";
+        out += kHex[b >> 4];
+        out += kHex[b & 0xF];
+    }
+    return out;
+}
 
 EncodedListFile encodeListFile(const System& os, const std::vector<std::string>& entries) {
     EncodedListFile out;
@@ -37,7 +94,9 @@ EncodedListFile encodeListFile(const System& os, const std::vector<std::string>&
         if (entries[i].find(kCr) != std::string::npos)
             out.bad.push_back({static_cast<int>(i), EncodedListFile::Problem::HoldsLineEnd});
         else if (!os.toAnsi(entries[i], line))
-            out.bad.push_back({static_cast<int>(i), EncodedListFile::Problem::NotInCodePage});
+            out.bad.push_back({static_cast<int>(i), isUtf8(entries[i])
+                                                        ? EncodedListFile::Problem::NotInCodePage
+                                                        : EncodedListFile::Problem::NotUtf8});
     }
     // Every entry converts on its own although the whole did not: refuse rather than guess.
     if (out.bad.empty()) out.bad.push_back({0, EncodedListFile::Problem::NotInCodePage});

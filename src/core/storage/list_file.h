@@ -18,6 +18,10 @@ struct EncodedListFile {
         NotInCodePage,
         // The entry holds a CR: written as it is, it would read back as two entries.
         HoldsLineEnd,
+        // The entry's bytes are no UTF-8 (a name from an old Latin-1 share, listed as the
+        // system gave it): which characters they mean would be a guess, and the file read back
+        // would not give the same entry.
+        NotUtf8,
     };
 
     // The file's bytes; empty unless problem is None.
@@ -40,6 +44,13 @@ struct EncodedListFile {
 // written as one line of the code page, gives no bytes and names every such entry; nothing is
 // replaced silently.
 EncodedListFile encodeListFile(const System& os, const std::vector<std::string>& entries);
+
+// True when the text is UTF-8 throughout (no malformed, overlong or surrogate sequence).
+bool isUtf8(std::string_view text);
+
+// The text with every byte that is not part of a UTF-8 character written as "\xe4", so that a
+// message shows what the name really holds.
+std::string withNonUtf8Escaped(std::string_view text);
 
 // The lines of a list file, still in the code page: a line ends at CR LF or at a lone CR; a lone
 // LF belongs to the line; a last line without a line end is a line. The end of the bytes is

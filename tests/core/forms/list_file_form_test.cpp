@@ -285,6 +285,10 @@ TEST_F(ListFileForm, SeveralEntriesThatCannotBeWrittenAreCountedAndTheFirstFewNa
     EXPECT_FALSE(tree.exists("lists/wegnetz.lst"));
     EXPECT_EQ(form->lblStatus, "nicht gespeichert: 8 Einträge, zuerst Eintrag 1");
     const std::string cp = "enthält Zeichen, die die Codepage 1252 nicht darstellen kann:\n";
+    // Latin-1 bytes are no UTF-8: said so, and shown as the bytes they are.
+    const std::string latin1 =
+        "enthält Bytes, die kein UTF-8 sind (unten als \\x.. gezeigt); welche Zeichen sie "
+        "meinen, wäre geraten:\nGr\\xf6\\xdfe ";
     EXPECT_EQ(dialogs.texts(),
               Texts{"8 Einträge können nicht gespeichert werden:\n"
                     "\nDer Eintrag 1 " +
@@ -292,18 +296,9 @@ TEST_F(ListFileForm, SeveralEntriesThatCannotBeWrittenAreCountedAndTheFirstFewNa
                     "C:\\\xCE\xA9\n"
                     "\nDer Eintrag 2 enthält einen Zeilenumbruch (CR) und kann nicht als eine "
                     "Zeile gespeichert werden:\na\rb\n"
-                    "\nDer Eintrag 3 " +
-                    cp +
-                    "Gr\xF6\xDF"
-                    "e 0\n"
-                    "\nDer Eintrag 4 " +
-                    cp +
-                    "Gr\xF6\xDF"
-                    "e 1\n"
-                    "\nDer Eintrag 5 " +
-                    cp +
-                    "Gr\xF6\xDF"
-                    "e 2\n"
+                    "\nDer Eintrag 3 " + latin1 + "0\n"
+                    "\nDer Eintrag 4 " + latin1 + "1\n"
+                    "\nDer Eintrag 5 " + latin1 + "2\n"
                     "\n... und 3 weitere.\n"
                     "\nDie Datei " +
                     tree.path("lists/wegnetz.lst") +
