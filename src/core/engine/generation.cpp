@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -290,8 +291,13 @@ struct ListWalk::State {
     void runToEnd(const std::shared_ptr<State>& self) {
         try {
             walk(self);
+        } catch (const std::bad_alloc&) {
+            // What was found so far is not the tree: the caller must not take it for one.
+            outcome.failed = true;
+            outcome.failure = "Speicher voll";
         } catch (...) {
-            // Out of memory or threads: the walk ends with what it found.
+            outcome.failed = true;
+            outcome.failure = "interner Fehler";
         }
         endWorkers();
         if (cancelled()) return;

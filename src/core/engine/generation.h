@@ -41,6 +41,11 @@ struct GenerationOutcome {
     bool full = false;
     // The walk was cancelled: nothing was appended.
     bool stopped = false;
+    // The walk broke off on its way (out of memory, say): what it found is not the whole tree
+    // and must not pass for it. `failure` says why in two German words ("Speicher voll"), short
+    // enough for the window's narrow status line.
+    bool failed = false;
+    std::string failure;
     // Directories that exist but could not be read; their subdirectories are missing.
     int unreadable = 0;
     // The first few of them (kUnreadableKept at most), in list order, each with the reason.

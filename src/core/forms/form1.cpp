@@ -48,6 +48,12 @@ void Form1::endGeneration(ListWalk& walk) {
         lblStatus = "Abgebrochen, Total: " + std::to_string(List1.ListCount());
         return;
     }
+    if (outcome.failed) {
+        // What the walk found before it broke off is not the tree: the list stays as it was
+        // before the click, and the status line says so (in as few words as fit it).
+        lblStatus = "Abbruch: " + outcome.failure;
+        return;
+    }
     walk.appendTo(List1);
     // The walk showed one directory after another in Dir1; the list remembers, per drive, the
     // last one it showed there.

@@ -14,6 +14,7 @@
 #include "support/row_names.h"
 #include "support/slow_lister.h"
 #include "support/temp_tree.h"
+#include "support/throwing_lister.h"
 
 namespace wegnetz {
 namespace {
@@ -268,6 +269,37 @@ TEST(Generation, ACancelledWalkLeavesTheListAndTheDirectoryListAsTheyWere) {
     w.form.setHost(nullptr);
     w.form.Command1_Click();
     EXPECT_EQ(w.form.lblStatus, "Total: 11");
+}
+
+// A walk that breaks off (out of memory) has not found the tree: the list stays as it was
+// before the click and the status line says so, instead of a "Total" over part of the tree.
+TEST(Generation, AWalkThatBreaksOffLeavesTheListAsItWasAndSaysSo) {
+    using Throws = testing::ThrowingLister::Throws;
+    struct Row {
+        const char* at;  // the listing that throws
+        int threads;     // the later listings run on the walking thread only with one
+        Throws what;
+        const char* status;
+    };
+    const Row rows[] = {
+        {"C:\\p", 16, Throws::BadAlloc, "Abbruch: Speicher voll"},
+        {"C:\\p\\b", 1, Throws::BadAlloc, "Abbruch: Speicher voll"},
+        {"C:\\p\\a\\a2", 1, Throws::RuntimeError, "Abbruch: interner Fehler"},
+    };
+    for (const auto& row : rows) {
+        MemorySystem os = exampleTree();
+        Window w(os);
+        ASSERT_TRUE(w.form.Dir1.setPath("C:\\p"));
+        w.add({"C:\\vorher", ""});
+        w.form.walkSettings.threads = row.threads;
+        w.form.setLister(
+            std::make_shared<testing::ThrowingLister>(w.form.lister(), row.at, row.what));
+        w.form.Command1_Click();
+        EXPECT_EQ(w.entries(), (Entries{"C:\\vorher", ""})) << row.at;
+        EXPECT_EQ(w.form.lblStatus, row.status) << row.at;
+        EXPECT_EQ(w.form.Dir1.Path(), "C:\\p") << row.at;
+        EXPECT_TRUE(w.dialogs.shown.empty()) << row.at;
+    }
 }
 
 TEST(Generation, TheDirectoryListRemembersTheLastDirectoryWalkedOnEachDrive) {
