@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "cli/message_text.h"
+
 namespace wegnetz::cli {
 
 namespace {
@@ -47,8 +49,8 @@ const std::vector<OptionRule>& rules() {
          [](Options& o, const std::string& v) -> std::string {
              PathMapping m;
              if (!parseMapping(v, m))
-                 return "--map verlangt PRÄFIX=ERSATZ mit einem nicht leeren Präfix, nicht „" + v +
-                        "“";
+                 return "--map verlangt PRÄFIX=ERSATZ mit einem nicht leeren Präfix, nicht „" +
+                        shownPath(v) + "“";
              o.mappings.push_back(std::move(m));
              return {};
          }},
@@ -60,6 +62,11 @@ const std::vector<OptionRule>& rules() {
         {"quote", 0, false,
          [](Options& o, const std::string&) {
              o.quote = true;
+             return std::string();
+         }},
+        {"allow-empty", 0, false,
+         [](Options& o, const std::string&) {
+             o.allowEmpty = true;
              return std::string();
          }},
         {"from-settings", 0, false,
@@ -97,7 +104,8 @@ const OptionRule* findShort(char c) {
 std::string checkCombination(const Options& o) {
     if (o.mode == Options::Mode::Check) {
         if (!o.starts.empty() || !o.output.empty() || !o.base.empty() || o.dedupe || o.quote ||
-            o.fromSettings || !o.excludes.empty() || !o.onlyWith.empty() || !o.mappings.empty())
+            o.fromSettings || o.allowEmpty || !o.excludes.empty() || !o.onlyWith.empty() ||
+            !o.mappings.empty())
             return "--check prüft eine Datei und nimmt keine weiteren Verzeichnisse oder "
                    "Erstellungsoptionen";
         return {};
@@ -158,7 +166,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             shown = a.substr(0, 2);
             if (a.size() > 2) {
                 if (rule != nullptr && !rule->takesValue) {
-                    parsed.error = "unbekannte Option: " + a;
+                    parsed.error = "unbekannte Option: " + shownPath(a);
                     return parsed;
                 }
                 value = a.substr(2);
@@ -166,7 +174,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             }
         }
         if (rule == nullptr) {
-            parsed.error = "unbekannte Option: " + shown;
+            parsed.error = "unbekannte Option: " + shownPath(shown);
             return parsed;
         }
         if (rule->takesValue && !hasValue) {
@@ -251,6 +259,12 @@ Optionen:
   --quote
       Pfade mit Leerzeichen, Komma oder Semikolon in Anführungszeichen setzen.
       wegnetz-lst --quote {lib} -o wegnetz.lst
+  --allow-empty
+      Eine leere Liste darf eine Zieldatei ersetzen, die Zeilen hat. Ohne diese
+      Option wird dann nichts geschrieben (Rückgabewert 1): etwa wenn START ein
+      leerer Ordner ist (eine Freigabe, die nicht eingehängt ist) oder --only-with
+      nichts findet.
+      wegnetz-lst --allow-empty --only-with "*.prt*" {lib} -o wegnetz.lst
   --from-settings
       Startverzeichnis (Dir1.Path) und Zieldatei (lbl_file.Caption) aus den
       gespeicherten Einstellungen des Fensters nehmen; START und -o auf der

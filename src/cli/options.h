@@ -21,6 +21,8 @@ struct Options {
     bool dedupe = false;
     bool quote = false;
     bool fromSettings = false;
+    // An empty list may replace a target that has lines.
+    bool allowEmpty = false;
     std::vector<std::string> excludes;
     std::vector<std::string> onlyWith;
     std::vector<PathMapping> mappings;

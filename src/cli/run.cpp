@@ -14,8 +14,10 @@
 #include "cli/excluding_lister.h"
 #include "cli/glob.h"
 #include "cli/list_check.h"
+#include "cli/message_text.h"
 #include "cli/options.h"
 #include "cli/path_rules.h"
+#include "cli/possible_paths.h"
 #include "cli/window_settings.h"
 #include "core/controls/entry_list.h"
 #include "core/engine/dir_exists.h"
@@ -70,7 +72,10 @@ struct Failure {
 
 // A message stays one line even where it names a path that holds a line end or another
 // control character: those are shown as C escapes ("\r", "\x1b").
-std::string oneLine(const std::string& text) {
+// Bytes that are no UTF-8 (a Latin-1 name from an old share) are shown as "\xe4" too: they
+// are what the name holds, and a terminal would show them as something else.
+std::string oneLine(const std::string& message) {
+    const std::string text = withNonUtf8Escaped(message);
     std::string out;
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
@@ -129,10 +134,11 @@ std::optional<Failure> readListLines(const System& os, const std::string& path, 
                                      bool bounded, std::vector<std::string>& lines) {
     std::string bytes, error;
     if (!os.readFile(path, bytes, error))
-        return Failure{kExitFailed, std::string(what) + " " + path + " nicht lesbar: " + error};
+        return Failure{kExitFailed,
+                       std::string(what) + " " + shownPath(path) + " nicht lesbar: " + error};
     const auto raw = splitListFileLines(bytes);
     if (bounded && raw.size() > static_cast<std::size_t>(EntryList::kMaxEntries))
-        return Failure{kExitTooLong, std::string(what) + " " + path + " hat " +
+        return Failure{kExitTooLong, std::string(what) + " " + shownPath(path) + " hat " +
                                          germanCount(static_cast<long long>(raw.size())) +
                                          " Zeilen, die Liste fasst höchstens " + bound() +
                                          "; nichts geschrieben"};
@@ -143,7 +149,11 @@ std::optional<Failure> readListLines(const System& os, const std::string& path, 
 // Why a start path cannot be walked, or nothing when it can.
 std::optional<Failure> checkStart(const System& os, const std::string& start) {
     std::vector<std::string> names;
-    std::string error;
+    std::string error = whyNoDirectory(start, kNativeStyle);
+    // A path no directory can have is none, whatever the system would say about reading it.
+    if (!error.empty())
+        return Failure{kExitFailed,
+                       "Startverzeichnis " + shownPath(start) + " ist kein Verzeichnis: " + error};
     if (DirExists(os, start)) {
         if (fileNamesIn(start, names, error)) return std::nullopt;
     } else if (os.attributes(start)) {
@@ -152,7 +162,7 @@ std::optional<Failure> checkStart(const System& os, const std::string& start) {
         // Gone between the two questions, or there again: nothing to walk either way.
         error = "Datei oder Verzeichnis nicht gefunden";
     }
-    return Failure{kExitFailed, "Startverzeichnis " + start + " nicht lesbar: " + error};
+    return Failure{kExitFailed, "Startverzeichnis " + shownPath(start) + " nicht lesbar: " + error};
 }
 
 // What is plainly wrong with the target before anything is walked: a walk of a network drive
@@ -160,7 +170,8 @@ std::optional<Failure> checkStart(const System& os, const std::string& start) {
 // be written is only known when it is.
 std::optional<Failure> checkTarget(const System& os, const std::string& target) {
     auto refused = [&](const std::string& why) {
-        return Failure{kExitFailed, "Zieldatei " + target + " nicht geschrieben: " + why};
+        return Failure{kExitFailed,
+                       "Zieldatei " + shownPath(target) + " nicht geschrieben: " + why};
     };
     const char last = target.back();
     if (last == os.separator() || (kNativeStyle.windows && last == '/'))
@@ -172,7 +183,8 @@ std::optional<Failure> checkTarget(const System& os, const std::string& target) 
     // "C:\wegnetz.lst" lies in the root "C:\".
     if (kNativeStyle.windows && folder.size() == 2 && folder[1] == ':') folder += '\\';
     if (!DirExists(os, folder))
-        return refused("der Ordner " + folder + " existiert nicht oder ist kein Verzeichnis");
+        return refused("der Ordner " + shownPath(folder) +
+                       " existiert nicht oder ist kein Verzeichnis");
     return std::nullopt;
 }
 
@@ -228,6 +240,59 @@ void keepOnlyWith(std::vector<std::string>& entries, std::size_t first,
     entries.resize(out);
 }
 
+// The entries that cannot stand as one line of the list, each with its message: a line end inside
+// (CR or LF: the CAD system would read two lines) and, with --quote, a double quote in a path,
+// which no reader can tell from the quotes around it.
+std::vector<std::pair<std::size_t, std::string>> linesRefused(
+    const std::vector<std::string>& entries, const Options& o) {
+    std::vector<std::pair<std::size_t, std::string>> refused;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string& e = entries[i];
+        const char* lineEnd = e.find('\r') != std::string::npos   ? "CR"
+                              : e.find('\n') != std::string::npos ? "LF"
+                                                                  : nullptr;
+        if (lineEnd != nullptr) {
+            refused.emplace_back(i, "der Eintrag " + shownPath(e) +
+                                        " enthält einen Zeilenumbruch (" + lineEnd +
+                                        ") und passt in keine Zeile");
+            continue;
+        }
+        if (!o.quote || e.empty() || isCommentLine(e) || isMapkeyLine(e)) continue;
+        std::string_view inside = e;
+        if (inside.size() >= 2 && inside.front() == '"' && inside.back() == '"')
+            inside = inside.substr(1, inside.size() - 2);
+        // Named as the folder it is, without the quotes put around it.
+        if (inside.find('"') != std::string_view::npos)
+            refused.emplace_back(i, "der Eintrag " + shownPath(inside) +
+                                        " enthält ein Anführungszeichen (\"), das mit --quote "
+                                        "nicht vom Anführungszeichen um den Pfad zu "
+                                        "unterscheiden ist");
+    }
+    return refused;
+}
+
+// An empty list replaces no list that has lines unless --allow-empty says so: an empty start
+// folder (a share that is not mounted) or --only-with finding nothing would blank the list
+// every designer's CAD system reads.
+std::optional<Failure> checkEmptyList(const System& os, const std::vector<std::string>& entries,
+                                      const Options& o) {
+    if (!entries.empty() || o.allowEmpty) return std::nullopt;
+    std::string bytes, error;
+    if (!os.readFile(o.output, bytes, error)) {
+        if (!os.attributes(o.output)) return std::nullopt;  // no file yet: written empty
+        return Failure{kExitFailed, "die Liste ist leer, und die Zieldatei " + shownPath(o.output) +
+                                        " ist nicht lesbar (" + error +
+                                        "); ohne --allow-empty wird nichts geschrieben"};
+    }
+    const std::size_t lines = splitListFileLines(bytes).size();
+    if (lines == 0) return std::nullopt;
+    return Failure{kExitFailed, "die Liste ist leer; die Zieldatei " + shownPath(o.output) +
+                                    " hat " + germanCount(static_cast<long long>(lines)) +
+                                    (lines == 1 ? " Zeile" : " Zeilen") +
+                                    " und wird ohne --allow-empty nicht geleert: nichts "
+                                    "geschrieben"};
+}
+
 // The start directories and the target, from the command line or the window's settings.
 std::optional<Failure> resolveTargets(const System& os, Options& o) {
     if (!o.fromSettings) return std::nullopt;
@@ -235,11 +300,13 @@ std::optional<Failure> resolveTargets(const System& os, Options& o) {
     auto stored = [&](const SettingKey& key, std::string& into) -> std::optional<Failure> {
         const StoredText t = settings.read(key.name);
         if (t.status == StoredText::Status::Failed)
-            return Failure{kExitFailed, "gespeicherte Einstellungen " + settings.location() +
+            return Failure{kExitFailed, "gespeicherte Einstellungen " +
+                                            shownPath(settings.location()) +
                                             " nicht lesbar: " + t.error};
         if (t.status == StoredText::Status::Missing)
             return Failure{kExitFailed, "die Einstellung " + std::string(key.name) +
-                                            " ist nicht gespeichert (" + settings.location() +
+                                            " ist nicht gespeichert (" +
+                                            shownPath(settings.location()) +
                                             "); das Fenster speichert sie beim Beenden"};
         into = t.value;
         return std::nullopt;
@@ -248,8 +315,8 @@ std::optional<Failure> resolveTargets(const System& os, Options& o) {
         std::string start;
         if (auto f = stored(kKeyDir1, start)) return f;
         if (start.empty())
-            return Failure{kExitFailed,
-                           "die Einstellung Dir1.Path in " + settings.location() + " ist leer"};
+            return Failure{kExitFailed, "die Einstellung Dir1.Path in " +
+                                            shownPath(settings.location()) + " ist leer"};
         o.starts.push_back(start);
     }
     if (o.output.empty()) {
@@ -287,7 +354,7 @@ int generate(Options o, const System& os, Talk& talk) {
     for (const auto& s : o.starts) {
         starts.push_back(absoluteStartPath(s, os.currentDirectory(), kNativeStyle));
         if (isUncWithoutShare(starts.back(), kNativeStyle)) {
-            talk.message("Startverzeichnis " + starts.back() +
+            talk.message("Startverzeichnis " + shownPath(starts.back()) +
                          " nicht lesbar: ein Netzwerkpfad nennt den Server und die Freigabe "
                          "(\\\\Server\\Freigabe)");
             return kExitFailed;
@@ -298,7 +365,8 @@ int generate(Options o, const System& os, Talk& talk) {
         }
     }
 
-    std::shared_ptr<const DirectoryLister> lister = os.directoryLister();
+    std::shared_ptr<const DirectoryLister> lister =
+        std::make_shared<PossiblePathsLister>(os.directoryLister(), kNativeStyle);
     if (!o.excludes.empty())
         lister = std::make_shared<ExcludingLister>(lister, o.excludes, os.separator());
     WalkSettings walkSettings;
@@ -322,16 +390,24 @@ int generate(Options o, const System& os, Talk& talk) {
         talk.progress("");
         if (outcome.full) {
             if (o.onlyWith.empty())
-                talk.message("die Liste hätte mehr als " + bound() + " Einträge (unter " + start +
-                             "); nichts geschrieben");
+                talk.message("die Liste hätte mehr als " + bound() + " Einträge (unter " +
+                             shownPath(start) + "); nichts geschrieben");
             else
                 talk.message("mehr als " + germanCount(static_cast<long long>(kWalkBoundOnlyWith)) +
-                             " Verzeichnisse zu durchsuchen (unter " + start +
+                             " Verzeichnisse zu durchsuchen (unter " + shownPath(start) +
                              "); nichts geschrieben");
             return kExitTooLong;
         }
+        if (outcome.failed) {
+            // What the walk found before it broke off is not the tree: no list at all rather
+            // than one that silently misses folders.
+            talk.message("die Suche unter " + shownPath(start) + " brach ab: " + outcome.failure +
+                         "; nichts geschrieben");
+            return kExitFailed;
+        }
         for (const auto& u : outcome.unreadableFirst)
-            talk.message("Verzeichnis " + u.path + " nicht lesbar, ausgelassen: " + u.reason);
+            talk.message("Verzeichnis " + shownPath(u.path) +
+                         " nicht lesbar, ausgelassen: " + u.reason);
         const int rest = outcome.unreadable - static_cast<int>(outcome.unreadableFirst.size());
         if (rest > 0)
             talk.message("und " + germanCount(rest) + " weitere Verzeichnisse nicht lesbar");
@@ -360,30 +436,42 @@ int generate(Options o, const System& os, Talk& talk) {
         for (auto& e : entries) e = quotedEntry(e);
     if (o.dedupe) entries = withoutDuplicates(std::move(entries));
 
+    if (auto f = checkEmptyList(os, entries, o)) {
+        talk.message(f->line);
+        return f->code;
+    }
     const EncodedListFile encoded = encodeListFile(os, entries);
-    if (!encoded.ok()) {
-        // Every entry in the way, one line each, so they can all be mended in one pass.
-        for (const auto& b : encoded.bad) {
-            const std::string& entry = entries[static_cast<std::size_t>(b.index)];
-            if (b.problem == EncodedListFile::Problem::HoldsLineEnd)
-                talk.message("der Eintrag " + entry +
-                             " enthält einen Zeilenumbruch (CR) und passt in keine Zeile");
-            else
-                talk.message("der Eintrag " + entry + " enthält Zeichen, die die Codepage " +
-                             std::to_string(os.ansiCodePage()) + " nicht darstellen kann");
-        }
-        talk.message("nichts geschrieben: " + o.output);
+    // Every entry in the way, one line each and in the list's order, so they can all be mended
+    // in one pass.
+    std::vector<std::pair<std::size_t, std::string>> refused = linesRefused(entries, o);
+    for (const auto& b : encoded.bad) {
+        const auto at = static_cast<std::size_t>(b.index);
+        const std::string entry = "der Eintrag " + shownPath(entries[at]);
+        if (b.problem == EncodedListFile::Problem::NotUtf8)
+            refused.emplace_back(at, entry +
+                                         " enthält Bytes, die kein UTF-8 sind (als \\x.. "
+                                         "gezeigt); welche Zeichen sie meinen, wäre geraten");
+        else if (b.problem == EncodedListFile::Problem::NotInCodePage)
+            refused.emplace_back(at, entry + " enthält Zeichen, die die Codepage " +
+                                         std::to_string(os.ansiCodePage()) +
+                                         " nicht darstellen kann");
+    }
+    if (!refused.empty() || !encoded.ok()) {
+        std::stable_sort(refused.begin(), refused.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (const auto& r : refused) talk.message(r.second);
+        talk.message("nichts geschrieben: " + shownPath(o.output));
         return kExitFailed;
     }
     std::string error;
     if (!os.writeFileReplacing(o.output, encoded.bytes, error)) {
-        talk.message("Zieldatei " + o.output + " nicht geschrieben: " + error);
+        talk.message("Zieldatei " + shownPath(o.output) + " nicht geschrieben: " + error);
         return kExitFailed;
     }
     const double secs = std::chrono::duration<double>(Clock::now() - began).count();
     talk.summary(germanCount(static_cast<long long>(entries.size())) +
                  (entries.size() == 1 ? " Verzeichnis in " : " Verzeichnisse in ") +
-                 germanSeconds(secs) + " s, geschrieben: " + o.output);
+                 germanSeconds(secs) + " s, geschrieben: " + shownPath(o.output));
     return kExitWritten;
 }
 
@@ -403,7 +491,7 @@ int check(const Options& o, const System& os, Console& console, Talk& talk) {
         : findings.size() == 1 ? "1 Befund"
                                : germanCount(static_cast<long long>(findings.size())) + " Befunde";
     talk.summary(count + " in " + germanCount(static_cast<long long>(lines.size())) +
-                 (lines.size() == 1 ? " Zeile: " : " Zeilen: ") + o.checkFile);
+                 (lines.size() == 1 ? " Zeile: " : " Zeilen: ") + shownPath(o.checkFile));
     return findings.empty() ? kExitWritten : kExitFindings;
 }
 

@@ -468,6 +468,9 @@ TEST_F(CliProcess, EntriesTheCodePageCannotHoldAreNamedAndNothingIsWritten) {
     tree.mkdirs("zeichen/ok");
 #ifndef _WIN32
     tree.mkdirs("zeichen/zwei\rZeilen");
+    tree.mkdirs("zeichen/neue\nZeile");
+    // A Latin-1 name from an old share: its bytes are no UTF-8.
+    tree.mkdirs("zeichen/bad\xe4\xfcname");
 #endif
     tree.writeFile("out.lst", "alt\r\n");
     const auto r = run({tree.path("zeichen"), "-o", tree.path("out.lst")});
@@ -484,9 +487,122 @@ TEST_F(CliProcess, EntriesTheCodePageCannotHoldAreNamedAndNothingIsWritten) {
               std::string::npos)
         << err;
     EXPECT_EQ(r.err.find('\r'), std::string::npos);
+    // An LF would end the line for the CAD system as well.
+    EXPECT_NE(err.find("der Eintrag " + tree.path("zeichen/neue") +
+                       "\\nZeile enthält einen Zeilenumbruch (LF) und passt in keine Zeile\n"),
+              std::string::npos)
+        << err;
+    // The true reason, with the bytes as they are; ä and ü would be in the code page.
+    EXPECT_NE(err.find("der Eintrag " + tree.path("zeichen/bad") +
+                       "\\xe4\\xfcname enthält Bytes, die kein UTF-8 sind"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("badäü"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 5) << err;
 #endif
     EXPECT_NE(err.find("nichts geschrieben: " + tree.path("out.lst") + "\n"), std::string::npos);
     EXPECT_EQ(tree.readFile("out.lst"), "alt\r\n");
+}
+
+// With --quote a double quote inside a path cannot be told from the quotes around it; without
+// --quote the line is written as it is. A line already quoted as a whole stays as it is.
+TEST_F(CliProcess, QuoteRefusesAPathHoldingADoubleQuote) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names hold no double quote";
+#else
+    tree.mkdirs("q/x\"y z");
+    tree.mkdirs("q/ok");
+    tree.writeFile("base.lst", listBytes({"\"P:\\von Hand\\a b\"", "mapkey a \"b\" c"}));
+    const std::string target = tree.path("out.lst");
+    const std::string base = tree.path("base.lst");
+    tree.writeFile("out.lst", "alt\r\n");
+
+    auto r = run({"--quote", "--base", base, tree.path("q"), "-o", target});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(withoutCr(r.err), "wegnetz-lst: der Eintrag " + tree.path("q/x\"y z") +
+                                    " enthält ein Anführungszeichen (\"), das mit --quote nicht "
+                                    "vom Anführungszeichen um den Pfad zu unterscheiden ist\n"
+                                    "wegnetz-lst: nichts geschrieben: " +
+                                    target + "\n");
+    EXPECT_EQ(tree.readFile("out.lst"), "alt\r\n");
+
+    r = run({"--base", base, tree.path("q"), "-o", target});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(writtenLines("out.lst"),
+              (Lines{"\"P:\\von Hand\\a b\"", "mapkey a \"b\" c", "ROOT/q/ok", "ROOT/q/x\"y z"}));
+#endif
+}
+
+// An empty list replaces no list that has lines, unless asked: an unmounted share's mount point
+// (an empty folder) or --only-with finding nothing would blank the nightly list.
+TEST_F(CliProcess, AnEmptyListReplacesAListWithLinesOnlyWhenAllowed) {
+    tree.mkdirs("leer");
+    struct Row {
+        const char* target;  // what the target holds before, nullptr: no file
+        bool allow;
+        bool onlyWith;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"a\r\nb\r\n", false, false, true}, {"a\r\nb\r\n", false, true, true},
+        {"a\r\nb\r\n", true, false, false}, {"a\r\nb\r\n", true, true, false},
+        {"", false, false, false},          {nullptr, false, true, false},
+    };
+    for (const auto& row : rows) {
+        std::filesystem::remove(std::filesystem::u8path(tree.path("out.lst")));
+        if (row.target != nullptr) tree.writeFile("out.lst", row.target);
+        Lines args;
+        if (row.allow) args.push_back("--allow-empty");
+        if (row.onlyWith) args.insert(args.end(), {"--only-with", "*.kein"});
+        args.insert(args.end(),
+                    {tree.path(row.onlyWith ? "lib" : "leer"), "-o", tree.path("out.lst")});
+        const std::string what = std::string(row.target ? "lines" : "none") +
+                                 (row.allow ? " allowed" : "") + (row.onlyWith ? " only-with" : "");
+        const auto r = run(args);
+        if (row.refused) {
+            EXPECT_EQ(r.exitCode, 1) << what;
+            EXPECT_EQ(withoutCr(r.err), "wegnetz-lst: die Liste ist leer; die Zieldatei " +
+                                            tree.path("out.lst") +
+                                            " hat 2 Zeilen und wird ohne --allow-empty nicht "
+                                            "geleert: nichts geschrieben\n")
+                << what;
+            EXPECT_EQ(tree.readFile("out.lst"), row.target) << what;
+        } else {
+            EXPECT_EQ(r.exitCode, 0) << what << ": " << r.err;
+            EXPECT_EQ(r.err, "") << what;
+            ASSERT_TRUE(tree.exists("out.lst")) << what;
+            EXPECT_EQ(tree.readFile("out.lst"), "") << what;
+        }
+    }
+}
+
+// A list file that is none (one line of a megabyte, a binary file) gives paths no directory
+// can have: they are passed over as no directory, and no message quotes one whole.
+TEST_F(CliProcess, PathsNoDirectoryCanHaveAreNoDirectoryAndMessagesStayShort) {
+    const std::string huge = tree.path("lib") + kSep + std::string(1'000'000, 'y');
+    std::string binary = tree.path("lib") + kSep + "ab";
+    binary[binary.size() - 1] = '\0';
+    tree.writeFile("base.lst", huge + "\r\n" + binary + "\r\n");
+    auto r = run({"--base", tree.path("base.lst"), tree.path("lib/modelle/doku"), "-o",
+                  tree.path("out.lst")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.substr(0, 2000);
+    EXPECT_EQ(r.err, "");
+    NativeSystem os;
+    EXPECT_EQ(decodeListFile(os, tree.readFile("out.lst")),
+              (Lines{huge, binary, tree.path("lib/modelle/doku/tief")}));
+
+    // As a start such a path is named, by its beginning and its end.
+    // (A tenth of it: the system passes no longer argument to a program.)
+    r = run({huge.substr(0, 100'000), "-o", tree.path("out.lst")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_LT(r.err.size(), 500u);
+    const std::string err = withoutCr(r.err);
+    EXPECT_EQ(err.rfind("wegnetz-lst: Startverzeichnis " + tree.path("lib") + kSep + "yyy", 0), 0u)
+        << err;
+    EXPECT_NE(err.find("yyy…yyy"), std::string::npos) << err;
+    EXPECT_NE(err.find("yyy ist kein Verzeichnis: ein Name im Pfad ist länger als 255 Zeichen\n"),
+              std::string::npos)
+        << err;
 }
 
 TEST_F(CliProcess, WriteProtectedFileLeavesTheOldFile) {
