@@ -16,6 +16,7 @@
 #include "support/row_names.h"
 #include "support/slow_lister.h"
 #include "support/temp_tree.h"
+#include "support/throwing_lister.h"
 
 namespace wegnetz {
 namespace {
@@ -119,6 +120,37 @@ INSTANTIATE_TEST_SUITE_P(Outputs, CliTalk,
                                            TalkCase{
                                                "NoTerminalVerbose", false, {"-v"}, false, true}),
                          testing::RowName());
+
+// The real system, whose listing of one directory breaks off as when memory runs out.
+class ThrowingSystem : public NativeSystem {
+  public:
+    explicit ThrowingSystem(std::string at) : at_(std::move(at)) {}
+    std::shared_ptr<const DirectoryLister> directoryLister() const override {
+        return std::make_shared<testing::ThrowingLister>(NativeSystem::directoryLister(), at_,
+                                                         testing::ThrowingLister::Throws::BadAlloc);
+    }
+
+  private:
+    std::string at_;
+};
+
+// A walk that breaks off has not found the tree: nothing is written, on the walk's own thread
+// (a terminal watching) as on the caller's.
+TEST(CliWalkFailure, WritesNothingAndSaysWhy) {
+    TempTree tree;
+    tree.mkdirs("lib/a");
+    tree.writeFile("out.lst", "alt\r\n");
+    for (const bool terminal : {false, true}) {
+        ThrowingSystem os(tree.path("lib"));
+        RecordingConsole console(terminal);
+        EXPECT_EQ(cli::run({tree.path("lib"), "-o", tree.path("out.lst")}, os, console), 1);
+        EXPECT_EQ(console.lines,
+                  std::vector<std::string>{"wegnetz-lst: die Suche unter " + tree.path("lib") +
+                                           " brach ab: Speicher voll; nichts "
+                                           "geschrieben"});
+        EXPECT_EQ(tree.readFile("out.lst"), "alt\r\n");
+    }
+}
 
 TEST(CliTalkCheck, ReportGoesToStandardOutputAndCountOnlyToATerminal) {
     TempTree tree;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/dir_exists.h"
+#include "core/storage/list_file.h"
 #include "core/storage/settings_keys.h"
 #include "support/form1_fixture.h"
 #include "support/row_names.h"
@@ -296,9 +298,15 @@ TEST_F(ListFileForm, SeveralEntriesThatCannotBeWrittenAreCountedAndTheFirstFewNa
                     "C:\\\xCE\xA9\n"
                     "\nDer Eintrag 2 enthält einen Zeilenumbruch (CR) und kann nicht als eine "
                     "Zeile gespeichert werden:\na\rb\n"
-                    "\nDer Eintrag 3 " + latin1 + "0\n"
-                    "\nDer Eintrag 4 " + latin1 + "1\n"
-                    "\nDer Eintrag 5 " + latin1 + "2\n"
+                    "\nDer Eintrag 3 " +
+                    latin1 +
+                    "0\n"
+                    "\nDer Eintrag 4 " +
+                    latin1 +
+                    "1\n"
+                    "\nDer Eintrag 5 " +
+                    latin1 +
+                    "2\n"
                     "\n... und 3 weitere.\n"
                     "\nDie Datei " +
                     tree.path("lists/wegnetz.lst") +
@@ -427,6 +435,45 @@ TEST_F(ListFileForm, ASavedListReadsBackAsItWas) {
     openFileIn(tree.path("lists"));
     EXPECT_EQ(entries(), list);
 }
+
+#ifndef _WIN32
+// A folder of an old Latin-1 share is listed with its bytes as they are, which are no UTF-8.
+// Written as the Latin-1 letters the window shows, the file would read back as another name,
+// one that does not exist here; so it is refused with that reason, and the rest of the list
+// reads back as the window holds it.
+TEST_F(ListFileForm, ALatin1FolderIsRefusedAndTheRestReadsBackAsItWas) {
+    tree.mkdirs(
+        "bib/Gr\xC3\xB6\xC3\x9F"
+        "e");
+    tree.mkdirs("bib/bad\xE4\xFCname");
+    form->Dir1.setPath(tree.path("bib"));
+    form->Command1_Click();
+    ASSERT_EQ(entries(), (Texts{tree.path("bib/bad\xE4\xFCname"), tree.path("bib/Gr\xC3\xB6\xC3\x9F"
+                                                                            "e")}));
+    form->lbl_file = tree.path("lists/wegnetz.lst");
+    EXPECT_FALSE(form->Speichern());
+    EXPECT_FALSE(tree.exists("lists/wegnetz.lst"));
+    ASSERT_EQ(dialogs.texts().size(), 1u);
+    EXPECT_EQ(dialogs.texts()[0].rfind(
+                  "Der Eintrag 0 enthält Bytes, die kein UTF-8 sind (unten als \\x.. gezeigt); "
+                  "welche Zeichen sie meinen, wäre geraten:\n\n" +
+                      tree.path("bib/bad\\xe4\\xfcname") + "\n",
+                  0),
+              0u)
+        << dialogs.texts()[0];
+    NativeSystem native;
+    const Texts readBack = decodeListFile(native, "bad\xE4\xFCname\r\n");
+    EXPECT_NE(readBack, Texts{"bad\xE4\xFCname"});
+
+    form->List1.RemoveItem(0);
+    ASSERT_TRUE(form->Speichern());
+    form->List1.Clear();
+    openFileIn(tree.path("lists"));
+    EXPECT_EQ(entries(), Texts{tree.path("bib/Gr\xC3\xB6\xC3\x9F"
+                                         "e")});
+    EXPECT_TRUE(DirExists(os, entries()[0]));
+}
+#endif
 
 TEST_F(ListFileForm, AFileThatCannotBeReadLeavesListAndCaption) {
     tree.writeFile("lists/wegnetz.lst", "C:\\a\r\n");
