@@ -650,8 +650,9 @@ TEST_F(CliProcess, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     // Every option is explained with an example, and the exit codes are listed.
-    for (const char* option : {"--output", "--base", "--dedupe", "--exclude", "--only-with",
-                               "--map", "--quote", "--from-settings", "--check", "--version"}) {
+    for (const char* option :
+         {"--output", "--base", "--dedupe", "--exclude", "--only-with", "--map", "--quote",
+          "--allow-empty", "--from-settings", "--check", "--version"}) {
         const auto at = r.out.find(option);
         ASSERT_NE(at, std::string::npos) << option;
         EXPECT_NE(r.out.find("wegnetz-lst ", at), std::string::npos) << option;
