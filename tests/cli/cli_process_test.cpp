@@ -592,8 +592,8 @@ TEST_F(CliProcess, PathsNoDirectoryCanHaveAreNoDirectoryAndMessagesStayShort) {
               (Lines{huge, binary, tree.path("lib/modelle/doku/tief")}));
 
     // As a start such a path is named, by its beginning and its end.
-    // (A tenth of it: the system passes no longer argument to a program.)
-    r = run({huge.substr(0, 100'000), "-o", tree.path("out.lst")});
+    // (A part of it: Windows passes no command line over 32,767 characters to a program.)
+    r = run({huge.substr(0, 20'000), "-o", tree.path("out.lst")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_LT(r.err.size(), 500u);
     const std::string err = withoutCr(r.err);
