@@ -260,10 +260,10 @@ Optionen:
       Pfade mit Leerzeichen, Komma oder Semikolon in Anführungszeichen setzen.
       wegnetz-lst --quote {lib} -o wegnetz.lst
   --allow-empty
-      Eine leere Liste darf eine Zieldatei ersetzen, die Zeilen hat. Ohne diese
-      Option wird dann nichts geschrieben (Rückgabewert 1): etwa wenn START ein
-      leerer Ordner ist (eine Freigabe, die nicht eingehängt ist) oder --only-with
-      nichts findet.
+      Eine leere Liste darf eine Zieldatei ersetzen, die Zeilen hat. Ohne
+      diese Option wird dann nichts geschrieben (Rückgabewert 1), etwa wenn
+      START ein leerer Ordner ist (eine Freigabe, die nicht eingehängt ist)
+      oder --only-with nichts findet.
       wegnetz-lst --allow-empty --only-with "*.prt*" {lib} -o wegnetz.lst
   --from-settings
       Startverzeichnis (Dir1.Path) und Zieldatei (lbl_file.Caption) aus den
