@@ -5,9 +5,12 @@
 #include "cli/excluding_lister.h"
 #include "cli/glob.h"
 #include "cli/ini_reader.h"
+#include "cli/message_text.h"
 #include "cli/options.h"
 #include "cli/path_rules.h"
+#include "cli/possible_paths.h"
 #include "cli/run.h"
+#include "core/storage/list_file.h"
 
 namespace wegnetz::cli {
 namespace {
@@ -237,6 +240,63 @@ INSTANTIATE_TEST_SUITE_P(
         MapCase{"posix prefix keeps case", kPosix, {{"/SRV", "P:\\"}}, "/srv/a", "/srv/a"},
         MapCase{"mapkey line untouched", kPosix, {{"/srv", "P:\\"}}, "mapkey x", "mapkey x"}),
     [](const auto& row) { return rowName(row.param.name); });
+
+// --- paths no directory can have, and how messages quote long ones ---------------------------
+
+TEST(PossiblePaths, OnlyNamesASystemCouldHoldMayBeDirectories) {
+    const std::string umlauts200 = [] {
+        std::string s;
+        for (int i = 0; i < 200; ++i) s += "ä";
+        return s;
+    }();
+    struct Row {
+        const char* name;
+        PathStyle style;
+        std::string path;
+        bool mayExist;
+    };
+    const Row rows[] = {
+        {"posix name of 255 bytes", kPosix, "/srv/" + std::string(255, 'a') + "/b", true},
+        {"posix name of 256 bytes", kPosix, "/srv/" + std::string(256, 'a'), false},
+        // 400 bytes, 200 characters: too long for Linux, not for Windows.
+        {"posix name of 200 umlauts", kPosix, "/srv/" + umlauts200, false},
+        {"windows name of 200 umlauts", kWindows, "C:\\" + umlauts200, true},
+        {"windows name of 256", kWindows, "C:\\a/" + std::string(256, 'a'), false},
+        {"posix deep path", kPosix,
+         [] {
+             std::string p;
+             for (int i = 0; i < 3000; ++i) p += "/ab";
+             return p;
+         }(),
+         true},
+        {"windows path past 32767", kWindows,
+         [] {
+             std::string p = "C:";
+             for (int i = 0; i < 11000; ++i) p += "\\ab";
+             return p;
+         }(),
+         false},
+        {"nul inside", kPosix, std::string("/srv/a\0b", 8), false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(whyNoDirectory(row.path, row.style).empty(), row.mayExist) << row.name;
+}
+
+TEST(ShownPath, QuotesALongPathByItsStartAndEndBetweenCharacters) {
+    EXPECT_EQ(shownPath("/srv/cad/kurz"), "/srv/cad/kurz");
+    EXPECT_EQ(shownPath(std::string(kShownWhole, 'a')), std::string(kShownWhole, 'a'));
+    for (const std::string letter : {"a", "ä", "€", "😀"}) {
+        std::string path = "/start";
+        while (path.size() < 5000) path += letter;
+        path += "/ende";
+        const std::string shown = shownPath(path);
+        EXPECT_LE(shown.size(), kShownWhole + 10) << letter;
+        EXPECT_EQ(shown.rfind("/start", 0), 0u) << letter;
+        EXPECT_EQ(shown.substr(shown.size() - 5), "/ende") << letter;
+        EXPECT_NE(shown.find("…"), std::string::npos) << letter;
+        EXPECT_TRUE(isUtf8(shown)) << letter;
+    }
+}
 
 TEST(MappingArgument, SplitsAtTheFirstEquals) {
     PathMapping m;
