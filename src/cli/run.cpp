@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 
@@ -535,7 +536,15 @@ int run(const std::vector<std::string>& args, const System& os, Console& console
         case Options::Mode::Generate:
             break;
     }
-    return generate(parsed.options, os, talk);
+    // Out of memory (a list file of a gigabyte read whole, say): nothing has been written yet,
+    // since the file is replaced last; say so in German rather than end with an abort.
+    try {
+        return generate(parsed.options, os, talk);
+    } catch (const std::bad_alloc&) {
+        talk.progress("");
+        talk.message("zu wenig Speicher; nichts geschrieben");
+        return kExitFailed;
+    }
 }
 
 }  // namespace wegnetz::cli

@@ -136,7 +136,7 @@ class ThrowingSystem : public NativeSystem {
 
 // A walk that breaks off has not found the tree: nothing is written, on the walk's own thread
 // (a terminal watching) as on the caller's.
-TEST(CliWalkFailure, WritesNothingAndSaysWhy) {
+TEST(CliBreakingOff, WritesNothingAndSaysWhy) {
     TempTree tree;
     tree.mkdirs("lib/a");
     tree.writeFile("out.lst", "alt\r\n");
@@ -150,6 +150,30 @@ TEST(CliWalkFailure, WritesNothingAndSaysWhy) {
                                            "geschrieben"});
         EXPECT_EQ(tree.readFile("out.lst"), "alt\r\n");
     }
+}
+
+// The real system, which runs out of memory reading a list file.
+class ShortOfMemorySystem : public NativeSystem {
+  public:
+    bool readFile(const std::string&, std::string&, std::string&) const override {
+        throw std::bad_alloc();
+    }
+};
+
+TEST(CliBreakingOff, RunningOutOfMemoryWritesNothingAndSaysSo) {
+    TempTree tree;
+    tree.mkdirs("lib/a");
+    tree.writeFile("base.lst", "a\r\n");
+    tree.writeFile("out.lst", "alt\r\n");
+    ShortOfMemorySystem os;
+    RecordingConsole console(false);
+    EXPECT_EQ(
+        cli::run({"--base", tree.path("base.lst"), tree.path("lib"), "-o", tree.path("out.lst")},
+                 os, console),
+        1);
+    EXPECT_EQ(console.lines,
+              std::vector<std::string>{"wegnetz-lst: zu wenig Speicher; nichts geschrieben"});
+    EXPECT_EQ(tree.readFile("out.lst"), "alt\r\n");
 }
 
 TEST(CliTalkCheck, ReportGoesToStandardOutputAndCountOnlyToATerminal) {
