@@ -270,11 +270,13 @@ TEST_F(CliProcess, MapWritesTheReplacementsSeparator) {
 TEST_F(CliProcess, MapAndPatternsIgnoreTheCaseOfEveryLetterOnWindows) {
     tree.writeFile("ÜBERSICHT/a/Ärmel.prt", "");
     tree.writeFile("ÜBERSICHT/b/welle.prt", "");
-    const auto r = run({"--map", tree.path("übersicht") + "=P:\\", "--only-with", "äRMEL*",
-                        tree.path("ÜBERSICHT"), "-o", tree.path("out.lst")});
+    tree.writeFile("ÜBERSICHT/c/Łódź.prt", "");
+    const auto r =
+        run({"--map", tree.path("übersicht") + "=P:\\", "--only-with", "äRMEL*", "--only-with",
+             "łÓDŹ*", tree.path("ÜBERSICHT"), "-o", tree.path("out.lst")});
     EXPECT_EQ(r.exitCode, 0) << r.err;
 #ifdef _WIN32
-    EXPECT_EQ(writtenLines("out.lst"), Lines{"P:\\a"});
+    EXPECT_EQ(writtenLines("out.lst"), (Lines{"P:\\a", "P:\\c"}));
 #else
     EXPECT_EQ(writtenLines("out.lst"), Lines{});
 #endif
