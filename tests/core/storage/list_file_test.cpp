@@ -151,24 +151,24 @@ TEST_P(ListFileRefusal, NamesEveryEntryThatCannotBeWrittenAndWritesNothing) {
 using P = EncodedListFile::Problem;
 INSTANTIATE_TEST_SUITE_P(
     Entries, ListFileRefusal,
-    ::testing::Values(
-        RefusalCase{"GreekLetterAndSnowman",
-                    {"C:\\a", "C:\\\xCE\xA9mega", "C:\\\xE2\x98\x83"},
-                    P::NotInCodePage,
-                    1,
-                    {1, 2}},
-        RefusalCase{"Emoji", {"\xF0\x9F\x98\x80"}, P::NotInCodePage, 0, {0}},
-        RefusalCase{"MalformedUtf8", {"ok", "", "M\xFCller"}, P::NotUtf8, 2, {2}},
-        RefusalCase{"OverlongUmlaut", {"\xE0\x83\xA4"}, P::NotUtf8, 0, {0}},
-        RefusalCase{"Surrogate", {"\xED\xA0\x80"}, P::NotUtf8, 0, {0}},
-        RefusalCase{"CarriageReturn", {"C:\\a", "C:\\b\rC:\\c"}, P::HoldsLineEnd, 1, {1}},
-        RefusalCase{"BothKindsMixed",
-                    {"C:\\\xCE\xA9", "ok", "a\rb",
-                     "Gr\xF6\xDF"
-                     "e"},
-                    P::NotInCodePage,
-                    0,
-                    {0, 2, 3}}),
+    ::testing::Values(RefusalCase{"GreekLetterAndSnowman",
+                                  {"C:\\a", "C:\\\xCE\xA9mega", "C:\\\xE2\x98\x83"},
+                                  P::NotInCodePage,
+                                  1,
+                                  {1, 2}},
+                      RefusalCase{"Emoji", {"\xF0\x9F\x98\x80"}, P::NotInCodePage, 0, {0}},
+                      RefusalCase{"MalformedUtf8", {"ok", "", "M\xFCller"}, P::NotUtf8, 2, {2}},
+                      RefusalCase{"OverlongUmlaut", {"\xE0\x83\xA4"}, P::NotUtf8, 0, {0}},
+                      RefusalCase{"Surrogate", {"\xED\xA0\x80"}, P::NotUtf8, 0, {0}},
+                      RefusalCase{
+                          "CarriageReturn", {"C:\\a", "C:\\b\rC:\\c"}, P::HoldsLineEnd, 1, {1}},
+                      RefusalCase{"BothKindsMixed",
+                                  {"C:\\\xCE\xA9", "ok", "a\rb",
+                                   "Gr\xF6\xDF"
+                                   "e"},
+                                  P::NotInCodePage,
+                                  0,
+                                  {0, 2, 3}}),
     testing::RowName());
 
 }  // namespace
