@@ -102,11 +102,6 @@ bool DirectoryList::setPath(const std::string& text) {
     return true;
 }
 
-void DirectoryList::rememberShown(const std::string& path) {
-    const std::string drive = os_.driveOf(path);
-    if (!drive.empty()) lastShownOnDrive_[drive] = path;
-}
-
 std::int16_t DirectoryList::ListCount() const {
     return static_cast<std::int16_t>(std::min<std::size_t>(subdirs_.size(), 32767));
 }

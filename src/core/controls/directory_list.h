@@ -38,10 +38,6 @@ class DirectoryList {
     // them above the subdirectories.
     std::vector<std::string> Ancestors() const;
 
-    // Remembers `path` as the directory last shown on its drive, as if it had been shown
-    // (the list generation shows one directory after another without reading them here).
-    void rememberShown(const std::string& path);
-
     std::function<void()> Change;
 
   private:

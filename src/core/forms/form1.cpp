@@ -55,9 +55,8 @@ void Form1::endGeneration(ListWalk& walk) {
         return;
     }
     walk.appendTo(List1);
-    // The walk showed one directory after another in Dir1; the list remembers, per drive, the
-    // last one it showed there.
-    for (const auto& p : walk.lastListedPerOrigin()) Dir1.rememberShown(p);
+    // The folders the walk went through are not the user's: each drive keeps the folder the
+    // user last showed on it.
     lblStatus = "Total: " + std::to_string(List1.ListCount());
     if (outcome.unreadable > 0)
         lblStatus += " (" + std::to_string(outcome.unreadable) + " nicht lesbar)";

@@ -302,19 +302,29 @@ TEST(Generation, AWalkThatBreaksOffLeavesTheListAsItWasAndSaysSo) {
     }
 }
 
-TEST(Generation, TheDirectoryListRemembersTheLastDirectoryWalkedOnEachDrive) {
-    MemorySystem os({"C:", "D:"});
-    os.mkdirs("C:\\p\\a");
+TEST(Generation, AWalkLeavesTheFolderEachDriveRemembers) {
+    MemorySystem os({"C:", "D:", "E:"});
+    os.mkdirs("C:\\p\\a\\b");
     os.mkdirs("D:\\d\\e\\f");
+    os.mkdirs("D:\\shown");
+    os.mkdirs("E:\\x\\y");
     Window w(os);
+    // The user's own navigation: D:\shown was the last folder shown on D:, E: never shown.
+    ASSERT_TRUE(w.form.Dir1.setPath("D:\\shown"));
     ASSERT_TRUE(w.form.Dir1.setPath("C:\\p"));
-    w.add({"D:\\d"});
+    w.add({"D:\\d", "E:\\x"});
     w.form.Command1_Click();
-    EXPECT_EQ(w.entries(), (Entries{"D:\\d", "C:\\p\\a", "D:\\d\\e", "D:\\d\\e\\f"}));
+    EXPECT_EQ(w.entries(), (Entries{"D:\\d", "E:\\x", "C:\\p\\a", "D:\\d\\e", "E:\\x\\y",
+                                    "C:\\p\\a\\b", "D:\\d\\e\\f"}));
     EXPECT_EQ(w.form.Dir1.Path(), "C:\\p");
-    // As if Dir1 had shown every directory of the walk: D: shows the last one walked there.
-    ASSERT_TRUE(w.form.Dir1.setPath("D:"));
-    EXPECT_EQ(w.form.Dir1.Path(), "D:\\d\\e\\f");
+    // Picking a drive afterwards shows what the user last showed there, not where the walk
+    // went last.
+    const std::vector<std::pair<const char*, const char*>> picks = {
+        {"D:", "D:\\shown"}, {"E:", "E:\\"}, {"C:", "C:\\p"}};
+    for (const auto& [drive, shown] : picks) {
+        ASSERT_TRUE(w.form.Dir1.setPath(drive)) << drive;
+        EXPECT_EQ(w.form.Dir1.Path(), shown) << drive;
+    }
 }
 
 // --- real folders of this system ----------------------------------------------------------------
