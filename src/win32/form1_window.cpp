@@ -129,7 +129,7 @@ bool Form1Window::create() {
         return makeList(row, parent, id, style);
     });
     // The status line and the file path are narrow: the whole text shows when the pointer
-    // rests on them.
+    // rests on them (the status line's only where it is cut).
     controls_.setTooltip(control("lblStatus"), L"");
     controls_.setTooltip(control("lbl_file"), L"");
     place();
@@ -166,12 +166,16 @@ void Form1Window::place() {
     RECT outer{px(w.screenLeft, dpi), px(w.screenTop, dpi), px(w.screenLeft + w.clientWidth, dpi),
                px(w.screenTop + w.clientHeight, dpi)};
     ::AdjustWindowRectExForDpi(&outer, kWindowStyle, TRUE, 0, dpi);
+    placeAt(outer);
+}
+
+void Form1Window::placeAt(const RECT& outer) {
     ::SetWindowPos(hwnd_, nullptr, outer.left, outer.top, outer.right - outer.left,
                    outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
     // A menu bar that wraps onto a second line at this width would shift the client area.
     RECT client{};
     ::GetClientRect(hwnd_, &client);
-    const int missing = px(w.clientHeight, dpi) - client.bottom;
+    const int missing = px(window().clientHeight, controls_.dpi()) - client.bottom;
     if (missing > 0)
         ::SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left,
                        outer.bottom - outer.top + missing,
@@ -193,7 +197,9 @@ void Form1Window::sync() {
     setText(control("lbl_suchstartpos"), wideText(form_.lbl_suchstartpos));
     setText(control("Label4"), wideText(form_.Label4));
     setText(control("txt_einzelpfad"), wideText(form_.txt_einzelpfad));
-    controls_.setTooltip(control("lblStatus"), wideText(form_.lblStatus));
+    const std::wstring status = wideText(form_.lblStatus);
+    controls_.setTooltip(control("lblStatus"),
+                         controls_.textCut(control("lblStatus"), status) ? status : L"");
     controls_.setTooltip(control("lbl_file"), wideText(form_.lbl_file));
 
     setVisible(control("frame_start"), form_.frame_start_visible);
@@ -292,6 +298,12 @@ void Form1Window::command(int id, int code, HWND from) {
     const layout::Control* row = controls_.rowOf(from);
     if (!row) return;
     if (from == Drive1_.hwnd() || from == Drive_file_.hwnd()) {
+        // The drives are read again as the list opens: a drive mapped or a stick plugged in
+        // since is there to pick.
+        if (code == CBN_DROPDOWN) {
+            (from == Drive1_.hwnd() ? Drive1_ : Drive_file_).sync();
+            return;
+        }
         // A pick in the closed field, or the end of a pick in the opened list.
         const bool dropped = ::SendMessageW(from, CB_GETDROPPEDSTATE, 0, 0) != 0;
         if (syncing_ || (code != CBN_SELENDOK && !(code == CBN_SELCHANGE && !dropped))) return;
@@ -364,11 +376,14 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
             return 0;
         case kEnterPressed: {
-            // Enter opens the folder selected in a directory list.
+            // Enter opens the folder selected in a directory list, and in the box of a single
+            // entry it is "ok.".
             HWND from = controls_.byId(static_cast<int>(wParam));
             if (walking_) return 0;
             if (from == Dir1_.hwnd()) run([&] { Dir1_.openSelected(); });
             if (from == Dir_file_.hwnd()) run([&] { Dir_file_.openSelected(); });
+            if (from == control("txt_einzelpfad") && form_.cmd_okeinzel_visible)
+                click(*controls_.rowOf(control("cmd_okeinzel")));
             return 0;
         }
         case WM_MEASUREITEM:
@@ -405,8 +420,13 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case WM_DPICHANGED:
+            // The window moved to a screen of another scaling: the system suggests where it
+            // goes and how large it is there, so that it does not jump away from the pointer.
             controls_.layOut(HIWORD(wParam));
-            place();
+            if (lParam)
+                placeAt(*reinterpret_cast<const RECT*>(lParam));
+            else
+                place();
             return 0;
         case WM_CLOSE:
             if (walking_) {

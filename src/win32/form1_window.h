@@ -53,6 +53,8 @@ class Form1Window : private WindowHost {
     HWND makeList(const layout::Control& row, HWND parent, int id, DWORD style);
     // Puts the client area at its fixed place, at the window's DPI.
     void place();
+    // Puts the window at `outer`, grown where the menu bar wraps and takes from the client area.
+    void placeAt(const RECT& outer);
     void command(int id, int code, HWND from);
     void menu(int id);
     void click(const layout::Control& row);

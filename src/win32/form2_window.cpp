@@ -118,7 +118,14 @@ LRESULT Form2View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 return TRUE;
             break;
         case WM_DPICHANGED:
+            // At the new scaling the controls and the window itself grow or shrink, to where the
+            // system suggests.
             controls_.layOut(HIWORD(wParam));
+            if (lParam) {
+                const RECT& r = *reinterpret_cast<const RECT*>(lParam);
+                ::SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                               SWP_NOZORDER | SWP_NOACTIVATE);
+            }
             return 0;
         case WM_DESTROY:
             controls_.windowDestroyed();
@@ -162,7 +169,13 @@ Form2Window& InfoDialog::loadWindow() {
 }
 
 void InfoDialog::activateWindow() {
-    if (Form2View* v = window()) ::SetForegroundWindow(v->hwnd());
+    Form2View* v = window();
+    if (!v) return;
+    HWND h = v->hwnd();
+    // A window without a minimise box is minimised all the same by "show the desktop".
+    if (::IsIconic(h)) ::ShowWindow(h, SW_RESTORE);
+    ::SetForegroundWindow(h);
+    ::SetActiveWindow(h);
 }
 
 void InfoDialog::unloadWindow() {

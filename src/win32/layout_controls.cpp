@@ -368,6 +368,21 @@ void LayoutControls::setTooltip(HWND control, const std::wstring& text) {
     ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
+bool LayoutControls::textCut(HWND control, const std::wstring& text) const {
+    if (!control || text.empty()) return false;
+    RECT client{};
+    ::GetClientRect(control, &client);
+    HDC dc = ::GetDC(control);
+    HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT measured{0, 0, 0, 0};
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured,
+                DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(control, dc);
+    return measured.right - measured.left > client.right - client.left;
+}
+
 HBRUSH LayoutControls::brush(COLORREF colour) const {
     for (const auto& b : brushes_)
         if (b.first == colour) return b.second;
@@ -618,7 +633,9 @@ LRESULT CALLBACK LayoutControls::keysProc(HWND hwnd, UINT message, WPARAM wParam
                     ::SendMessageW(hwnd, BM_CLICK, 0, 0);
                     return 0;
                 }
-                if (::lstrcmpiW(cls.c_str(), L"LISTBOX") == 0) {
+                const bool oneLineEdit = ::lstrcmpiW(cls.c_str(), L"EDIT") == 0 &&
+                                         !(::GetWindowLongPtrW(hwnd, GWL_STYLE) & ES_MULTILINE);
+                if (::lstrcmpiW(cls.c_str(), L"LISTBOX") == 0 || oneLineEdit) {
                     ::SendMessageW(self->hwnd_, kEnterPressed,
                                    static_cast<WPARAM>(::GetDlgCtrlID(hwnd)), 0);
                     return 0;

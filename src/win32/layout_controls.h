@@ -38,8 +38,8 @@ HMENU createMenuBar(const layout::Window& window);
 // the bar stands for; false for an id that belongs to no menu.
 bool menuItemOf(const layout::Window& window, int id, std::string_view& array, int& index);
 
-// Sent to the window when Enter is pressed in a control that is no button and no multi-line
-// text box; wParam is the control's id.
+// Sent to the window when Enter is pressed in a list box or a one-line text box; wParam is the
+// control's id.
 inline constexpr UINT kEnterPressed = WM_APP + 1;
 
 class LayoutControls {
@@ -76,6 +76,8 @@ class LayoutControls {
     void moveFocus(HWND from, bool backwards) const;
     // A control's tooltip text, for the controls whose text changes (a path too long to show).
     void setTooltip(HWND control, const std::wstring& text);
+    // True when a one-line control's font cannot show the whole text in its width.
+    bool textCut(HWND control, const std::wstring& text) const;
 
     // Answers to the messages of the window and its panels; false (or nullptr) where the
     // message is none of theirs.

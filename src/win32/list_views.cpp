@@ -1,5 +1,7 @@
 #include "win32/list_views.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 #include "core/os/utf16_win32.h"
@@ -67,6 +69,46 @@ std::wstring lastName(const std::string& path) {
 
 }  // namespace
 
+// --- TypeAhead
+// ------------------------------------------------------------------------------------
+
+DWORD TypeAhead::defaultPause() { return ::GetDoubleClickTime() * 4; }
+
+int TypeAhead::typed(wchar_t letter, DWORD time, const std::vector<std::wstring>& names,
+                     int current, DWORD pause) {
+    if (typed_.empty() || time - last_ > pause) typed_.clear();
+    last_ = time;
+    typed_.push_back(letter);
+    const auto n = static_cast<int>(names.size());
+    if (n == 0) {
+        typed_.clear();
+        return -1;
+    }
+    if (current < 0 || current >= n) current = -1;
+    auto begins = [&](int i, const std::wstring& prefix) {
+        const std::wstring& name = names[static_cast<std::size_t>(i)];
+        return name.size() >= prefix.size() &&
+               ::CompareStringOrdinal(name.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
+                                      static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
+    };
+    // A longer prefix may still fit the row it led to.
+    if (typed_.size() > 1) {
+        for (int k = 0; k < n; ++k) {
+            const int i = (std::max(current, 0) + k) % n;
+            if (begins(i, typed_)) return i;
+        }
+    }
+    // What was typed fits no row (or it is the first letter): the last letter alone, from the
+    // row after the selected one, so that a repeated letter steps on.
+    typed_.assign(1, letter);
+    for (int k = 1; k <= n; ++k) {
+        const int i = (current + k) % n;
+        if (begins(i, typed_)) return i;
+    }
+    typed_.clear();
+    return -1;
+}
+
 // --- DirectoryListView ---------------------------------------------------------------------------
 
 HWND DirectoryListView::create(HWND parent, int id, DWORD extraStyle) {
@@ -74,7 +116,41 @@ HWND DirectoryListView::create(HWND parent, int id, DWORD extraStyle) {
                           WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NODATA |
                               LBS_NOINTEGRALHEIGHT | extraStyle,
                           id);
+    // The list holds no strings, so the list box cannot search it for a typed letter.
+    if (hwnd_) ::SetWindowSubclass(hwnd_, keysProc, 1, reinterpret_cast<DWORD_PTR>(this));
     return hwnd_;
+}
+
+LRESULT CALLBACK DirectoryListView::keysProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                             UINT_PTR, DWORD_PTR data) {
+    switch (message) {
+        case WM_CHAR:
+            // Printable characters only; Enter, Tab and the control keys keep their meaning.
+            if (wParam >= 0x20 && wParam != 0x7F) {
+                reinterpret_cast<DirectoryListView*>(data)->typed(static_cast<wchar_t>(wParam),
+                                                                  ::GetMessageTime());
+                return 0;
+            }
+            break;
+        case WM_NCDESTROY:
+            ::RemoveWindowSubclass(hwnd, keysProc, 1);
+            break;
+        default:
+            break;
+    }
+    return ::DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+void DirectoryListView::typed(wchar_t letter, DWORD time) {
+    std::vector<std::wstring> names;
+    names.reserve(rows_.size());
+    for (const Row& r : rows_) names.push_back(r.name);
+    const auto current = static_cast<int>(::SendMessageW(hwnd_, LB_GETCURSEL, 0, 0));
+    const int next = typeAhead_.typed(letter, time, names, current);
+    if (next < 0 || next == current) return;
+    ::SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(next), 0);
+    ::SendMessageW(::GetParent(hwnd_), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(hwnd_), LBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(hwnd_));
 }
 
 void DirectoryListView::sync() {

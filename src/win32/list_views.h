@@ -17,6 +17,26 @@
 
 namespace wegnetz::win32 {
 
+// Type-ahead as a standard list box has it: letters typed in quick succession pick the next
+// row whose name begins with them (ignoring case); the same letter typed again steps on
+// through the rows that begin with it. The time of each key is given, so the pause that starts
+// a new search is the caller's clock.
+class TypeAhead {
+  public:
+    // Letters further apart than this start a new search (a standard list box waits four
+    // double-click times).
+    static DWORD defaultPause();
+
+    // The row to select after `letter` typed at `time` (milliseconds), with row `current`
+    // selected (-1 for none); -1 when no row begins with what was typed.
+    int typed(wchar_t letter, DWORD time, const std::vector<std::wstring>& names, int current,
+              DWORD pause = defaultPause());
+
+  private:
+    std::wstring typed_;
+    DWORD last_ = 0;
+};
+
 // Row heights and the font the lists draw with, at the window's DPI.
 struct ListMetrics {
     HFONT font = nullptr;
@@ -37,6 +57,11 @@ class DirectoryListView {
     void draw(const DRAWITEMSTRUCT& item, const ListMetrics& metrics) const;
 
   private:
+    static LRESULT CALLBACK keysProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    // A letter typed in the list: the row it leads to is selected (not opened), as the arrow
+    // keys select, and the window hears of it as of any change of the selection.
+    void typed(wchar_t letter, DWORD time);
+
     struct Row {
         std::string path;
         std::wstring name;
@@ -49,6 +74,7 @@ class DirectoryListView {
     std::string shownPath_;
     std::size_t shownCount_ = static_cast<std::size_t>(-1);
     int current_ = -1;
+    TypeAhead typeAhead_;
 };
 
 class DriveListView {

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,10 +13,13 @@
 #include "core/forms/form1.h"
 #include "core/forms/layout.h"
 #include "core/os/native_system.h"
+#include "core/os/utf16_win32.h"
 #include "support/fakes.h"
 #include "support/temp_tree.h"
+#include "win32/dpi.h"
 #include "win32/form2_window.h"
 #include "win32/layout_controls.h"
+#include "win32/list_views.h"
 #include "window_test_support.h"
 
 namespace wegnetz {
@@ -394,6 +398,274 @@ TEST_F(Form1Window, OpeningAFolderInTheStartPanelMovesTheStartDirectory) {
     press("cmd_okstartpos");
     EXPECT_EQ(textOf(at("lbl_suchstartpos")), wide(tree.path("lib/teile")));
     EXPECT_FALSE(::IsWindowVisible(at("frame_start")));
+}
+
+TEST_F(Form1Window, EnterInTheEntryBoxIsOk) {
+    press("cmd_einzel");
+    HWND box = at("txt_einzelpfad");
+    ::SetFocus(box);
+    ::SetWindowTextW(box, L"P:\\Normteile");
+    // As the keyboard sends it: the key press, then its character.
+    testing::postKey(box, VK_RETURN);
+    ::PostMessageW(box, WM_CHAR, L'\r', 1);
+    testing::pumpMessages();
+    ASSERT_EQ(form->List1.ListCount(), 1);
+    EXPECT_EQ(form->List1.List(0), "P:\\Normteile");
+    EXPECT_FALSE(::IsWindowVisible(box));
+    EXPECT_FALSE(::IsWindowVisible(at("cmd_okeinzel")));
+}
+
+// The selected row of a list box, by the name the row shows (the folder's last name).
+std::wstring selectedName(HWND list, const std::vector<std::wstring>& names) {
+    const auto i = static_cast<int>(::SendMessageW(list, LB_GETCURSEL, 0, 0));
+    return i >= 0 && i < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(i)]
+                                                        : L"(none)";
+}
+
+TEST_F(Form1Window, LettersTypedInADirectoryListSelectTheFolderWithoutOpeningIt) {
+    for (const char* d : {"lib/Alpha", "lib/beta", "lib/Bravo", "lib/gamma"}) tree.mkdirs(d);
+    ASSERT_TRUE(form->Dir1.setPath(tree.path("lib")));
+    press("cmd_startpos");
+    HWND dir = at("Dir1");
+    ::SetFocus(dir);
+    // The rows: the open folders from the root down to lib, then lib's folders.
+    std::vector<std::wstring> names;
+    for (const auto& p : form->Dir1.Ancestors()) {
+        const auto cut = p.find_last_of('\\');
+        names.push_back(wide(cut + 1 == p.size() ? p : p.substr(cut + 1)));
+    }
+    for (const wchar_t* n : {L"Alpha", L"beta", L"Bravo", L"gamma"}) names.emplace_back(n);
+    ASSERT_EQ(::SendMessageW(dir, LB_GETCOUNT, 0, 0), static_cast<LRESULT>(names.size()));
+
+    struct Key {
+        wchar_t letter;
+        const wchar_t* selected;
+    };
+    // Typed in quick succession: a repeated letter steps on, another letter starts afresh;
+    // a letter no folder begins with leaves the selection.
+    const Key keys[] = {{L'b', L"beta"},  {L'B', L"Bravo"}, {L'b', L"beta"},
+                        {L'G', L"gamma"}, {L'x', L"gamma"}, {L'a', L"Alpha"}};
+    for (const Key& k : keys) {
+        ::PostMessageW(dir, WM_CHAR, k.letter, 1);
+        testing::pumpMessages();
+        EXPECT_EQ(selectedName(dir, names), k.selected) << static_cast<char>(k.letter);
+    }
+    // Selected, not opened: the list still shows lib, and Enter opens the folder.
+    EXPECT_EQ(form->Dir1.Path(), tree.path("lib"));
+    testing::postKey(dir, VK_RETURN);
+    testing::pumpMessages();
+    EXPECT_EQ(form->Dir1.Path(), tree.path("lib/Alpha"));
+}
+
+TEST(TypeAhead, PrefixesTypedInQuickSuccessionAndAPauseStartsAgain) {
+    const std::vector<std::wstring> names = {L"C:\\",   L"Bau",  L"Baugruppen",
+                                             L"bolzen", L"Büro", L"Zeichnungen"};
+    struct Step {
+        wchar_t letter;
+        DWORD time;
+        int selected;  // before the letter
+        int expected;
+    };
+    // Pause 1000 ms.
+    const Step steps[] = {
+        {L'b', 0, -1, 1},     // the first row beginning with b
+        {L'a', 100, 1, 1},    // "ba" still fits the row selected
+        {L'u', 200, 1, 1},    // "bau"
+        {L'g', 300, 1, 2},    // "baug" moves on to Baugruppen
+        {L'b', 2000, 2, 3},   // after a pause: b again, from the row after the selected one
+        {L'b', 2100, 3, 4},   // the same letter steps on (Büro: ü is no u)
+        {L'b', 2200, 4, 1},   // and round to the first row again
+        {L'q', 2300, 1, -1},  // nothing begins with q
+        {L'Z', 2400, 1, 5},   // nor with "q" or "bz": Z alone, in either case
+        {L'c', 5000, 5, 0},   // the drive's row is a row like any other
+    };
+    win32::TypeAhead search;
+    for (const Step& s : steps)
+        EXPECT_EQ(search.typed(s.letter, s.time, names, s.selected, 1000), s.expected)
+            << static_cast<char>(s.letter) << " at " << s.time;
+    EXPECT_EQ(win32::TypeAhead{}.typed(L'a', 0, {}, -1, 1000), -1);
+}
+
+TEST_F(Form1Window, ALetterTypedInTheFileListPicksTheFileAndReadsIt) {
+    tree.writeFile("listen/wegnetz.lst", "P:\\eins\r\nP:\\zwei\r\n");
+    menu("dateis", DateisIndex::kOpen);
+    ASSERT_TRUE(form->Dir_file.setPath(tree.path("listen")));
+    form->File_file.setFileName(tree.path("listen"));
+    window->sync();
+    HWND files = at("File_file");
+    ASSERT_EQ(::SendMessageW(files, LB_GETCOUNT, 0, 0), 1);
+    ::SetFocus(files);
+    ::PostMessageW(files, WM_CHAR, L'W', 1);
+    testing::pumpMessages();
+    EXPECT_EQ(::SendMessageW(files, LB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(form->List1.items(), (std::vector<std::string>{"P:\\eins", "P:\\zwei"}));
+}
+
+TEST_F(Form1Window, ADriveListReadsTheDrivesAgainWhenItDropsDown) {
+    press("cmd_startpos");
+    HWND drives = at("Drive1");
+    os.injectDrives({tree.root().substr(0, 3)});
+    window->sync();
+    ASSERT_EQ(::SendMessageW(drives, CB_GETCOUNT, 0, 0), 1);
+    // A drive mapped while the program runs.
+    os.injectDrives({tree.root().substr(0, 3), "Y:\\"});
+    ::SendMessageW(drives, CB_SHOWDROPDOWN, TRUE, 0);
+    testing::pumpMessages();
+    EXPECT_EQ(::SendMessageW(drives, CB_GETCOUNT, 0, 0), 2);
+    ::SendMessageW(drives, CB_SHOWDROPDOWN, FALSE, 0);
+    testing::pumpMessages();
+}
+
+TEST_F(Form1Window, InfoWhileTheDialogIsOpenActivatesIt) {
+    menu("info", 0);
+    HWND dialog = window->infoDialog().window()->hwnd();
+    // Behind the main window, and minimised (as "show the desktop" does to every window).
+    for (const bool minimised : {false, true}) {
+        if (minimised) ::ShowWindow(dialog, SW_MINIMIZE);
+        ::SetActiveWindow(window->hwnd());
+        testing::pumpMessages();
+        ASSERT_EQ(::GetActiveWindow(), window->hwnd());
+        menu("info", 0);
+        testing::pumpMessages();
+        EXPECT_EQ(window->infoDialog().window()->hwnd(), dialog);
+        EXPECT_FALSE(::IsIconic(dialog)) << minimised;
+        EXPECT_EQ(::GetActiveWindow(), dialog) << minimised;
+        EXPECT_EQ(::GetForegroundWindow(), dialog) << minimised;
+    }
+}
+
+// The rectangle a system would suggest for a window whose client area is laid out at `dpi`,
+// at `left`, `top`.
+RECT suggested(const layout::Window& w, DWORD style, bool menu, UINT dpi, int left, int top) {
+    RECT r{0, 0, win32::px(w.clientWidth, dpi), win32::px(w.clientHeight, dpi)};
+    ::AdjustWindowRectExForDpi(&r, style, menu, 0, dpi);
+    ::OffsetRect(&r, left - r.left, top - r.top);
+    return r;
+}
+
+TEST_F(Form1Window, ADpiChangeTakesTheSuggestedPlaceAndRescalesBothWindows) {
+    menu("info", 0);
+    HWND dialog = window->infoDialog().window()->hwnd();
+    struct Case {
+        HWND hwnd;
+        const layout::Window& layout;
+        DWORD style;
+        bool menu;
+        const char* control;
+    };
+    const Case cases[] = {
+        {window->hwnd(), layout::kForm1, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+         true, "lblStatus"},
+        {dialog, layout::kForm2, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, false, "Command1"},
+    };
+    for (const Case& c : cases) {
+        const RECT want = suggested(c.layout, c.style, c.menu, 144, 40, 30);
+        ::SendMessageW(c.hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144),
+                       reinterpret_cast<LPARAM>(&want));
+        RECT got{};
+        ::GetWindowRect(c.hwnd, &got);
+        EXPECT_EQ(got.left, want.left) << c.control;
+        EXPECT_EQ(got.top, want.top) << c.control;
+        EXPECT_EQ(got.right, want.right) << c.control;
+        EXPECT_GE(got.bottom, want.bottom) << c.control;  // grown only where the menu wraps
+        const SIZE client = testing::clientSize(c.hwnd);
+        EXPECT_EQ(client.cx, win32::px(c.layout.clientWidth, 144)) << c.control;
+        EXPECT_GE(client.cy, win32::px(c.layout.clientHeight, 144)) << c.control;
+        // The controls at 1.5 times their 96-DPI place.
+        const layout::Control& row = *c.layout.find(c.control);
+        HWND h =
+            c.hwnd == dialog ? window->infoDialog().window()->control(c.control) : at(c.control);
+        const RECT r = placeOf(h);
+        EXPECT_EQ(r.left, win32::px(row.left, 144)) << c.control;
+        EXPECT_EQ(r.right - r.left, win32::px(row.width, 144)) << c.control;
+    }
+}
+
+TEST_F(Form1Window, TheStatusLineShowsItsWholeTextAsTooltipOnlyWhereItIsCut) {
+    struct Case {
+        const char* status;
+        bool cut;
+    };
+    const Case cases[] = {{"ok.", false},
+                          {"Total: 32767", false},
+                          {"Laufwerk nicht verfügbar ! (und noch ein langer Zusatz)", true}};
+    for (const Case& c : cases) {
+        form->lblStatus = c.status;
+        window->sync();
+        EXPECT_EQ(textOf(at("lblStatus")), wide(c.status));
+        EXPECT_EQ(tooltipOf(window->hwnd(), at("lblStatus")), c.cut ? wide(c.status) : L"")
+            << c.status;
+    }
+}
+
+// A temporary folder on another drive than the tree's: under Wine the Linux /tmp, which is
+// Z:\tmp (drive letters of its own, as `subst` makes them, are not files under Wine). Removed
+// with the object; empty where there is no such drive.
+class OtherDriveFolder {
+  public:
+    explicit OtherDriveFolder(const std::string& treeRoot) {
+        for (const char* base : {"Z:\\tmp", "C:\\windows\\temp"}) {
+            if (std::string(base).substr(0, 2) == treeRoot.substr(0, 2)) continue;
+            const DWORD a = ::GetFileAttributesW(wide(base).c_str());
+            if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY)) continue;
+            const std::string path = std::string(base) + "\\wegnetz-window-test-" +
+                                     std::to_string(::GetCurrentProcessId());
+            if (::CreateDirectoryW(wide(path).c_str(), nullptr)) {
+                root_ = path;
+                break;
+            }
+        }
+    }
+    ~OtherDriveFolder() {
+        std::error_code ignored;
+        if (!root_.empty())
+            std::filesystem::remove_all(std::filesystem::path(wide(root_)), ignored);
+    }
+    OtherDriveFolder(const OtherDriveFolder&) = delete;
+    OtherDriveFolder& operator=(const OtherDriveFolder&) = delete;
+    const std::string& root() const { return root_; }
+    void mkdirs(const std::string& relative) const {
+        std::filesystem::create_directories(std::filesystem::path(wide(root_ + "\\" + relative)));
+    }
+
+  private:
+    std::string root_;
+};
+
+TEST_F(Form1Window, AWalkLeavesTheFolderADriveRemembers) {
+    tree.mkdirs("start/a");
+    OtherDriveFolder other(tree.root());
+    if (other.root().empty()) GTEST_SKIP() << "no second drive with a temporary folder";
+    other.mkdirs("shown");
+    other.mkdirs("lib\\teile\\tief");
+    const std::string drive = other.root().substr(0, 2);
+    os.injectDrives({tree.root().substr(0, 3), drive + "\\"});
+    press("cmd_startpos");
+    // The user shows a folder on the second drive, then the start folder on the first.
+    ASSERT_TRUE(form->Dir1.setPath(other.root() + "\\shown"));
+    ASSERT_TRUE(form->Dir1.setPath(tree.path("start")));
+    form->List1.AddItem(other.root() + "\\lib");
+    window->sync();
+    click(at("Command1"), {10, 10});
+    ASSERT_EQ(form->List1.ListCount(), 4);  // lib, a, teile, tief
+    EXPECT_EQ(form->List1.List(3), other.root() + "\\lib\\teile\\tief");
+
+    // Picking the second drive in the start panel's drive list shows the user's folder there.
+    HWND drives = at("Drive1");
+    const std::wstring text = wide(drive);
+    const auto index = ::SendMessageW(drives, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                      reinterpret_cast<LPARAM>(text.c_str()));
+    ASSERT_GE(index, 0);
+    ::SendMessageW(drives, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    ::SendMessageW(::GetParent(drives), WM_COMMAND,
+                   MAKEWPARAM(::GetDlgCtrlID(drives), CBN_SELENDOK),
+                   reinterpret_cast<LPARAM>(drives));
+    EXPECT_EQ(form->Dir1.Path(), other.root() + "\\shown");
+    // The list shows it too: its row is the selected one, below the folders of its path.
+    HWND dir = at("Dir1");
+    const auto rows = ::SendMessageW(dir, LB_GETCOUNT, 0, 0);
+    EXPECT_GE(rows, 3);
+    EXPECT_EQ(::SendMessageW(dir, LB_GETCURSEL, 0, 0), rows - 1);
 }
 
 }  // namespace
