@@ -30,7 +30,9 @@ class WalkProgressDialog : public QDialog {
         : QDialog(parent), cancel_(std::move(cancel)) {
         setObjectName("walkProgress");
         setWindowTitle("Liste erstellen");
-        setWindowModality(Qt::ApplicationModal);
+        // Not modal: a modal dialog would make the system swallow the main window's close
+        // box, which is to cancel the walk as on Windows. The input gate below keeps the other
+        // windows from acting meanwhile, and as the window's child the dialog stays above it.
         found_ = new QLabel(this);
         found_->setObjectName("walkFound");
         reading_ = new QLabel(this);
@@ -40,7 +42,8 @@ class WalkProgressDialog : public QDialog {
         bar->setRange(0, 0);  // no end known: a busy bar
         bar->setTextVisible(false);
         bar->setFixedHeight(14);
-        auto* button = new QPushButton("Abbrechen", this);
+        button_ = new QPushButton("Abbrechen", this);
+        auto* button = button_;
         button->setObjectName("walkCancel");
         button->setDefault(true);
         connect(button, &QPushButton::clicked, this, [this] { reject(); });
@@ -67,6 +70,15 @@ class WalkProgressDialog : public QDialog {
         reading_->setToolTip(path);
     }
 
+    // Shows the dialog and gives it the keyboard: without a window manager nobody else would,
+    // and Escape would go to the main window, which drops it.
+    void showWithFocus() {
+        QDialog::show();
+        raise();
+        activateWindow();
+        button_->setFocus(Qt::ActiveWindowFocusReason);
+    }
+
     // "Abbrechen", Escape and the close box.
     void reject() override {
         cancel_();
@@ -77,6 +89,7 @@ class WalkProgressDialog : public QDialog {
     std::function<void()> cancel_;
     QLabel* found_ = nullptr;
     QLabel* reading_ = nullptr;
+    QPushButton* button_ = nullptr;
 };
 
 // Drops the input made to every window but the progress dialog while the walk runs, so that
@@ -135,16 +148,21 @@ class InputGate : public QObject {
 
 void runWalkInWindow(ListWalk& walk, QWidget* window) {
     QEventLoop loop;
+    QWidget* shown = nullptr;
     auto cancel = [&] {
         walk.cancel();
+        // Gone at once, whichever way the walk was cancelled.
+        if (shown) shown->hide();
         loop.quit();
     };
     WalkProgressDialog dialog(window, cancel);
+    shown = &dialog;
     InputGate gate(&dialog, window, cancel);
     qApp->installEventFilter(&gate);
     // A pointer that says "busy, but you may click": the dialog's button stays in reach.
     QApplication::setOverrideCursor(Qt::BusyCursor);
 
+    bool appeared = false;
     QElapsedTimer clock;
     clock.start();
     QTimer poll;
@@ -154,8 +172,17 @@ void runWalkInWindow(ListWalk& walk, QWidget* window) {
             loop.quit();
             return;
         }
-        if (!dialog.isVisible() && clock.elapsed() >= kWalkProgressDelayMs) dialog.open();
-        if (dialog.isVisible()) dialog.show(walk.progress());
+        if (!appeared && clock.elapsed() >= kWalkProgressDelayMs) {
+            dialog.showWithFocus();
+            appeared = true;
+        }
+        if (!dialog.isVisible()) return;
+        dialog.show(walk.progress());
+        // The keyboard stays with the dialog while the program's windows have it (without a
+        // window manager no one hands it over; with one, a click on the main window takes it),
+        // but is never taken from another program.
+        QWidget* active = QApplication::activeWindow();
+        if (active && active != &dialog) dialog.activateWindow();
     });
     walk.start();
     poll.start();
@@ -164,6 +191,8 @@ void runWalkInWindow(ListWalk& walk, QWidget* window) {
     // The program is quitting (the loop was told to end from outside): the walk goes too.
     if (!walk.done()) walk.cancel();
     dialog.hide();
+    // The keyboard goes back to the window the dialog took it from.
+    if (appeared && window && window->isVisible()) window->activateWindow();
     // Input that reached the program up to now belongs to the wait: let the gate drop it.
     QApplication::processEvents();
     qApp->removeEventFilter(&gate);

@@ -2,9 +2,11 @@
 // drive: the window stays alive during the walk, the progress dialog shows and cancels, and
 // input made meanwhile is dropped, not done afterwards.
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include "core/forms/form1.h"
@@ -101,8 +103,7 @@ class WalkWindowTest : public QObject {
         QCOMPARE(found, QString("Verzeichnisse gefunden: 3"));
         QCOMPARE(reading, QString::fromStdString(f.start + "/d1"));
         QCOMPARE(f.form.List1.items(), std::vector<std::string>{"vorher"});
-        QCOMPARE(f.view.findChild<QLabel*>("lblStatus")->text(),
-                 QString("Abgebrochen, Total: 1"));
+        QCOMPARE(f.view.findChild<QLabel*>("lblStatus")->text(), QString("Abgebrochen, Total: 1"));
         QVERIFY(!f.progress());
         QVERIFY(f.dialogs.shown.empty());
     }
@@ -131,6 +132,56 @@ class WalkWindowTest : public QObject {
         QTest::qWait(200);
         QCOMPARE(f.form.List1.items(), std::vector<std::string>{"vorher"});
         QCOMPARE(f.form.lblStatus, std::string("Abgebrochen, Total: 1"));
+    }
+
+    // Escape pressed where the keyboard is, and the main window's close box as the window
+    // system sends it: each cancels the walk while the progress dialog shows.
+    void escapeAndTheCloseBoxCancelTheWalkWhileTheDialogShows_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Escape") << false;
+        QTest::newRow("close box") << true;
+    }
+    void escapeAndTheCloseBoxCancelTheWalkWhileTheDialogShows() {
+        QFETCH(bool, closeBox);
+        Fixture f(2, std::chrono::microseconds(0));
+        f.slow->hangAt(f.start + "/d0");
+        bool cancelled = false, keyboardInDialog = false, modal = true, mainActivated = false;
+        int waited = 0;
+        whileRunning(this, [&] {
+            QWidget* d = f.progress();
+            if (!d) return false;
+            if (!mainActivated) {
+                // Where X leaves the keyboard without a window manager: in the main window.
+                f.view.activateWindow();
+                mainActivated = true;
+                return false;
+            }
+            keyboardInDialog = QGuiApplication::focusWindow() == d->windowHandle();
+            // Not for ever: a dialog that never takes the keyboard fails below.
+            if (!keyboardInDialog && !closeBox && ++waited < 50) return false;
+            // The system drops a window's close box while a modal window blocks it.
+            modal = QGuiApplication::modalWindow() != nullptr;
+            if (closeBox) {
+                QCloseEvent close;
+                QApplication::sendEvent(f.view.windowHandle(), &close);
+            } else if (QWindow* w = QGuiApplication::focusWindow()) {
+                QTest::keyClick(w, Qt::Key_Escape);
+            }
+            cancelled = !f.progress();
+            // Ends the walk either way, so that a failure does not hang the test.
+            if (!cancelled)
+                QTest::mouseClick(d->findChild<QPushButton*>("walkCancel"), Qt::LeftButton);
+            return true;
+        });
+        QTest::mouseClick(f.button("Command1"), Qt::LeftButton);
+        if (!closeBox) QVERIFY(keyboardInDialog);
+        QVERIFY(!modal);
+        QVERIFY(cancelled);
+        QVERIFY(f.view.isVisible());
+        QCOMPARE(f.form.lblStatus, std::string("Abgebrochen, Total: 1"));
+        QCOMPARE(f.form.List1.items(), std::vector<std::string>{"vorher"});
+        // The keyboard is back in the main window.
+        QTRY_COMPARE(QGuiApplication::focusWindow(), f.view.windowHandle());
     }
 
     void aClickDuringAWalkThatEndsIsNotDoneAfterwards() {
