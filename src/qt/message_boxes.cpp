@@ -25,6 +25,16 @@ QMessageBox::Icon qtIcon(Dialogs::Icon icon) {
 
 QWidget* visibleOwner(QWidget* owner) { return owner && owner->isVisible() ? owner : nullptr; }
 
+// A box names its decorations itself: left to Qt, a box without a close button tells the window
+// manager it may do anything (minimise and maximise too), and one with it gets whatever the
+// window manager gives dialogs.
+void setBoxFlags(QWidget* box, bool closeButton) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                            Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (closeButton) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    box->setWindowFlags(flags);
+}
+
 // A question with Ja and Nein has no way out but its two buttons. Left to itself a message box
 // takes Escape and its close box for "Nein" (the button of the no role), so a stray key at
 // shut-down would throw the list away; here both do nothing.
@@ -33,7 +43,7 @@ class QuestionBox : public QMessageBox {
     QuestionBox(const QString& text, QWidget* owner)
         : QMessageBox(QMessageBox::NoIcon, MessageBoxes::kTitle, text, QMessageBox::NoButton,
                       owner) {
-        setWindowFlag(Qt::WindowCloseButtonHint, false);
+        setBoxFlags(this, false);
     }
 
   protected:
@@ -52,6 +62,7 @@ class QuestionBox : public QMessageBox {
 void MessageBoxes::message(const std::string& text, Icon icon) {
     QMessageBox box(qtIcon(icon), kTitle, qs(text), QMessageBox::NoButton, visibleOwner(owner_));
     box.setObjectName("messageBox");
+    setBoxFlags(&box, true);
     QPushButton* ok = box.addButton("OK", QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
@@ -74,6 +85,7 @@ bool MessageBoxes::askYesNoDefaultNo(const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, kTitle, qs(text), QMessageBox::NoButton,
                     visibleOwner(owner_));
     box.setObjectName("messageBox");
+    setBoxFlags(&box, true);
     QPushButton* yes = box.addButton("Ja", QMessageBox::YesRole);
     QPushButton* no = box.addButton("Nein", QMessageBox::NoRole);
     box.setDefaultButton(no);

@@ -110,6 +110,44 @@ class MessageBoxesTest : public QObject {
         QCOMPARE(buttons, (QStringList{"Ja", "Nein"}));
         QCOMPARE(defaultButton, QString("Nein"));
     }
+
+    // What a window manager is told: a title, no minimise or maximise button, and the close
+    // box only where closing answers the box. Each flag given, none left to Qt's defaults for
+    // dialogs (which, without a close button, let the window manager offer everything).
+    void theBoxesNameTheirDecorationsWithoutMinimiseOrMaximise() {
+        struct Seen {
+            Qt::WindowFlags flags;
+        } message, question, defaultNo;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box) qFatal("no message box came up");
+            message.flags = box->windowFlags();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        MessageBoxes boxes;
+        boxes.message("Datei wegnetz.lst wurde unter /x gespeichert", Dialogs::Icon::None);
+        askAnd(
+            [&](QMessageBox* box) {
+                question.flags = box->windowFlags();
+                QTest::keyClick(box, Qt::Key_Return);
+            },
+            nullptr);
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box) qFatal("no message box came up");
+            defaultNo.flags = box->windowFlags();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        boxes.askYesNoDefaultNo("Soll die Datei /x/wegnetz.lst wirklich geleert werden?");
+        for (const auto& [seen, closeBox] :
+             {std::pair{message, true}, std::pair{question, false}, std::pair{defaultNo, true}}) {
+            QVERIFY(seen.flags.testFlag(Qt::CustomizeWindowHint));
+            QVERIFY(seen.flags.testFlag(Qt::WindowTitleHint));
+            QVERIFY(!seen.flags.testFlag(Qt::WindowMinimizeButtonHint));
+            QVERIFY(!seen.flags.testFlag(Qt::WindowMaximizeButtonHint));
+            QCOMPARE(seen.flags.testFlag(Qt::WindowCloseButtonHint), closeBox);
+        }
+    }
 };
 
 QTEST_MAIN(MessageBoxesTest)
