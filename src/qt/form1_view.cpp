@@ -219,8 +219,11 @@ void Form1View::sync() {
     };
     setText(lblStatus_, form_.lblStatus);
     setText(lbl_file_, form_.lbl_file);
-    // The status line and the file path are narrow: the whole text shows when the pointer rests.
-    lblStatus_->setToolTip(lblStatus_->text());
+    // The status line and the file path are narrow: the whole text shows when the pointer rests
+    // (on the status line only where it is cut).
+    const bool statusCut = lblStatus_->fontMetrics().horizontalAdvance(lblStatus_->text()) >
+                           lblStatus_->contentsRect().width();
+    lblStatus_->setToolTip(statusCut ? lblStatus_->text() : QString());
     lbl_file_->setToolTip(lbl_file_->text());
     setText(lblnumber_, form_.lblnumber);
     setText(lbl_suchstartpos_, form_.lbl_suchstartpos);

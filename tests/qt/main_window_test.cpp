@@ -169,6 +169,26 @@ class MainWindowTest : public QObject {
         }
     }
 
+    // The status line shows its whole text as its tooltip where the text does not fit.
+    void theStatusTooltipIsTheWholeTextWhereItIsCut_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("short") << "ok." << false;
+        QTest::newRow("a total") << "Total: 32767" << false;
+        QTest::newRow("too long") << "Laufwerk nicht verfügbar ! (und ein langer Zusatz)" << true;
+    }
+    void theStatusTooltipIsTheWholeTextWhereItIsCut() {
+        QFETCH(QString, status);
+        QFETCH(bool, cut);
+        Fixture f;
+        f.view.show();
+        f.form.lblStatus = status.toStdString();
+        f.view.sync();
+        auto* label = f.find<QLabel>("lblStatus");
+        QCOMPARE(label->text(), status);
+        QCOMPARE(label->toolTip(), cut ? status : QString());
+    }
+
     void menusAndDispatch() {
         Fixture f;
         QStringList bar;
