@@ -13,6 +13,20 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/data/icons/${icon_name}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
+# The license and the changelog where a Debian package keeps them: the copyright file in the
+# machine-readable format (the same MIT license as LICENSE, and a word on Qt, which the package
+# links but does not ship), and the changelog compressed, as changelog.gz for a package without
+# a Debian revision.
+set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${icon_name})
+set(changelog_gz ${PROJECT_BINARY_DIR}/package-doc/changelog.gz)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/package-doc)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/data/debian/changelog)
+file(ARCHIVE_CREATE OUTPUT ${changelog_gz} PATHS ${PROJECT_SOURCE_DIR}/data/debian/changelog
+     FORMAT raw COMPRESSION GZip COMPRESSION_LEVEL 9 MTIME 0)
+install(FILES ${PROJECT_SOURCE_DIR}/data/debian/copyright ${changelog_gz}
+        DESTINATION ${doc_dir})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME wegnetz-generator)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -59,10 +59,20 @@ done <"$scratch/files"
 for f in /usr/bin/wegnetz-generator /usr/bin/wegnetz-lst \
          /usr/share/applications/wegnetz-generator.desktop \
          /usr/share/icons/hicolor/48x48/apps/wegnetz-generator.png \
-         /usr/share/icons/hicolor/scalable/apps/wegnetz-generator.svg; do
+         /usr/share/icons/hicolor/scalable/apps/wegnetz-generator.svg \
+         /usr/share/doc/wegnetz-generator/copyright \
+         /usr/share/doc/wegnetz-generator/changelog.gz; do
     grep -qx "$f" "$scratch/files" || fail "the package lacks $f"
     [ "${f#/usr/bin/}" = "$f" ] || [ -x "$f" ] || fail "not executable: $f"
 done
+# The license is the project's (MIT, as LICENSE says), and the changelog names this version.
+grep -q "^License: MIT" /usr/share/doc/wegnetz-generator/copyright ||
+    fail "the copyright file names no MIT license"
+grep -qF "$(sed -n "s/^Copyright (c) //p" LICENSE)" /usr/share/doc/wegnetz-generator/copyright ||
+    fail "the copyright file's holder is not the one LICENSE names"
+gzip -dc /usr/share/doc/wegnetz-generator/changelog.gz | head -1 |
+    grep -qx "$package ($version) unstable; urgency=medium" ||
+    fail "the changelog does not begin with version $version"
 if command -v desktop-file-validate >/dev/null 2>&1; then
     desktop-file-validate /usr/share/applications/wegnetz-generator.desktop ||
         fail "the menu entry does not validate"
