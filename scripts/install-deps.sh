@@ -10,8 +10,10 @@ file dpkg-dev desktop-file-utils"
 if [ "${1:-}" != "--no-windows" ]; then
     # The Windows cross build and Wine (with Wine's own fonts, "MS Sans Serif" among them, or
     # the window shows in a stand-in font too wide for its captions); clang with its runtime for
-    # the fuzzers (scripts/fuzz.sh).
-    packages="$packages g++-mingw-w64-x86-64-posix wine wine64 fonts-wine locales clang libclang-rt-14-dev"
+    # the fuzzers (scripts/fuzz.sh); zip, unzip and xdotool to make the Windows archive and check
+    # that its window shows (scripts/check-windows-package.sh).
+    packages="$packages g++-mingw-w64-x86-64-posix wine wine64 fonts-wine locales clang libclang-rt-14-dev \
+zip unzip xdotool"
 fi
 missing=""
 for p in $packages; do
