@@ -61,6 +61,11 @@ start_wine() {
     }
     started=yes
     wine wineboot </dev/null >/dev/null 2>&1 || true
+    # Wine's own fonts where this Wine finds them: the window tests measure texts in the
+    # layout's "MS Sans Serif", as Windows has it.
+    if [ -d /usr/share/wine/fonts ] && [ -d "$WINEPREFIX/drive_c/windows/Fonts" ]; then
+        cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+    fi
     # The window tests draw on Wine's null driver. The desktop takes its driver when it starts,
     # so the prefix starts once more after the setting.
     if ! wine reg query 'HKCU\Software\Wine\Drivers' /v Graphics </dev/null 2>/dev/null |

@@ -21,6 +21,7 @@
 #include "qt/application.h"
 #include "qt/form1_view.h"
 #include "support/fakes.h"
+#include "support/status_texts.h"
 #include "support/temp_tree.h"
 
 using namespace wegnetz;
@@ -187,6 +188,20 @@ class MainWindowTest : public QObject {
         auto* label = f.find<QLabel>("lblStatus");
         QCOMPARE(label->text(), status);
         QCOMPARE(label->toolTip(), cut ? status : QString());
+    }
+
+    void theProgramsOwnStatusTextsFitTheStatusLine() {
+        Fixture f;
+        f.view.show();
+        auto* label = f.find<QLabel>("lblStatus");
+        for (const char* text : testing::kOwnStatusTexts) {
+            f.form.lblStatus = text;
+            f.view.sync();
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <=
+                         label->contentsRect().width(),
+                     text);
+            QVERIFY2(label->toolTip().isEmpty(), text);
+        }
     }
 
     void menusAndDispatch() {
@@ -422,14 +437,12 @@ class MainWindowTest : public QObject {
         QCOMPARE(files->count(), 1);
         QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
                           files->visualItemRect(files->item(0)).center());
-        QCOMPARE(f.find<QLabel>("lblStatus")->text(),
-                 QString("Datei nicht gelesen: Liste zu lang"));
+        QCOMPARE(f.find<QLabel>("lblStatus")->text(), QString("Datei zu lang"));
         QCOMPARE(f.form.List1.ListCount(), 0);
 
         f.view.dateisAction(DateisIndex::kExit)->trigger();
         QVERIFY(f.view.isVisible());
-        QCOMPARE(f.find<QLabel>("lblStatus")->text(),
-                 QString("nicht gespeichert: Datei nicht eingelesen"));
+        QCOMPARE(f.find<QLabel>("lblStatus")->text(), QString("nicht gespeichert"));
         QCOMPARE(t.readFile("lists/wegnetz.lst"), bytes);
     }
 

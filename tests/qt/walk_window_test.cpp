@@ -103,7 +103,7 @@ class WalkWindowTest : public QObject {
         QCOMPARE(found, QString("Verzeichnisse gefunden: 3"));
         QCOMPARE(reading, QString::fromStdString(f.start + "/d1"));
         QCOMPARE(f.form.List1.items(), std::vector<std::string>{"vorher"});
-        QCOMPARE(f.view.findChild<QLabel*>("lblStatus")->text(), QString("Abgebrochen, Total: 1"));
+        QCOMPARE(f.view.findChild<QLabel*>("lblStatus")->text(), QString("Abgebrochen"));
         QVERIFY(!f.progress());
         QVERIFY(f.dialogs.shown.empty());
     }
@@ -125,13 +125,13 @@ class WalkWindowTest : public QObject {
         QTest::mouseClick(f.button("Command1"), Qt::LeftButton);
         QVERIFY(tried);
         QVERIFY(f.view.isVisible());
-        QCOMPARE(f.form.lblStatus, std::string("Abgebrochen, Total: 1"));
+        QCOMPARE(f.form.lblStatus, std::string("Abgebrochen"));
 
         // Let the hung listing go: if a click had been kept, a generation would run now.
         f.slow->release();
         QTest::qWait(200);
         QCOMPARE(f.form.List1.items(), std::vector<std::string>{"vorher"});
-        QCOMPARE(f.form.lblStatus, std::string("Abgebrochen, Total: 1"));
+        QCOMPARE(f.form.lblStatus, std::string("Abgebrochen"));
     }
 
     // Escape pressed where the keyboard is, and the main window's close box as the window
@@ -178,7 +178,7 @@ class WalkWindowTest : public QObject {
         QVERIFY(!modal);
         QVERIFY(cancelled);
         QVERIFY(f.view.isVisible());
-        QCOMPARE(f.form.lblStatus, std::string("Abgebrochen, Total: 1"));
+        QCOMPARE(f.form.lblStatus, std::string("Abgebrochen"));
         QCOMPARE(f.form.List1.items(), std::vector<std::string>{"vorher"});
         // The keyboard is back in the main window.
         QTRY_COMPARE(QGuiApplication::focusWindow(), f.view.windowHandle());

@@ -15,6 +15,7 @@
 #include "core/os/native_system.h"
 #include "core/os/utf16_win32.h"
 #include "support/fakes.h"
+#include "support/status_texts.h"
 #include "support/temp_tree.h"
 #include "win32/dpi.h"
 #include "win32/form2_window.h"
@@ -578,6 +579,28 @@ TEST_F(Form1Window, ADpiChangeTakesTheSuggestedPlaceAndRescalesBothWindows) {
         const RECT r = placeOf(h);
         EXPECT_EQ(r.left, win32::px(row.left, 144)) << c.control;
         EXPECT_EQ(r.right - r.left, win32::px(row.width, 144)) << c.control;
+    }
+}
+
+TEST_F(Form1Window, TheProgramsOwnStatusTextsFitTheStatusLine) {
+    HWND status = at("lblStatus");
+    // Measured in the layout's font only: a stand-in is wider.
+    HDC dc = ::GetDC(status);
+    HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(status, WM_GETFONT, 0, 0)));
+    wchar_t face[LF_FACESIZE] = {};
+    ::GetTextFaceW(dc, LF_FACESIZE, face);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(status, dc);
+    if (std::wstring(face) != L"MS Sans Serif")
+        GTEST_SKIP() << "the font MS Sans Serif is not installed (fonts-wine)";
+    RECT client{};
+    ::GetClientRect(status, &client);
+    for (const char* text : testing::kOwnStatusTexts) {
+        form->lblStatus = text;
+        window->sync();
+        EXPECT_FALSE(window->controls().textCut(status, wide(text))) << text;
+        EXPECT_EQ(tooltipOf(window->hwnd(), status), L"") << text;
     }
 }
 

@@ -150,7 +150,7 @@ TEST_F(WalkWindow, TheWindowLivesDuringAWalkAndTheDialogCancelsIt) {
     EXPECT_EQ(reading, L"Lese: " + testing::wide(start + "\\d1"));
     EXPECT_EQ(form.List1.items(), std::vector<std::string>{"vorher"});
     EXPECT_EQ(::SendMessageW(at("List1"), LB_GETCOUNT, 0, 0), 1);
-    EXPECT_EQ(textOf(at("lblStatus")), L"Abgebrochen, Total: 1");
+    EXPECT_EQ(textOf(at("lblStatus")), L"Abgebrochen");
     EXPECT_EQ(progressDialog(), nullptr);
     EXPECT_TRUE(::IsWindowEnabled(window.hwnd()));
     EXPECT_TRUE(dialogs.shown.empty());
@@ -177,13 +177,13 @@ TEST_F(WalkWindow, InputDuringAWalkIsDroppedAndClosingTheWindowCancels) {
     EXPECT_TRUE(tried);
     EXPECT_TRUE(::IsWindow(window.hwnd()));
     EXPECT_TRUE(::IsWindowVisible(window.hwnd()));
-    EXPECT_EQ(form.lblStatus, "Abgebrochen, Total: 1");
+    EXPECT_EQ(form.lblStatus, "Abgebrochen");
 
     // Let the hung listing go: if any of it had been kept, it would run now.
     slow->release();
     pumpFor(std::chrono::milliseconds(200));
     EXPECT_EQ(form.List1.items(), std::vector<std::string>{"vorher"});
-    EXPECT_EQ(form.lblStatus, "Abgebrochen, Total: 1");
+    EXPECT_EQ(form.lblStatus, "Abgebrochen");
     EXPECT_EQ(form.lblnumber, "");
     // No shut-down ran: no question, no settings stored.
     EXPECT_TRUE(dialogs.shown.empty());

@@ -43,9 +43,8 @@ std::unique_ptr<ListWalk> Form1::startGeneration() {
 void Form1::endGeneration(ListWalk& walk) {
     const GenerationOutcome outcome = walk.outcome();
     if (outcome.stopped) {
-        // Nothing was appended: the list is as it was before the click. Short enough that the
-        // narrow status line shows the count too.
-        lblStatus = "Abgebrochen, Total: " + std::to_string(List1.ListCount());
+        // Nothing was appended: the list is as it was before the click, its count unchanged.
+        lblStatus = "Abgebrochen";
         return;
     }
     if (outcome.failed) {
@@ -59,7 +58,8 @@ void Form1::endGeneration(ListWalk& walk) {
     // user last showed on it.
     lblStatus = "Total: " + std::to_string(List1.ListCount());
     if (outcome.unreadable > 0)
-        lblStatus += " (" + std::to_string(outcome.unreadable) + " nicht lesbar)";
+        // The message that follows names them; the narrow status line only marks the total.
+        lblStatus += " !";
     Dir1.setPath(Label4);
     if (outcome.full) {
         reportFullList(

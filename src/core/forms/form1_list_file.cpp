@@ -109,7 +109,7 @@ bool Form1::confirmEmptying(const std::string& target) {
     if (dialogs_.askYesNoDefaultNo("Die Liste ist leer. Soll die Datei " + target + lines +
                                    " wirklich geleert werden?"))
         return true;
-    lblStatus = "nicht gespeichert: Liste leer";
+    lblStatus = "nicht gespeichert";
     return false;
 }
 
@@ -124,7 +124,9 @@ Form1::SaveResult Form1::save() {
     // The stored default "C:\temp\" of a first run, say, names no file here: nothing is
     // written, rather than a file of that odd name in some folder.
     if (const std::string why = unusableTarget(os_, target); !why.empty()) {
-        lblStatus = "nicht gespeichert: ungültiger Pfad";
+        // Every refusal puts the same short text in the narrow status line; its message says
+        // why.
+        lblStatus = "nicht gespeichert";
         dialogs_.message("Die Liste kann nicht unter " + target + " gespeichert werden: " + why +
                              ".\n\nEs wurde nichts geschrieben. Wählen Sie mit \"wegnetz.lst "
                              "Speicherort\" einen Ordner und speichern Sie dort.",
@@ -135,7 +137,7 @@ Form1::SaveResult Form1::save() {
     // The file a read refused still holds lines the list does not: saved over, they would be
     // gone without the user ever having seen them in the list.
     if (isUnread(target)) {
-        lblStatus = "nicht gespeichert: Datei nicht eingelesen";
+        lblStatus = "nicht gespeichert";
         dialogs_.message("Die Datei " + target +
                              " wurde nicht eingelesen; die Liste enthält ihre Zeilen nicht. "
                              "Damit sie nicht verloren gehen, wird die Datei nicht "
@@ -161,9 +163,7 @@ Form1::SaveResult Form1::save() {
         };
         const std::string number = std::to_string(encoded.badEntry);
         if (encoded.bad.size() == 1) {
-            lblStatus = encoded.problem == EncodedListFile::Problem::HoldsLineEnd
-                            ? "nicht gespeichert: Zeilenumbruch in Eintrag " + number
-                            : "nicht gespeichert: unzulässiges Zeichen in Eintrag " + number;
+            lblStatus = "nicht gespeichert";
             dialogs_.message(
                 "Der Eintrag " + number + " " + why(encoded.problem) + ":\n\n" +
                     withNonUtf8Escaped(List1.items()[static_cast<std::size_t>(encoded.badEntry)]) +
@@ -176,7 +176,7 @@ Form1::SaveResult Form1::save() {
         // Several: all are counted and the first few named, so that they can be mended in one
         // pass instead of one save at a time.
         const std::string count = std::to_string(encoded.bad.size());
-        lblStatus = "nicht gespeichert: " + count + " Einträge, zuerst Eintrag " + number;
+        lblStatus = "nicht gespeichert";
         std::string text = count + " Einträge können nicht gespeichert werden:\n";
         for (std::size_t i = 0; i < encoded.bad.size() && i < kEntriesNamed; ++i) {
             const auto& bad = encoded.bad[i];
@@ -199,7 +199,7 @@ Form1::SaveResult Form1::save() {
 
     std::string error;
     if (!os_.writeFileReplacing(target, encoded.bytes, error)) {
-        lblStatus = "Fehler beim Speichern";
+        lblStatus = "Speicherfehler";
         dialogs_.message("Die Datei " + target + " konnte nicht gespeichert werden:\n\n" + error +
                              "\n\nDie Liste ist unverändert; eine vorhandene Datei blieb, wie "
                              "sie war.",
@@ -221,7 +221,7 @@ bool Form1::readListFile() {
     std::string bytes;
     std::string error;
     if (!os_.readFile(source, bytes, error)) {
-        lblStatus = "Fehler beim Lesen der Datei";
+        lblStatus = "Lesefehler";
         dialogs_.message("Die Datei " + source + " konnte nicht gelesen werden:\n\n" + error,
                          Dialogs::Icon::Error);
         return false;
@@ -233,7 +233,7 @@ bool Form1::readListFile() {
     // user's file without a word.
     const int room = List1.room();
     if (lines.size() > static_cast<std::size_t>(room)) {
-        lblStatus = "Datei nicht gelesen: Liste zu lang";
+        lblStatus = "Datei zu lang";
         dialogs_.message("Die Datei " + source + " hat " + std::to_string(lines.size()) +
                              " Zeilen, die Liste hat aber nur noch Platz für " +
                              std::to_string(room) + " Einträge (höchstens " +

@@ -221,11 +221,11 @@ TEST_P(GenerationUnreadable, IsReportedAfterTheWalk) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, GenerationUnreadable,
     ::testing::Values(
-        UnreadableCase{"One", 1, "Total: 3 (1 nicht lesbar)",
+        UnreadableCase{"One", 1, "Total: 3 !",
                        "1 Verzeichnis konnte nicht gelesen werden; seine Unterverzeichnisse "
                        "fehlen in der Liste:\n\nC:\\s\\zu0",
                        "C:\\s\\zu0 (Das Verzeichnis kann nicht gelesen werden)"},
-        UnreadableCase{"MoreThanAreNamed", 7, "Total: 9 (7 nicht lesbar)",
+        UnreadableCase{"MoreThanAreNamed", 7, "Total: 9 !",
                        "7 Verzeichnisse konnten nicht gelesen werden; ihre "
                        "Unterverzeichnisse fehlen in der Liste:\n",
                        "\nund 2 weitere"}),
@@ -260,7 +260,7 @@ TEST(Generation, ACancelledWalkLeavesTheListAndTheDirectoryListAsTheyWere) {
     w.form.Command1_Click();
     EXPECT_TRUE(host.hung);
     EXPECT_EQ(w.entries(), before);
-    EXPECT_EQ(w.form.lblStatus, "Abgebrochen, Total: 3");
+    EXPECT_EQ(w.form.lblStatus, "Abgebrochen");
     EXPECT_EQ(w.form.Dir1.Path(), "C:\\p\\a");
     EXPECT_TRUE(w.dialogs.shown.empty());
     slow->release();

@@ -185,7 +185,7 @@ TEST_F(FilePanel, AFailedSaveHereIsReportedWithThePanelClosed) {
     tree.mkdirs("d/work/wegnetz.lst");  // a folder where the file should go
     form->cmd_saveplace_Click();
     form->cmd_hier_Click();
-    EXPECT_EQ(form->lblStatus, "Fehler beim Speichern");
+    EXPECT_EQ(form->lblStatus, "Speicherfehler");
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Error);
     EXPECT_EQ(dialogs.panelShownAtMessage, std::vector<bool>{false});

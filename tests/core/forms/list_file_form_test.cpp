@@ -147,7 +147,7 @@ TEST_F(ListFileForm, AnEmptyListAsksBeforeItEmptiesAFileWithLinesAndNeinIsTheDef
         // Nein loses nothing at shut-down: the list is empty, so the window may close.
         EXPECT_TRUE(path.run(*form));
         EXPECT_EQ(tree.readFile("lists/wegnetz.lst"), "C:\\a\r\nC:\\b\r\n");
-        EXPECT_EQ(form->lblStatus, "nicht gespeichert: Liste leer");
+        EXPECT_EQ(form->lblStatus, "nicht gespeichert");
         ASSERT_EQ(dialogs.shown.size(), unload ? 2u : 1u);
         EXPECT_EQ(dialogs.shown.back().kind, testing::FakeDialogs::Kind::QuestionDefaultNo);
         EXPECT_EQ(dialogs.shown.back().text, emptyingQuestion(target, " (2 Zeilen)"));
@@ -262,7 +262,7 @@ TEST_F(ListFileForm, ATargetThatNamesNoFileOfThisSystemIsRefusedAndNothingIsWrit
         EXPECT_FALSE(form->Speichern());
         EXPECT_TRUE(os.written.empty());
         EXPECT_EQ(form->lbl_file, c.target);
-        EXPECT_EQ(form->lblStatus, "nicht gespeichert: ungültiger Pfad");
+        EXPECT_EQ(form->lblStatus, "nicht gespeichert");
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Error);
         const std::string head = "Die Liste kann nicht unter " + c.target + " gespeichert werden: ";
@@ -285,7 +285,7 @@ TEST_F(ListFileForm, SeveralEntriesThatCannotBeWrittenAreCountedAndTheFirstFewNa
     form->lbl_file = tree.path("lists/wegnetz.lst");
     EXPECT_FALSE(form->Speichern());
     EXPECT_FALSE(tree.exists("lists/wegnetz.lst"));
-    EXPECT_EQ(form->lblStatus, "nicht gespeichert: 8 Einträge, zuerst Eintrag 1");
+    EXPECT_EQ(form->lblStatus, "nicht gespeichert");
     const std::string cp = "enthält Zeichen, die die Codepage 1252 nicht darstellen kann:\n";
     // Latin-1 bytes are no UTF-8: said so, and shown as the bytes they are.
     const std::string latin1 =
@@ -338,7 +338,7 @@ TEST_P(ListFileSaveFailure, IsReportedAndLeavesTheOldFile) {
     fill({"C:\\new"});
     form->lbl_file = target;
     EXPECT_FALSE(form->Speichern());
-    EXPECT_EQ(form->lblStatus, "Fehler beim Speichern");
+    EXPECT_EQ(form->lblStatus, "Speicherfehler");
     EXPECT_EQ(form->lbl_file, target);
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Error);
@@ -390,7 +390,7 @@ TEST_F(ListFileForm, AnEntryTheCodePageCannotHoldIsNamedAndNothingIsWritten) {
     fill({"C:\\a", "C:\\\xCE\xA9mega", "C:\\b"});
     form->lbl_file = tree.path("lists/wegnetz.lst");
     EXPECT_FALSE(form->Speichern());
-    EXPECT_EQ(form->lblStatus, "nicht gespeichert: unzulässiges Zeichen in Eintrag 1");
+    EXPECT_EQ(form->lblStatus, "nicht gespeichert");
     EXPECT_EQ(dialogs.texts(),
               Texts{"Der Eintrag 1 enthält Zeichen, die die Codepage 1252 nicht darstellen "
                     "kann:\n\nC:\\\xCE\xA9mega\n\nDie Datei " +
@@ -406,7 +406,7 @@ TEST_F(ListFileForm, AnEntryHoldingACarriageReturnIsNamedAndNothingIsWritten) {
     form->lbl_file = tree.path("lists/wegnetz.lst");
     EXPECT_FALSE(form->Speichern());
     EXPECT_FALSE(tree.exists("lists/wegnetz.lst"));
-    EXPECT_EQ(form->lblStatus, "nicht gespeichert: Zeilenumbruch in Eintrag 0");
+    EXPECT_EQ(form->lblStatus, "nicht gespeichert");
     EXPECT_EQ(dialogs.texts(),
               Texts{"Der Eintrag 0 enthält einen Zeilenumbruch (CR) und kann nicht als eine Zeile "
                     "gespeichert werden:\n\nC:\\a\rC:\\b\n\nDie Datei " +
@@ -487,7 +487,7 @@ TEST_F(ListFileForm, AFileThatCannotBeReadLeavesListAndCaption) {
     form->File_file_Click();
     EXPECT_EQ(entries(), Texts{"kept"});
     EXPECT_EQ(form->lbl_file, tree.path("prog/wegnetz.lst"));
-    EXPECT_EQ(form->lblStatus, "Fehler beim Lesen der Datei");
+    EXPECT_EQ(form->lblStatus, "Lesefehler");
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Error);
     const std::string head =
@@ -506,7 +506,7 @@ TEST_F(ListFileForm, AFileThatWouldOverfillTheListIsNotReadInPart) {
     openFileIn(tree.path("lists"));
     EXPECT_EQ(form->List1.ListCount(), EntryList::kMaxEntries - 2);
     EXPECT_EQ(form->lbl_file, tree.path("prog/wegnetz.lst"));
-    EXPECT_EQ(form->lblStatus, "Datei nicht gelesen: Liste zu lang");
+    EXPECT_EQ(form->lblStatus, "Datei zu lang");
     EXPECT_EQ(dialogs.texts(), Texts{"Die Datei " + tree.path("lists/wegnetz.lst") +
                                      " hat 3 Zeilen, die Liste hat aber nur noch Platz für 2 "
                                      "Einträge (höchstens 32767). Die Datei wurde nicht "
@@ -605,7 +605,7 @@ TEST_P(RefusedListFile, IsNotOverwrittenHoweverItBecomesTheTargetUntilTheUserPic
             dialogs.shown.clear();
             // Ja, the default, to saving at shut-down: the window stays open.
             EXPECT_EQ(path.run(*form), !unload);
-            EXPECT_EQ(form->lblStatus, "nicht gespeichert: Datei nicht eingelesen");
+            EXPECT_EQ(form->lblStatus, "nicht gespeichert");
             ASSERT_FALSE(dialogs.shown.empty());
             EXPECT_EQ(dialogs.shown.back().text, refusal);
             EXPECT_EQ(dialogs.shown.back().icon, Dialogs::Icon::Warning);
