@@ -1,5 +1,6 @@
 #!/bin/sh
-# Writes PNG screenshots of the main window (alone, with both panels, in save mode) and of the
+# Writes PNG screenshots of the main window (alone, with the tooltip of a status text too long
+# for its field, with both panels, in save mode) and of the
 # info dialog under Xvfb. Usage: scripts/screenshots.sh [BUILD_DIR] [OUT_DIR]
 # BUILD_DIR defaults to build/release; a folder without the tool is configured with the preset
 # "release" and built.

@@ -1,8 +1,10 @@
-// Writes PNG pictures of the main window as a user sees it: alone, with both panels shown,
+// Writes PNG pictures of the main window as a user sees it: alone, with the tooltip of a status
+// text too long for its field, with both panels shown,
 // with the info dialog open, and during a long generation (on a slow stand-in for a network
 // drive) with its progress dialog, then after "Abbrechen". Run it under an X server (the script in
 // scripts/ starts Xvfb); it grabs the whole screen as `import -window root` does.
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFont>
@@ -128,6 +130,27 @@ int main(int argc, char** argv) {
     view.showAtFixedPlace();
 
     bool ok = shoot(out + "/main_window.png");
+
+    // A status text too long for the narrow field, and the pointer resting on it: its tooltip
+    // shows the whole text.
+    form.lblStatus = "Laufwerk nicht verfügbar !";
+    view.sync();
+    if (auto* status = view.findChild<QWidget*>("lblStatus")) {
+        // Qt shows tooltips in the active window only; without a window manager nobody else
+        // makes it active.
+        view.activateWindow();
+        settle();
+        const QPoint at = status->mapToGlobal(QPoint(10, status->height() / 2));
+        QCursor::setPos(at - QPoint(2, 0));
+        settle();
+        QCursor::setPos(at);
+        // Longer than the tooltip's wait.
+        for (int i = 0; i < 3; ++i) settle();
+    }
+    ok = shoot(out + "/status_tooltip.png") && ok;
+    QCursor::setPos(0, 0);
+    form.lblStatus = "Status";
+    view.sync();
 
     form.Command1_Click();
     form.cmd_startpos_Click();

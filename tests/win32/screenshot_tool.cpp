@@ -1,5 +1,6 @@
 // Shows the Windows program's windows in the states the screenshots need, one after another:
-// the window alone, with both panels, the file panel in save mode, with the info dialog, and a
+// the window alone, its status field with the tooltip of a text too long for it, with both
+// panels, the file panel in save mode, with the info dialog, and a
 // generation on a slow drive with its progress dialog (then cancelled). After
 // each it writes NAME.ready into the folder given and waits, its windows painted, until the
 // script that takes the picture removes the file. Started by scripts/screenshots-windows.sh
@@ -70,6 +71,24 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     window.show();
 
     bool ok = shown(folder, L"main_window");
+
+    // A status text too long for the narrow field, and the pointer resting on it: its tooltip
+    // shows the whole text.
+    form.lblStatus = "Laufwerk nicht verfügbar !";
+    window.sync();
+    {
+        HWND status = window.control("lblStatus");
+        RECT r{};
+        ::GetWindowRect(status, &r);
+        ::SetCursorPos(r.left + 10, (r.top + r.bottom) / 2);
+        pumpFor(50);
+        ::SetCursorPos(r.left + 12, (r.top + r.bottom) / 2);
+        pumpFor(1200);
+    }
+    ok = shown(folder, L"status_tooltip") && ok;
+    ::SetCursorPos(0, 0);
+    form.lblStatus = "Status";
+    window.sync();
 
     form.Command1_Click();
     form.cmd_startpos_Click();
