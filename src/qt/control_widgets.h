@@ -77,6 +77,11 @@ class DriveListView : public QComboBox {
   public:
     DriveListView(DriveList& model, QWidget* parent);
     void sync();
+    // The drives are read again as the list opens: one mounted since is there to pick.
+    void showPopup() override {
+        sync();
+        QComboBox::showPopup();
+    }
   signals:
     // The user picked a drive; the model's Change handlers have run.
     void picked();

@@ -427,6 +427,8 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 placeAt(*reinterpret_cast<const RECT*>(lParam));
             else
                 place();
+            // A text that fitted at the old scaling may be cut at the new one: its tooltip.
+            sync();
             return 0;
         case WM_CLOSE:
             if (walking_) {

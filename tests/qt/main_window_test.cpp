@@ -361,6 +361,24 @@ class MainWindowTest : public QObject {
         QCOMPARE(f.form.Dir_file.Path(), latin1);
     }
 
+    void aDriveListReadsTheDrivesAgainWhenItOpens() {
+        testing::TempTree t;
+        t.mkdirs("d");
+        t.mkdirs("usb");
+        Fixture f;
+        f.os.injectDrives({t.path("d")});
+        f.form.cmd_startpos_Click();
+        f.view.show();
+        f.view.sync();
+        auto* drives = f.find<QComboBox>("Drive1");
+        QCOMPARE(drives->count(), 1);
+        // Mounted while the program runs.
+        f.os.injectDrives({t.path("d"), t.path("usb")});
+        drives->showPopup();
+        QCOMPARE(drives->count(), 2);
+        drives->hidePopup();
+    }
+
     // A folder removed since the list showed it: opening it reads the folder shown again, so
     // the gone one disappears rather than doing nothing.
     void aFolderThatWentSinceItWasListedDisappearsWhenOpened() {
