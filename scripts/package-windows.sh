@@ -2,7 +2,8 @@
 # Makes the archive Windows users download: BUILD_DIR/wegnetz-generator-VERSION-windows-x64.zip
 # with both programs, a short German LIESMICH.txt, the license, what else ships inside the
 # programs (the MinGW-w64 and GCC runtime, linked statically) and SHA256SUMS, every text with CR
-# LF line ends. Builds the programs first when BUILD_DIR lacks them (scripts/build-windows.sh).
+# LF line ends. Builds the programs first (scripts/build-windows.sh; nothing to do when they are
+# up to date).
 #
 #   scripts/package-windows.sh [BUILD_DIR]      (default: build/windows)
 #
@@ -21,9 +22,12 @@ fail() {
 }
 command -v zip >/dev/null 2>&1 || fail "zip is missing (apt-get install zip)"
 
-if [ ! -f "$build/wegnetz-generator.exe" ] || [ ! -f "$build/wegnetz-lst.exe" ]; then
-    "$root/scripts/build-windows.sh" "$build"
-fi
+# Built (or brought up to date) first, so that the archive never holds programs older than the
+# sources.
+"$root/scripts/build-windows.sh" "$build"
+for exe in wegnetz-generator.exe wegnetz-lst.exe; do
+    [ -f "$build/$exe" ] || fail "$build/$exe was not built"
+done
 
 version=$(sed -n 's/^project([^ ]* VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || fail "no version in CMakeLists.txt"
