@@ -43,14 +43,13 @@ class WalkProgressDialog : public QDialog {
         bar->setTextVisible(false);
         bar->setFixedHeight(14);
         button_ = new QPushButton("Abbrechen", this);
-        auto* button = button_;
-        button->setObjectName("walkCancel");
-        button->setDefault(true);
-        connect(button, &QPushButton::clicked, this, [this] { reject(); });
+        button_->setObjectName("walkCancel");
+        button_->setDefault(true);
+        connect(button_, &QPushButton::clicked, this, [this] { reject(); });
 
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        buttons->addWidget(button);
+        buttons->addWidget(button_);
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(found_);
         layout->addWidget(reading_);
@@ -74,7 +73,6 @@ class WalkProgressDialog : public QDialog {
     // and Escape would go to the main window, which drops it.
     void showWithFocus() {
         QDialog::show();
-        raise();
         activateWindow();
         button_->setFocus(Qt::ActiveWindowFocusReason);
     }
