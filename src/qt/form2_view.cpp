@@ -33,7 +33,12 @@ std::int32_t desktopShell(const std::string& path, std::int32_t windowStyle,
 
 }  // namespace
 
-Form2View::Form2View(Form2& form, QWidget* parent) : QWidget(parent, Qt::Window), form_(form) {
+// As on Windows: a title with the close box, no minimise or maximise button (left to Qt, a
+// window gets both).
+Form2View::Form2View(Form2& form, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      form_(form) {
     const layout::Window& window = layout::kForm2;
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(window.name);

@@ -97,6 +97,13 @@ class InfoDialogTest : public QObject {
         QVERIFY(dialog.isWindow());
         QVERIFY(dialog.testAttribute(Qt::WA_DeleteOnClose));
         QCOMPARE(dialog.windowModality(), Qt::NonModal);
+        // A title and the close box, as on Windows, and none of the buttons Qt gives a window
+        // by default.
+        const Qt::WindowFlags flags = dialog.windowFlags();
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint) && flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(!dialog.windowIcon().isNull());
         QCOMPARE(dialog.palette().color(QPalette::Window), QColor(Qt::white));
         auto text = [&](const char* n) { return dialog.findChild<QLabel*>(n)->text(); };
