@@ -5,8 +5,8 @@
 namespace wegnetz::testing {
 
 inline constexpr const char* kOwnStatusTexts[] = {
-    "Abgebrochen",    "Total: 32767 !", "Liste voll: 32767", "nicht gespeichert",
-    "Speicherfehler", "Lesefehler",     "Datei zu lang",
+    "Abgebrochen", "Total: 32767 !", "Liste voll: 32767", "nicht gespeichert", "Speicherfehler",
+    "Lesefehler",  "Datei zu lang",  "Speicher voll !",   "interner Fehler !",
 };
 
 }  // namespace wegnetz::testing

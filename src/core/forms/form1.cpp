@@ -49,8 +49,9 @@ void Form1::endGeneration(ListWalk& walk) {
     }
     if (outcome.failed) {
         // What the walk found before it broke off is not the tree: the list stays as it was
-        // before the click, and the status line says so (in as few words as fit it).
-        lblStatus = "Abbruch: " + outcome.failure;
+        // before the click, and the status line says so (in as few words as fit it: the reason
+        // and the mark of a problem, as "existiert nicht !" has it).
+        lblStatus = outcome.failure + " !";
         return;
     }
     walk.appendTo(List1);

@@ -282,9 +282,9 @@ TEST(Generation, AWalkThatBreaksOffLeavesTheListAsItWasAndSaysSo) {
         const char* status;
     };
     const Row rows[] = {
-        {"C:\\p", 16, Throws::BadAlloc, "Abbruch: Speicher voll"},
-        {"C:\\p\\b", 1, Throws::BadAlloc, "Abbruch: Speicher voll"},
-        {"C:\\p\\a\\a2", 1, Throws::RuntimeError, "Abbruch: interner Fehler"},
+        {"C:\\p", 16, Throws::BadAlloc, "Speicher voll !"},
+        {"C:\\p\\b", 1, Throws::BadAlloc, "Speicher voll !"},
+        {"C:\\p\\a\\a2", 1, Throws::RuntimeError, "interner Fehler !"},
     };
     for (const auto& row : rows) {
         MemorySystem os = exampleTree();
