@@ -30,6 +30,20 @@ std::string pattern(std::vector<std::string>& into, const std::string& value, co
     return {};
 }
 
+// --max-entries N: a whole number of entries, 1 to the limit.
+std::string entryBound(Options& o, const std::string& value) {
+    std::size_t n = 0;
+    bool digits = !value.empty() && value.size() <= 8;
+    for (const char c : value) {
+        digits = digits && c >= '0' && c <= '9';
+        if (digits) n = n * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (!digits || n < 1 || n > kMaxEntriesLimit)
+        return "--max-entries verlangt eine Zahl von 1 bis 10.000.000, nicht „" + value + "“";
+    o.maxEntries = n;
+    return {};
+}
+
 const std::vector<OptionRule>& rules() {
     static const std::vector<OptionRule> all = {
         {"output", 'o', true,
@@ -41,6 +55,9 @@ const std::vector<OptionRule>& rules() {
              o.mode = Options::Mode::Check;
              return once(o.checkFile, v, "--check");
          }},
+        {"relative-to", 0, true,
+         [](Options& o, const std::string& v) { return once(o.relativeTo, v, "--relative-to"); }},
+        {"max-entries", 0, true, entryBound},
         {"exclude", 0, true,
          [](Options& o, const std::string& v) { return pattern(o.excludes, v, "--exclude"); }},
         {"only-with", 0, true,
@@ -103,13 +120,15 @@ const OptionRule* findShort(char c) {
 // What the options say together, once all are read.
 std::string checkCombination(const Options& o) {
     if (o.mode == Options::Mode::Check) {
+        // --map and --relative-to say where the lines' folders are; the rest makes a list.
         if (!o.starts.empty() || !o.output.empty() || !o.base.empty() || o.dedupe || o.quote ||
             o.fromSettings || o.allowEmpty || !o.excludes.empty() || !o.onlyWith.empty() ||
-            !o.mappings.empty())
+            o.maxEntries != EntryList::kMaxEntries)
             return "--check prüft eine Datei und nimmt keine weiteren Verzeichnisse oder "
                    "Erstellungsoptionen";
         return {};
     }
+    if (!o.relativeTo.empty()) return "--relative-to gilt nur mit --check";
     // An empty START (a variable that was never set, in a crontab) would be taken as the
     // current folder and list whatever that is.
     for (const auto& s : o.starts)

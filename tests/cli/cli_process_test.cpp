@@ -314,7 +314,7 @@ TEST_F(CliProcess, CheckReportsOneLineOfEachProblem) {
     tree.mkdirs("lib/%CAD%");
     tree.writeFile("check.lst", listBytes(lines));
     const std::string file = tree.path("check.lst");
-    const auto r = run({"--check", file});
+    const auto r = run({"--check", file}, {}, {{"CAD", ""}});
     EXPECT_EQ(r.exitCode, 4) << r.err;
     EXPECT_EQ(r.err, "");
     const std::string out = withoutCr(r.out);
@@ -327,7 +327,7 @@ TEST_F(CliProcess, CheckReportsOneLineOfEachProblem) {
         file + ":6: das Verzeichnis existiert nicht",
         file + ":7: das Verzeichnis existiert nicht",
         file + ":8: doppelt: derselbe Pfad steht schon in Zeile 2",
-        file + ":9: „%“ im Pfad wird als Beginn einer Variablen gelesen",
+        file + ":9: die Umgebungsvariable CAD ist nicht gesetzt",
     };
     Lines got;
     for (std::size_t a = 0, b; a < out.size(); a = b + 1) {
@@ -338,6 +338,197 @@ TEST_F(CliProcess, CheckReportsOneLineOfEachProblem) {
     ASSERT_EQ(got.size(), expected.size()) << out;
     for (std::size_t i = 0; i < got.size(); ++i)
         EXPECT_EQ(got[i].rfind(expected[i], 0), 0u) << got[i] << "\nexpected: " << expected[i];
+}
+
+// One list file each: what --check reports on it, as "LINE: text" (each text the start of the
+// finding); none where the CAD system reads the lines as they are meant.
+struct CheckRow {
+    std::string name;
+    std::string bytes;
+    Lines args;
+    std::map<std::string, std::string> env;
+    std::string cwd;
+    Lines expected;
+};
+
+std::string joined(const Lines& lines, const std::string& end) {
+    std::string out;
+    for (const auto& l : lines) out += l + end;
+    return out;
+}
+
+std::string asciiUpper(std::string s) {
+    for (auto& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return s;
+}
+
+TEST_F(CliProcess, CheckReadsEachLineAsTheCadSystemDoes) {
+    const std::string ok = tree.path("lib/modelle");
+    const std::string alt = tree.path("lib/alt");
+    const std::string mapLib = tree.path("lib") + "=P:\\";
+    const std::string sep(1, kSep);
+    const std::vector<CheckRow> rows = {
+        {"variables from the environment",
+         joined({"%CADLIB%" + sep + "modelle", "${CADLIB}" + sep + "alt",
+                 "$CADLIB" + sep + "alt" + sep + "teil"},
+                "\r\n"),
+         {},
+         {{"CADLIB", tree.path("lib")}},
+         "",
+         {}},
+        {"variable not set",
+         joined({"%CADFEHLT%" + sep + "x"}, "\r\n"),
+         {},
+         {{"CADFEHLT", ""}},
+         "",
+         {"1: die Umgebungsvariable CADFEHLT ist nicht gesetzt"}},
+        {"trailing blanks dropped",
+         joined({ok + "  ", '"' + tree.path("lib/a;b") + "\" "}, "\r\n"),
+         {},
+         {},
+         "",
+         {}},
+        {"lines ending in LF", joined({ok, alt, tree.path("lib/alt/teil")}, "\n"), {}, {}, "", {}},
+        {"lines ending in a lone CR", joined({ok, alt}, "\r"), {}, {}, "", {}},
+        {"drive lines mapped back",
+         joined({"P:\\modelle", "p:/modelle/welle", "P:\\"}, "\r\n"),
+         {"--map", mapLib},
+         {},
+         "",
+         {}},
+        {"drive line mapped back to a missing folder",
+         joined({"P:\\fehlt"}, "\r\n"),
+         {"--map", mapLib},
+         {},
+         "",
+         {"1: das Verzeichnis existiert nicht (gesucht als " + tree.path("lib/fehlt") + ")"}},
+        {"relative line from the start folder",
+         joined({"lib" + sep + "modelle", "." + sep + "lib" + sep + "alt"}, "\r\n"),
+         {"--relative-to", tree.root()},
+         {},
+         tree.path("scratch"),
+         {}},
+        {"relative line from the current folder",
+         joined({"lib" + sep + "modelle"}, "\r\n"),
+         {},
+         {},
+         tree.root(),
+         {}},
+        {"relative line not found says from where",
+         joined({"lib" + sep + "modelle"}, "\r\n"),
+         {},
+         {},
+         tree.path("scratch"),
+         {"1: das Verzeichnis existiert nicht (relativ zum Startordner " + tree.path("scratch") +
+          " gesucht)"}},
+        {"byte-order mark before a comment",
+         "\xEF\xBB\xBF! Bibliothek\r\n" + ok + "\r\n",
+         {},
+         {},
+         "",
+         {"1: die Datei beginnt mit einer UTF-8-Bytereihenfolgemarke (BOM); Pro/ENGINEER liest "
+          "sie als Teil der ersten Zeile, der Kommentar wird so zum Pfad"}},
+        {"byte-order mark before a path",
+         "\xEF\xBB\xBF" + ok + "\r\n",
+         {},
+         {},
+         "",
+         {"1: die Datei beginnt mit einer UTF-8-Bytereihenfolgemarke (BOM); Pro/ENGINEER liest "
+          "sie als Teil der ersten Zeile"}},
+        {"blank before the comment sign",
+         joined({"!kommentar", ok, " ! alte Bibliothek"}, "\r\n"),
+         {},
+         {},
+         "",
+         {"3: Leerzeichen vor „!“: die Zeile ist kein Kommentar"}},
+        {"control characters",
+         joined({ok + "\t",
+                 tree.path("lib/mod\x1b"
+                           "elle"),
+                 ok + std::string(1, '\0') + "x"},
+                "\r\n"),
+         {},
+         {},
+         "",
+         {"1: Steuerzeichen \\t im Pfad", "1: das Verzeichnis existiert nicht",
+          "2: Steuerzeichen \\x1b im Pfad", "2: das Verzeichnis existiert nicht",
+          "3: Steuerzeichen \\x00 im Pfad", "3: das Verzeichnis existiert nicht"}},
+        {"double quotes astray",
+         joined({ok + "\"x", '"' + alt + "\"x", '"' + ok}, "\r\n"),
+         {},
+         {},
+         "",
+         {"1: Anführungszeichen („\"“) im Pfad", "1: das Verzeichnis existiert nicht",
+          "2: nach dem schließenden Anführungszeichen steht noch „x“",
+          "3: das schließende Anführungszeichen fehlt"}},
+        {"exact duplicate",
+         joined({ok, alt, ok + " "}, "\r\n"),
+         {},
+         {},
+         "",
+         {"3: doppelt: derselbe Pfad steht schon in Zeile 1"}},
+        {"drive duplicate in another spelling",
+         joined({"P:\\modelle", "p:/modelle/", "P:\\modelle"}, "\r\n"),
+         {"--map", mapLib},
+         {},
+         "",
+         {"2: doppelt: dasselbe Verzeichnis wie Zeile 1, andere Schreibweise",
+          "3: doppelt: derselbe Pfad steht schon in Zeile 1"}},
+#ifdef _WIN32
+        {"variable name in any case",
+         joined({"%cadlib%\\modelle"}, "\r\n"),
+         {},
+         {{"CadLib", tree.path("lib")}},
+         "",
+         {}},
+        {"windows duplicate in another spelling",
+         joined({ok, asciiUpper(ok) + "\\"}, "\r\n"),
+         {},
+         {},
+         "",
+         {"2: doppelt: dasselbe Verzeichnis wie Zeile 1, andere Schreibweise"}},
+        {"drive line not mapped",
+         joined({"P:\\modelle"}, "\r\n"),
+         {},
+         {},
+         "",
+         {"1: das Verzeichnis existiert nicht"}},
+#else
+        {"posix names keep their case",
+         joined({ok, asciiUpper(ok)}, "\r\n"),
+         {},
+         {},
+         "",
+         {"2: das Verzeichnis existiert nicht"}},
+        {"drive line not mapped",
+         joined({"P:\\modelle"}, "\r\n"),
+         {},
+         {},
+         "",
+         {"1: ein Laufwerks- oder Netzwerkpfad, hier nicht zu prüfen"}},
+#endif
+    };
+    const std::string file = tree.path("check.lst");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        tree.writeFile("check.lst", row.bytes);
+        Lines args{"--check", file};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const auto r = run(args, row.cwd, row.env);
+        EXPECT_EQ(r.exitCode, row.expected.empty() ? 0 : 4) << r.out << r.err;
+        EXPECT_EQ(r.err, "");
+        Lines got;
+        const std::string out = withoutCr(r.out);
+        for (std::size_t a = 0, b; a < out.size(); a = b + 1) {
+            b = out.find('\n', a);
+            got.push_back(out.substr(a, b - a));
+        }
+        EXPECT_EQ(got.size(), row.expected.size()) << out;
+        for (std::size_t i = 0; i < std::min(got.size(), row.expected.size()); ++i)
+            EXPECT_EQ(got[i].rfind(file + ":" + row.expected[i], 0), 0u)
+                << got[i] << "\nexpected: " << row.expected[i];
+    }
 }
 
 TEST_F(CliProcess, CheckOfAGoodListSaysNothing) {
