@@ -221,12 +221,13 @@ struct ExamplePaths {
     const char* lib;
     const char* map;
     const char* sep;
+    const char* work;
 };
 
 #ifdef _WIN32
-constexpr ExamplePaths kExamples{"\\\\server\\cad", "\\\\server\\cad=P:", "\\"};
+constexpr ExamplePaths kExamples{"\\\\server\\cad", "\\\\server\\cad=P:", "\\", "C:\\Creo\\Arbeit"};
 #else
-constexpr ExamplePaths kExamples{"/srv/cad", "'/srv/cad=P:\\'", "/"};
+constexpr ExamplePaths kExamples{"/srv/cad", "'/srv/cad=P:\\'", "/", "/home/cad/arbeit"};
 #endif
 
 void replaceAll(std::string& text, const std::string& what, const std::string& with) {
@@ -255,7 +256,9 @@ Optionen:
       wegnetz-lst {lib} -o wegnetz.lst
   --base DATEI
       Zuerst diese Liste lesen; ihre Zeilen kommen zuerst und werden mit
-      durchsucht (mapkey-Zeilen und eigene Einträge bleiben erhalten).
+      durchsucht (mapkey-Zeilen und eigene Einträge bleiben erhalten). Ihre
+      Zeilen enden wie im Fenster mit CR LF; eine Datei ganz ohne CR (etwa aus
+      einem Unix-Editor) wird an LF geteilt, -v sagt es.
       wegnetz-lst --base basis.lst {lib} -o wegnetz.lst
   --dedupe
       Doppelte Einträge entfernen, wie "doppelte löschen" (leere Zeilen und
@@ -289,12 +292,31 @@ Optionen:
       gespeicherten Einstellungen des Fensters nehmen; START und -o auf der
       Befehlszeile gehen vor.
       wegnetz-lst --from-settings --dedupe
+  --max-entries N
+      Höchstens N Einträge schreiben, 1 bis 10.000.000 (ohne die Option 32.767,
+      die Grenze des Fensters). Eine längere Liste liest Pro/ENGINEER, das
+      Fenster öffnet sie aber nicht.
+      wegnetz-lst --max-entries 300000 {lib} -o wegnetz.lst
   --check DATEI
-      Eine Liste prüfen und je Zeile auf der Standardausgabe melden, was
-      Pro/ENGINEER falsch liest oder unnötig kostet: Leerzeichen, Komma oder
-      Semikolon ohne Anführungszeichen, Pfade über 260 Zeichen, eine leere erste
-      Zeile, fehlende Verzeichnisse, doppelte Zeilen, "%".
-      wegnetz-lst --check wegnetz.lst
+      Eine Liste so lesen, wie Pro/ENGINEER sie liest, und je Zeile auf der
+      Standardausgabe melden, was es falsch liest oder unnötig kostet.
+      Pro/ENGINEER liest einen Pfad je Zeile (Zeilenende CR LF, LF oder CR;
+      Leerzeichen am Zeilenende zählen nicht). Nur "!" als erstes Zeichen macht
+      eine Zeile zum Kommentar, ein Leerzeichen davor nicht. %VAR%, ${VAR} und
+      $VAR kommen aus der Umgebung; relative Pfade gelten ab dem Startordner.
+      Gemeldet werden: Leerzeichen, Komma oder Semikolon ohne Anführungs-
+      zeichen, Pfade über 260 Zeichen, eine leere erste Zeile, eine
+      UTF-8-Bytereihenfolgemarke (BOM) am Anfang, Steuerzeichen und " im Pfad,
+      nicht gesetzte Variablen, fehlende Verzeichnisse und doppelte Zeilen
+      (unter Windows und bei Laufwerks- und Netzwerkpfaden auch in anderer
+      Groß- und Kleinschreibung oder mit Trennzeichen am Ende). Mit --map
+      wird rückwärts gelesen: eine Zeile, die mit dem ERSATZ beginnt, wird im
+      Ordner PRÄFIX gesucht; so prüft der Dateiserver die Liste seiner Clients.
+      wegnetz-lst --check wegnetz.lst --map {map}
+  --relative-to ORDNER
+      Mit --check: der Startordner von Pro/ENGINEER, ab dem relative Zeilen
+      gesucht werden (ohne die Option der aktuelle Ordner).
+      wegnetz-lst --check wegnetz.lst --relative-to {work}
   -v, --verbose
       Die Zusammenfassung immer zeigen, auch ohne Terminal.
       wegnetz-lst -v {lib} -o wegnetz.lst
@@ -323,12 +345,14 @@ Rückgabewerte:
   0  geschrieben (bei --check: nichts zu melden)
   1  Fehler, nichts geschrieben
   2  falscher Aufruf
-  3  die Liste hätte mehr als 32.767 Einträge, nichts geschrieben
+  3  die Liste hätte mehr als 32.767 Einträge (oder als --max-entries N),
+     nichts geschrieben; kürzer mit --only-with oder --exclude
   4  --check hat etwas gefunden
 )";
     replaceAll(text, "{lib}", kExamples.lib);
     replaceAll(text, "{map}", kExamples.map);
     replaceAll(text, "{sep}", kExamples.sep);
+    replaceAll(text, "{work}", kExamples.work);
     return text;
 }
 

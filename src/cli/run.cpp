@@ -146,8 +146,10 @@ std::optional<Failure> readBaseLines(const System& os, const std::string& path,
     std::vector<std::string_view> raw;
     lfAlone = bytes.find('\r') == std::string::npos && bytes.find('\n') != std::string::npos;
     if (lfAlone) {
+        // As by the window's rule: a last line without a line end is a line, and a closing
+        // line end adds no empty line.
         for (std::size_t pos = 0; pos < bytes.size();) {
-            const auto lf = bytes.find('\n', pos);
+            const auto lf = std::min(bytes.find('\n', pos), bytes.size());
             raw.push_back(std::string_view(bytes).substr(pos, lf - pos));
             pos = lf + 1;
         }

@@ -597,6 +597,16 @@ class CliFailure : public CliProcess, public ::testing::WithParamInterface<Failu
                     "*.prt*", tree.path("nur"),      "-o",
                     out};
         }
+        if (name == "WalkPastALowerBound")
+            return {"--max-entries", "3", tree.path("lib"), "-o", out};
+        if (name == "BasePastALowerBound") {
+            tree.writeFile("kurz.lst", "a\r\nb\r\nc\r\n");
+            return {"--max-entries",  "2",  "--base", tree.path("kurz.lst"),
+                    tree.path("lib"), "-o", out};
+        }
+        if (name == "CheckOfAFolder") return {"--check", tree.path("lib")};
+        if (name == "CheckFromAMissingStartFolder")
+            return {"--check", tree.path("out.lst"), "--relative-to", tree.path("fehlt")};
         if (name == "UnknownOption") return {"--schnell", tree.path("lib"), "-o", out};
         if (name == "NoTarget") return {tree.path("lib")};
         if (name == "EmptyStart") return {"", "-o", out};
@@ -616,6 +626,11 @@ TEST_P(CliFailure, EndsWithItsCodeAndLeavesTheOldFile) {
     const std::string err = withoutCr(r.err);
     const auto lines = std::count(err.begin(), err.end(), '\n');
     EXPECT_EQ(lines, GetParam().exitCode == 2 ? 2 : 1) << err;
+    // A list past its bound: the message says what makes it shorter or lets it be longer.
+    if (GetParam().exitCode == 3) {
+        for (const char* way : {"--only-with", "--exclude", "--max-entries"})
+            EXPECT_NE(err.find(way), std::string::npos) << way;
+    }
     EXPECT_EQ(tree.readFile("out.lst"), old);
     // No stray file of a half-done replace beside the target.
     int files = 0;
@@ -626,20 +641,24 @@ TEST_P(CliFailure, EndsWithItsCodeAndLeavesTheOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, CliFailure,
-    ::testing::Values(FailureCase{"MissingStart", 1, "fehlt nicht lesbar: "},
-                      FailureCase{"StartIsAFile", 1, "nicht lesbar: Der Pfad nennt kein"},
-                      FailureCase{"MissingBase", 1, "Basisdatei "},
-                      FailureCase{"TargetIsAFolder", 1,
-                                  "alt nicht geschrieben: der Pfad nennt ein Verzeichnis"},
-                      FailureCase{"TargetEndsWithSeparator", 1, "endet mit einem Trennzeichen"},
-                      FailureCase{"TargetFolderMissing", 1, "nicht geschrieben: der Ordner "},
-                      FailureCase{"BaseTooLong", 3, "32.768 Zeilen"},
-                      FailureCase{"WalkPastTheBound", 3, "mehr als 32.767 Einträge"},
-                      FailureCase{"OnlyWithPastTheBound", 3, "mehr als 32.767 Einträge"},
-                      FailureCase{"UnknownOption", 2, "unbekannte Option: --schnell"},
-                      FailureCase{"NoTarget", 2, "keine Zieldatei"},
-                      FailureCase{"EmptyStart", 2, "leeres Startverzeichnis"},
-                      FailureCase{"CheckOfMissingFile", 1, "fehlt.lst nicht lesbar: "}),
+    ::testing::Values(
+        FailureCase{"MissingStart", 1, "fehlt nicht lesbar: "},
+        FailureCase{"StartIsAFile", 1, "nicht lesbar: Der Pfad nennt kein"},
+        FailureCase{"MissingBase", 1, "Basisdatei "},
+        FailureCase{"TargetIsAFolder", 1, "alt nicht geschrieben: der Pfad nennt ein Verzeichnis"},
+        FailureCase{"TargetEndsWithSeparator", 1, "endet mit einem Trennzeichen"},
+        FailureCase{"TargetFolderMissing", 1, "nicht geschrieben: der Ordner "},
+        FailureCase{"BaseTooLong", 3, "32.768 Zeilen"},
+        FailureCase{"WalkPastTheBound", 3, "mehr als 32.767 Einträge"},
+        FailureCase{"OnlyWithPastTheBound", 3, "mehr als 32.767 Einträge"},
+        FailureCase{"WalkPastALowerBound", 3, "mehr als 3 Einträge"},
+        FailureCase{"BasePastALowerBound", 3, "3 Zeilen, die Liste fasst höchstens 2"},
+        FailureCase{"CheckOfAFolder", 1, "lib nicht lesbar: "},
+        FailureCase{"CheckFromAMissingStartFolder", 1, "fehlt (--relative-to) existiert nicht"},
+        FailureCase{"UnknownOption", 2, "unbekannte Option: --schnell"},
+        FailureCase{"NoTarget", 2, "keine Zieldatei"},
+        FailureCase{"EmptyStart", 2, "leeres Startverzeichnis"},
+        FailureCase{"CheckOfMissingFile", 1, "fehlt.lst nicht lesbar: "}),
     testing::RowName());
 
 // --only-with walks on past the bound through the folders it leaves out: the bound holds for
@@ -654,6 +673,51 @@ TEST_F(CliProcess, OnlyWithWalksPastTheBoundThroughWhatItLeavesOut) {
                         "-o", tree.path("out.lst")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(tree.readFile("out.lst"), bytes + tree.path("nur/b/tief") + "\r\n");
+}
+
+// Past the window's bound on request: the list is written whole, base lines and walk alike.
+TEST_F(CliProcess, MaxEntriesLetsTheListPassTheWindowsBound) {
+    std::string bytes;
+    for (int i = 0; i < 32768; ++i) bytes += "e\r\n";
+    tree.writeFile("long.lst", bytes);
+    auto r = run({tree.path("lib"), "-o", tree.path("walk.lst")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = run({"--max-entries", "40000", "--base", tree.path("long.lst"), tree.path("lib"), "-o",
+             tree.path("out.lst")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(tree.readFile("out.lst"), bytes + tree.readFile("walk.lst"));
+}
+
+// A base list from a Unix editor (LF alone, no CR anywhere) is read line by line and -v says
+// so; a file with CR LF keeps the window's rule, by which a lone LF belongs to its line.
+TEST_F(CliProcess, BaseWithLfAloneIsReadByItsLines) {
+    const std::string start = tree.path("lib/alt");
+    const std::pair<std::string, Lines> rows[] = {
+        {tree.path("lib/modelle") + "\nP:\\von Hand\n", {tree.path("lib/modelle"), "P:\\von Hand"}},
+        {"P:\\a\nP:\\b", {"P:\\a", "P:\\b"}},
+    };
+    for (const auto& [bytes, base] : rows) {
+        SCOPED_TRACE(bytes);
+        tree.writeFile("base.lst", bytes);
+        const auto r =
+            run({"-v", "--base", tree.path("base.lst"), start, "-o", tree.path("out.lst")});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(tree.readFile("out.lst"), windowSave({start}, base));
+        EXPECT_EQ(r.err.find("Basisdatei " + tree.path("base.lst") +
+                             ": Zeilen enden nur mit LF (kein CR in der Datei), so gelesen\n"),
+                  0u)
+            << r.err;
+    }
+    // With a CR anywhere the LF stays inside its entry, which no line of the list can hold.
+    tree.writeFile("base.lst", "P:\\a\nb\r\nP:\\c\r\n");
+    tree.writeFile("out.lst", "alt\r\n");
+    const auto r = run({"-v", "--base", tree.path("base.lst"), start, "-o", tree.path("out.lst")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("der Eintrag P:\\a\\nb enthält einen Zeilenumbruch (LF)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("nur mit LF"), std::string::npos) << r.err;
+    EXPECT_EQ(tree.readFile("out.lst"), "alt\r\n");
 }
 
 TEST_F(CliProcess, EntriesTheCodePageCannotHoldAreNamedAndNothingIsWritten) {
@@ -843,9 +907,9 @@ TEST_F(CliProcess, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     // Every option is explained with an example, and the exit codes are listed.
-    for (const char* option :
-         {"--output", "--base", "--dedupe", "--exclude", "--only-with", "--map", "--quote",
-          "--allow-empty", "--from-settings", "--check", "--version"}) {
+    for (const char* option : {"--output", "--base", "--dedupe", "--exclude", "--only-with",
+                               "--map", "--quote", "--allow-empty", "--from-settings", "--check",
+                               "--relative-to", "--max-entries", "--version"}) {
         const auto at = r.out.find(option);
         ASSERT_NE(at, std::string::npos) << option;
         EXPECT_NE(r.out.find("wegnetz-lst ", at), std::string::npos) << option;
