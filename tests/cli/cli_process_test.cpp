@@ -1004,6 +1004,14 @@ TEST_F(CliProcess, FromSettingsWithoutStoredSettingsSaysWhere) {
               std::string::npos)
         << r.err;
 }
+
+TEST_F(CliProcess, FromSettingsWithoutAHomeSaysSo) {
+    const auto r = run({"--from-settings"}, {}, {{"XDG_CONFIG_HOME", ""}, {"HOME", ""}});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("HOME (oder XDG_CONFIG_HOME) ist nicht gesetzt"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find(" /.config"), std::string::npos) << r.err;
+}
 #else
 TEST_F(CliProcess, FromSettingsTakesStartAndTargetFromTheRegistry) {
     // Under Wine the registry is the test prefix's own; on a real Windows the user's settings
