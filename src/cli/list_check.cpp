@@ -215,15 +215,16 @@ std::vector<Finding> ListChecker::line(std::string_view bytes) {
     // Windows compares folder names ignoring case and a closing separator; so does every
     // drive or server path, wherever the list is checked.
     const bool windowsNames = settings_.style.windows || isDrivePath(path);
-    const std::size_t spelling = std::hash<std::string_view>{}(path);
-    const auto [it, fresh] = seen_.try_emplace(windowsNames ? windowsKey(path) : std::string(path),
-                                               Seen{number, spelling});
-    if (!fresh) {
-        if (it->second.spelling == spelling)
-            report("doppelt: derselbe Pfad steht schon in Zeile " +
-                   std::to_string(it->second.line));
+    // The spelling tells an exact repeat from another spelling of the same folder; a hash
+    // is enough for that, the key itself decides what is a duplicate.
+    const auto spelling = static_cast<std::uint32_t>(std::hash<std::string_view>{}(path));
+    const auto first =
+        seen_.insert(windowsNames ? windowsKey(path) : std::string(path), number, spelling);
+    if (first) {
+        if (first->spelling == spelling)
+            report("doppelt: derselbe Pfad steht schon in Zeile " + std::to_string(first->line));
         else
-            report("doppelt: dasselbe Verzeichnis wie Zeile " + std::to_string(it->second.line) +
+            report("doppelt: dasselbe Verzeichnis wie Zeile " + std::to_string(first->line) +
                    ", andere Schreibweise");
     }
     return out;

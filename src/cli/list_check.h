@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "cli/path_rules.h"
+#include "cli/seen_paths.h"
 #include "core/os/system.h"
 
 namespace wegnetz::cli {
@@ -59,18 +59,13 @@ class ListChecker {
     long long lines() const { return lines_; }
 
   private:
-    struct Seen {
-        long long line;
-        std::size_t spelling;  // hash of the path as written there
-    };
-
     void checkPath(const std::string& path, std::vector<Finding>& out);
 
     const System& os_;
     CheckSettings settings_;
     long long lines_ = 0;
     // Each path's first line, keyed by the path as the file system compares it.
-    std::unordered_map<std::string, Seen> seen_;
+    SeenPaths seen_;
 };
 
 // Cuts a stream of bytes into lines the way the check reads a list: CR LF, a lone LF and a

@@ -14,6 +14,7 @@
 #include "cli/path_rules.h"
 #include "cli/possible_paths.h"
 #include "cli/run.h"
+#include "cli/seen_paths.h"
 #include "core/storage/list_file.h"
 
 namespace wegnetz::cli {
@@ -416,6 +417,29 @@ TEST(LineSplitter, TakesEveryLineEndInPiecesOfAnySize) {
             splitter.finish(onLine);
             EXPECT_EQ(got, expected) << "pieces of " << size << " bytes";
         }
+    }
+}
+
+// --- the duplicate test's memory ------------------------------------------------------------
+
+// Every key is found again with its first line, across the table's growth, the blocks' ends and
+// a key longer than a block; a prefix or an extension of a key is another key.
+TEST(SeenPaths, FindsEveryKeyAgainWithItsFirstLine) {
+    SeenPaths seen;
+    std::vector<std::string> keys;
+    for (int i = 0; i < 40000; ++i) keys.push_back("/srv/cad/teil_" + std::to_string(i));
+    keys.push_back(std::string((std::size_t{1} << 20) + 5, 'x'));
+    keys.push_back("/srv/cad/nach dem langen");
+    keys.push_back("/srv/cad/teil_1x");
+    keys.push_back("/srv/cad/teil_");
+    keys.push_back("");
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        ASSERT_FALSE(seen.insert(keys[i], static_cast<long long>(i) + 1, 7)) << keys[i];
+    for (std::size_t i = keys.size(); i-- > 0;) {
+        const auto first = seen.insert(keys[i], 1'000'000, 9);
+        ASSERT_TRUE(first) << i;
+        EXPECT_EQ(first->line, static_cast<long long>(i) + 1);
+        EXPECT_EQ(first->spelling, 7u);
     }
 }
 
