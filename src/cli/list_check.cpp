@@ -152,7 +152,8 @@ std::vector<Finding> ListChecker::line(std::string_view bytes) {
     std::vector<Finding> out;
     auto report = [&](std::string text) { out.push_back({number, std::move(text)}); };
 
-    if (number == 1 && bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    const bool marked = number == 1 && bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+    if (marked) {
         // The CAD system reads the mark as the first characters of the line; the rest of the
         // line is checked as it would be read without it.
         bytes.remove_prefix(kByteOrderMark.size());
@@ -169,7 +170,8 @@ std::vector<Finding> ListChecker::line(std::string_view bytes) {
     std::string_view path = line;
     while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
     if (path.empty()) {
-        if (number == 1)
+        // After a mark the first line holds the mark's characters: not empty to the reader.
+        if (number == 1 && !marked)
             report("die erste Zeile ist leer; die Liste darf nicht mit einer Leerzeile beginnen");
         return out;
     }

@@ -429,6 +429,12 @@ TEST_F(CliProcess, CheckReadsEachLineAsTheCadSystemDoes) {
          "",
          {"1: die Datei beginnt mit einer UTF-8-Bytereihenfolgemarke (BOM); Pro/ENGINEER liest "
           "sie als Teil der ersten Zeile, der Kommentar wird so zum Pfad"}},
+        {"byte-order mark alone on the first line",
+         "\xEF\xBB\xBF\r\n" + ok + "\r\n",
+         {},
+         {},
+         "",
+         {"1: die Datei beginnt mit einer UTF-8-Bytereihenfolgemarke (BOM)"}},
         {"byte-order mark before a path",
          "\xEF\xBB\xBF" + ok + "\r\n",
          {},
