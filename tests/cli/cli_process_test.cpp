@@ -501,6 +501,14 @@ TEST_F(CliProcess, CheckReadsEachLineAsTheCadSystemDoes) {
          "",
          {"1: das Verzeichnis existiert nicht"}},
 #else
+        // Letters beyond ASCII fold too; the file is in the code page, as the window writes it.
+        {"drive duplicate with umlauts in another case",
+         listBytes({"\"P:\\Normteile Größe\"", "\"p:\\normteile GRÖßE\\\""}),
+         {"--map", mapLib},
+         {},
+         "",
+         {"2: das Verzeichnis existiert nicht",
+          "2: doppelt: dasselbe Verzeichnis wie Zeile 1, andere Schreibweise"}},
         {"posix names keep their case",
          joined({ok, asciiUpper(ok)}, "\r\n"),
          {},
