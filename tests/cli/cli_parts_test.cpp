@@ -427,6 +427,7 @@ TEST(LineSplitter, TakesEveryLineEndInPiecesOfAnySize) {
 TEST(SeenPaths, FindsEveryKeyAgainWithItsFirstLine) {
     SeenPaths seen;
     std::vector<std::string> keys;
+    keys.reserve(40005);
     for (int i = 0; i < 40000; ++i) keys.push_back("/srv/cad/teil_" + std::to_string(i));
     keys.push_back(std::string((std::size_t{1} << 20) + 5, 'x'));
     keys.push_back("/srv/cad/nach dem langen");
