@@ -42,7 +42,7 @@ std::string bound(std::size_t entries) { return germanCount(static_cast<long lon
 
 // What a user can do about a list past its bound, said wherever the bound stops a run.
 constexpr const char* kBoundHint =
-    " (weniger mit --only-with oder --exclude, mehr erlaubt --max-entries N)";
+    " (kürzer mit --only-with oder --exclude, länger mit --max-entries N)";
 
 // With --only-with the walk goes on past the list's bound through the directories it will not
 // write; this keeps its memory within a few hundred megabytes on a tree out of all proportion.
