@@ -95,6 +95,18 @@ std::string windowsKey(std::string_view path) {
     return out;
 }
 
+// The drive ("P:\\") or share ("\\\\server\\cad") a client's path begins with, as --map would
+// name it.
+std::string clientRoot(std::string_view path) {
+    if (path.size() >= 2 && path[1] == ':') return std::string(path.substr(0, 2)) + '\\';
+    std::size_t end = 2;
+    for (int part = 0; part < 2 && end < path.size(); ++part) {
+        if (part > 0) ++end;
+        while (end < path.size() && path[end] != '\\' && path[end] != '/') ++end;
+    }
+    return std::string(path.substr(0, end));
+}
+
 }  // namespace
 
 Expansion expandVariables(std::string_view path, const EnvironmentLookup& environment) {
@@ -245,9 +257,8 @@ void ListChecker::checkPath(const std::string& written, std::vector<Finding>& ou
     std::string where;
     if (!isAbsolutePath(tested, settings_.style)) {
         if (!settings_.style.windows && isDrivePath(tested)) {
-            report(
-                "ein Laufwerks- oder Netzwerkpfad, hier nicht zu prüfen (--map ORDNER=PRÄFIX "
-                "nennt den Ordner, den er hier hat)");
+            report("ein Laufwerks- oder Netzwerkpfad, hier nicht zu prüfen (--map ORDNER=" +
+                   shownPath(clientRoot(tested)) + " nennt den Ordner, der hier dafür steht)");
             return;
         }
         tested = absoluteStartPath(tested, settings_.relativeTo, settings_.style);

@@ -515,12 +515,14 @@ TEST_F(CliProcess, CheckReadsEachLineAsTheCadSystemDoes) {
          {},
          "",
          {"2: das Verzeichnis existiert nicht"}},
-        {"drive line not mapped",
-         joined({"P:\\modelle"}, "\r\n"),
+        {"drive and server lines not mapped",
+         joined({"P:\\modelle", "\\\\server\\cad\\modelle"}, "\r\n"),
          {},
          {},
          "",
-         {"1: ein Laufwerks- oder Netzwerkpfad, hier nicht zu prüfen"}},
+         {"1: ein Laufwerks- oder Netzwerkpfad, hier nicht zu prüfen (--map ORDNER=P:\\ nennt",
+          "2: ein Laufwerks- oder Netzwerkpfad, hier nicht zu prüfen (--map "
+          "ORDNER=\\\\server\\cad nennt"}},
 #endif
     };
     const std::string file = tree.path("check.lst");
