@@ -5,6 +5,7 @@
 #include <fstream>
 #include <utility>
 
+#include "cli/message_text.h"
 #include "core/controls/case_fold.h"
 #include "core/engine/dir_exists.h"
 
@@ -33,9 +34,10 @@ std::string shownControl(unsigned char c) {
     return buf;
 }
 
-// A path shown inside a finding: its control characters escaped, so the finding stays one
-// line of the report.
-std::string shownPath(std::string_view path) {
+// A path shown inside a finding: a long one by its start and end, its control characters
+// escaped, so the finding stays one line of the report.
+std::string shownInFinding(std::string_view whole) {
+    const std::string path = shownPath(whole);
     std::string out;
     for (const char c : path) {
         const auto u = static_cast<unsigned char>(c);
@@ -71,24 +73,8 @@ std::string windowsKey(std::string_view path) {
     std::string out;
     out.reserve(path.size());
     for (std::size_t i = 0; i < path.size();) {
-        const auto b = static_cast<unsigned char>(path[i]);
-        const int length = b < 0x80           ? 1
-                           : (b >> 5) == 0x6  ? 2
-                           : (b >> 4) == 0xE  ? 3
-                           : (b >> 3) == 0x1E ? 4
-                                              : 0;
-        if (length <= 1 || i + static_cast<std::size_t>(length) > path.size()) {
-            // ASCII, or a byte that starts no character: kept as it is.
-            const char c = path[i] == '/' ? '\\' : path[i];
-            out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-            ++i;
-            continue;
-        }
-        char32_t c = b & (0x7F >> length);
-        for (int k = 1; k < length; ++k)
-            c = (c << 6) | (static_cast<unsigned char>(path[i + k]) & 0x3F);
-        appendUtf8(out, foldCase(c));
-        i += static_cast<std::size_t>(length);
+        const char32_t c = nextCharacter(path, i);
+        appendUtf8(out, c == U'/' ? U'\\' : foldCase(c));
     }
     while (out.size() > 1 && out.back() == '\\' && !(out.size() == 3 && out[1] == ':'))
         out.pop_back();
@@ -202,7 +188,7 @@ std::vector<Finding> ListChecker::line(std::string_view bytes) {
         } else {
             if (close + 1 != path.size())
                 report("nach dem schließenden Anführungszeichen steht noch „" +
-                       shownPath(path.substr(close + 1)) + "“");
+                       shownInFinding(path.substr(close + 1)) + "“");
             path = path.substr(1, close - 1);
         }
     } else if (needsQuotes(path)) {
@@ -250,7 +236,7 @@ void ListChecker::checkPath(const std::string& written, std::vector<Finding>& ou
     const Expansion expanded = expandVariables(written, settings_.environment);
     if (!expanded.unset.empty()) {
         for (const auto& name : expanded.unset)
-            report("die Umgebungsvariable " + shownPath(name) + " ist nicht gesetzt");
+            report("die Umgebungsvariable " + shownInFinding(name) + " ist nicht gesetzt");
         return;
     }
     std::string tested = unmappedLine(expanded.path, settings_.mappings, settings_.style);
@@ -258,13 +244,13 @@ void ListChecker::checkPath(const std::string& written, std::vector<Finding>& ou
     if (!isAbsolutePath(tested, settings_.style)) {
         if (!settings_.style.windows && isDrivePath(tested)) {
             report("ein Laufwerks- oder Netzwerkpfad, hier nicht zu prüfen (--map ORDNER=" +
-                   shownPath(clientRoot(tested)) + " nennt den Ordner, der hier dafür steht)");
+                   shownInFinding(clientRoot(tested)) + " nennt den Ordner, der hier dafür steht)");
             return;
         }
         tested = absoluteStartPath(tested, settings_.relativeTo, settings_.style);
-        where = " (relativ zum Startordner " + shownPath(settings_.relativeTo) + " gesucht)";
+        where = " (relativ zum Startordner " + shownInFinding(settings_.relativeTo) + " gesucht)";
     } else if (tested != written) {
-        where = " (gesucht als " + shownPath(tested) + ")";
+        where = " (gesucht als " + shownInFinding(tested) + ")";
     }
     // The system call would stop at a NUL and find the folder before it.
     if (tested.find('\0') != std::string::npos || !DirExists(os_, tested))
