@@ -719,8 +719,9 @@ TEST_F(CliProcess, BaseWithLfAloneIsReadByItsLines) {
             run({"-v", "--base", tree.path("base.lst"), start, "-o", tree.path("out.lst")});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(tree.readFile("out.lst"), windowSave({start}, base));
-        EXPECT_EQ(r.err.find("Basisdatei " + tree.path("base.lst") +
-                             ": Zeilen enden nur mit LF (kein CR in der Datei), so gelesen\n"),
+        EXPECT_EQ(withoutCr(r.err).find("Basisdatei " + tree.path("base.lst") +
+                                        ": Zeilen enden nur mit LF (kein CR in der Datei), so "
+                                        "gelesen\n"),
                   0u)
             << r.err;
     }
