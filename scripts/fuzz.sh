@@ -11,6 +11,9 @@ set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 build=${2:-$here/build/fuzz}
+# Absolute, since the fuzzers run from inside it.
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
 
 for tool in clang++ cmake ninja; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -27,12 +30,12 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
     cat "$build.configure.log" >&2
     exit 1
 }
-cmake --build "$build" --target list_file_fuzz codepage_fuzz
+cmake --build "$build" --target list_file_fuzz codepage_fuzz list_check_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
-for target in list_file codepage; do
+for target in list_file codepage list_check; do
     mkdir -p "$work/$target"
     echo "== fuzz $target for ${seconds}s"
     # One process, so that the run is as long as asked on a machine of any size.

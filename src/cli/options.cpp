@@ -30,6 +30,20 @@ std::string pattern(std::vector<std::string>& into, const std::string& value, co
     return {};
 }
 
+// --max-entries N: a whole number of entries, 1 to the limit.
+std::string entryBound(Options& o, const std::string& value) {
+    std::size_t n = 0;
+    bool digits = !value.empty() && value.size() <= 8;
+    for (const char c : value) {
+        digits = digits && c >= '0' && c <= '9';
+        if (digits) n = n * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (!digits || n < 1 || n > kMaxEntriesLimit)
+        return "--max-entries verlangt eine Zahl von 1 bis 10.000.000, nicht „" + value + "“";
+    o.maxEntries = n;
+    return {};
+}
+
 const std::vector<OptionRule>& rules() {
     static const std::vector<OptionRule> all = {
         {"output", 'o', true,
@@ -41,6 +55,9 @@ const std::vector<OptionRule>& rules() {
              o.mode = Options::Mode::Check;
              return once(o.checkFile, v, "--check");
          }},
+        {"relative-to", 0, true,
+         [](Options& o, const std::string& v) { return once(o.relativeTo, v, "--relative-to"); }},
+        {"max-entries", 0, true, entryBound},
         {"exclude", 0, true,
          [](Options& o, const std::string& v) { return pattern(o.excludes, v, "--exclude"); }},
         {"only-with", 0, true,
@@ -103,13 +120,15 @@ const OptionRule* findShort(char c) {
 // What the options say together, once all are read.
 std::string checkCombination(const Options& o) {
     if (o.mode == Options::Mode::Check) {
+        // --map and --relative-to say where the lines' folders are; the rest makes a list.
         if (!o.starts.empty() || !o.output.empty() || !o.base.empty() || o.dedupe || o.quote ||
             o.fromSettings || o.allowEmpty || !o.excludes.empty() || !o.onlyWith.empty() ||
-            !o.mappings.empty())
+            o.maxEntries != EntryList::kMaxEntries)
             return "--check prüft eine Datei und nimmt keine weiteren Verzeichnisse oder "
                    "Erstellungsoptionen";
         return {};
     }
+    if (!o.relativeTo.empty()) return "--relative-to gilt nur mit --check";
     // An empty START (a variable that was never set, in a crontab) would be taken as the
     // current folder and list whatever that is.
     for (const auto& s : o.starts)
@@ -202,12 +221,13 @@ struct ExamplePaths {
     const char* lib;
     const char* map;
     const char* sep;
+    const char* work;
 };
 
 #ifdef _WIN32
-constexpr ExamplePaths kExamples{"\\\\server\\cad", "\\\\server\\cad=P:", "\\"};
+constexpr ExamplePaths kExamples{"\\\\server\\cad", "\\\\server\\cad=P:", "\\", "C:\\Creo\\Arbeit"};
 #else
-constexpr ExamplePaths kExamples{"/srv/cad", "'/srv/cad=P:\\'", "/"};
+constexpr ExamplePaths kExamples{"/srv/cad", "'/srv/cad=P:\\'", "/", "/home/cad/arbeit"};
 #endif
 
 void replaceAll(std::string& text, const std::string& what, const std::string& with) {
@@ -236,7 +256,9 @@ Optionen:
       wegnetz-lst {lib} -o wegnetz.lst
   --base DATEI
       Zuerst diese Liste lesen; ihre Zeilen kommen zuerst und werden mit
-      durchsucht (mapkey-Zeilen und eigene Einträge bleiben erhalten).
+      durchsucht (mapkey-Zeilen und eigene Einträge bleiben erhalten). Ihre
+      Zeilen enden wie im Fenster mit CR LF; eine Datei ganz ohne CR (etwa aus
+      einem Unix-Editor) wird an LF geteilt, -v sagt es.
       wegnetz-lst --base basis.lst {lib} -o wegnetz.lst
   --dedupe
       Doppelte Einträge entfernen, wie "doppelte löschen" (leere Zeilen und
@@ -270,12 +292,31 @@ Optionen:
       gespeicherten Einstellungen des Fensters nehmen; START und -o auf der
       Befehlszeile gehen vor.
       wegnetz-lst --from-settings --dedupe
+  --max-entries N
+      Höchstens N Einträge schreiben, 1 bis 10.000.000 (ohne die Option 32.767,
+      die Grenze des Fensters). Eine längere Liste liest Pro/ENGINEER, das
+      Fenster öffnet sie aber nicht.
+      wegnetz-lst --max-entries 300000 {lib} -o wegnetz.lst
   --check DATEI
-      Eine Liste prüfen und je Zeile auf der Standardausgabe melden, was
-      Pro/ENGINEER falsch liest oder unnötig kostet: Leerzeichen, Komma oder
-      Semikolon ohne Anführungszeichen, Pfade über 260 Zeichen, eine leere erste
-      Zeile, fehlende Verzeichnisse, doppelte Zeilen, "%".
-      wegnetz-lst --check wegnetz.lst
+      Eine Liste so lesen, wie Pro/ENGINEER sie liest, und je Zeile auf der
+      Standardausgabe melden, was es falsch liest oder unnötig kostet.
+      Pro/ENGINEER liest einen Pfad je Zeile (Zeilenende CR LF, LF oder CR;
+      Leerzeichen am Zeilenende zählen nicht). Nur "!" als erstes Zeichen macht
+      eine Zeile zum Kommentar, ein Leerzeichen davor nicht. %VAR%, ${VAR} und
+      $VAR kommen aus der Umgebung; relative Pfade gelten ab dem Startordner.
+      Gemeldet werden: Leerzeichen, Komma oder Semikolon ohne Anführungs-
+      zeichen, Pfade über 260 Zeichen, eine leere erste Zeile, eine
+      UTF-8-Bytereihenfolgemarke (BOM) am Anfang, Steuerzeichen und " im Pfad,
+      nicht gesetzte Variablen, fehlende Verzeichnisse und doppelte Zeilen
+      (unter Windows und bei Laufwerks- und Netzwerkpfaden auch in anderer
+      Groß- und Kleinschreibung oder mit Trennzeichen am Ende). Mit --map
+      wird rückwärts gelesen: eine Zeile, die mit dem ERSATZ beginnt, wird im
+      Ordner PRÄFIX gesucht; so prüft der Dateiserver die Liste seiner Clients.
+      wegnetz-lst --check wegnetz.lst --map {map}
+  --relative-to ORDNER
+      Mit --check: der Startordner von Pro/ENGINEER, ab dem relative Zeilen
+      gesucht werden (ohne die Option der aktuelle Ordner).
+      wegnetz-lst --check wegnetz.lst --relative-to {work}
   -v, --verbose
       Die Zusammenfassung immer zeigen, auch ohne Terminal.
       wegnetz-lst -v {lib} -o wegnetz.lst
@@ -304,12 +345,14 @@ Rückgabewerte:
   0  geschrieben (bei --check: nichts zu melden)
   1  Fehler, nichts geschrieben
   2  falscher Aufruf
-  3  die Liste hätte mehr als 32.767 Einträge, nichts geschrieben
+  3  die Liste hätte mehr als 32.767 Einträge (oder als --max-entries N),
+     nichts geschrieben; kürzer mit --only-with oder --exclude
   4  --check hat etwas gefunden
 )";
     replaceAll(text, "{lib}", kExamples.lib);
     replaceAll(text, "{map}", kExamples.map);
     replaceAll(text, "{sep}", kExamples.sep);
+    replaceAll(text, "{work}", kExamples.work);
     return text;
 }
 

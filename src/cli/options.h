@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/path_rules.h"
+#include "core/controls/entry_list.h"
 #include "core/os/version.h"
 
 namespace wegnetz::cli {
@@ -26,9 +27,18 @@ struct Options {
     std::vector<std::string> excludes;
     std::vector<std::string> onlyWith;
     std::vector<PathMapping> mappings;
+    // --check: the CAD system's start folder, from which relative lines are read ("" for the
+    // current folder).
+    std::string relativeTo;
+    // The most entries the written list may hold; the window's list holds no more than its
+    // default.
+    std::size_t maxEntries = EntryList::kMaxEntries;
     // Auto: progress and summary only when stderr is a terminal.
     Talk talk = Talk::Auto;
 };
+
+// The highest --max-entries: far past any library, still a list that fits in memory twice.
+inline constexpr std::size_t kMaxEntriesLimit = 10'000'000;
 
 struct ParsedArguments {
     Options options;

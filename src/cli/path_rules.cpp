@@ -182,10 +182,7 @@ bool needsQuotes(std::string_view line) {
     return line.find_first_of(" ,;") != std::string_view::npos;
 }
 
-bool isCommentLine(std::string_view line) {
-    const auto first = line.find_first_not_of(" \t");
-    return first != std::string_view::npos && line[first] == '!';
-}
+bool isCommentLine(std::string_view line) { return !line.empty() && line.front() == '!'; }
 
 bool isMapkeyLine(std::string_view line) { return line.substr(0, 6) == "mapkey"; }
 
@@ -194,6 +191,62 @@ std::string quotedEntry(const std::string& line) {
         return line;
     if (line.size() >= 2 && line.front() == '"' && line.back() == '"') return line;
     return '"' + line + '"';
+}
+
+bool isAbsolutePath(std::string_view path, PathStyle style) {
+    bool absolute = false;
+    rootLength(path, style, absolute);
+    return absolute;
+}
+
+bool isDrivePath(std::string_view path) {
+    constexpr PathStyle windows{'\\', true};
+    if (path.size() >= 2 && isLetter(path[0]) && path[1] == ':')
+        return path.size() == 2 || isSep(path[2], windows);
+    return path.size() >= 3 && isSep(path[0], windows) && isSep(path[1], windows) &&
+           !isSep(path[2], windows);
+}
+
+std::string unmappedLine(const std::string& line, const std::vector<PathMapping>& mappings,
+                         PathStyle style) {
+    constexpr PathStyle windows{'\\', true};
+    const PathMapping* best = nullptr;
+    std::size_t bestLength = 0;
+    PathStyle bestStyle = style;
+    for (const auto& m : mappings) {
+        const bool windowsSide =
+            isDrivePath(m.replacement) || m.replacement.find('\\') != std::string::npos;
+        const PathStyle side = windowsSide ? windows : style;
+        std::string_view rep = m.replacement;
+        while (rep.size() > 1 && isSep(rep.back(), side)) rep.remove_suffix(1);
+        if (rep.empty()) continue;
+        const std::size_t covered = prefixMatch(rep, line, side);
+        if (covered == std::string_view::npos) continue;
+        // "P:\teile" begins no line "P:\teilex"; a root replacement ("/") ends with its
+        // separator.
+        const bool boundary =
+            covered == line.size() || isSep(rep.back(), side) || isSep(line[covered], side);
+        if (!boundary || (best != nullptr && covered <= bestLength)) continue;
+        best = &m;
+        bestLength = covered;
+        bestStyle = side;
+    }
+    if (best == nullptr) return line;
+
+    std::string out = best->prefix;
+    std::string rest = line.substr(bestLength);
+    for (auto& c : rest)
+        if (isSep(c, bestStyle)) c = style.separator;
+    // "P:\" is the prefix's folder itself, named as the prefix names it.
+    if (rest.find_first_not_of(style.separator) == std::string::npos) rest.clear();
+    const bool prefixEnds = !out.empty() && isSep(out.back(), style);
+    if (!rest.empty() && rest.front() == style.separator) {
+        if (prefixEnds) rest.erase(0, 1);
+    } else if (!rest.empty() && !prefixEnds) {
+        out += style.separator;
+    }
+    out += rest;
+    return out;
 }
 
 }  // namespace wegnetz::cli

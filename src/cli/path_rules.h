@@ -58,9 +58,26 @@ bool needsQuotes(std::string_view line);
 // a mapkey line and the empty line are left as they are.
 std::string quotedEntry(const std::string& line);
 
-// Lines the CAD system does not read as paths: comments ("!" first, after blanks) and
-// keyboard macros ("mapkey" first, as duplicate removal exempts them).
+// Lines the CAD system does not read as paths: comments ("!" as the very first character; a
+// blank before it makes the line a path) and keyboard macros ("mapkey" first, as duplicate
+// removal exempts them).
 bool isCommentLine(std::string_view line);
 bool isMapkeyLine(std::string_view line);
+
+// True for an absolute path of the style: "/..." on POSIX; "C:\...", "\\server\..." on
+// Windows (either separator).
+bool isAbsolutePath(std::string_view path, PathStyle style);
+
+// True for a path of a Windows client, on whichever system it is read: a drive ("P:\...",
+// "P:") or a server ("\\server\..."), either separator.
+bool isDrivePath(std::string_view path);
+
+// A written line taken back to the folder it was mapped from (--map read the other way): the
+// longest replacement that begins the line at a component boundary is put back by its prefix,
+// and the rest is written with the separator of `style`, where the prefix lives. A Windows
+// replacement (a drive, a server or one holding "\") matches ignoring letter case and either
+// separator. Returns the line unchanged when no replacement begins it.
+std::string unmappedLine(const std::string& line, const std::vector<PathMapping>& mappings,
+                         PathStyle style);
 
 }  // namespace wegnetz::cli

@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "cli/environment.h"
 #include "cli/excluding_lister.h"
 #include "cli/glob.h"
 #include "cli/list_check.h"
@@ -37,7 +38,11 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kProgram = "wegnetz-lst: ";
 constexpr const char* kDefaultFileName = "wegnetz.lst";
 
-std::string bound() { return germanCount(EntryList::kMaxEntries); }
+std::string bound(std::size_t entries) { return germanCount(static_cast<long long>(entries)); }
+
+// What a user can do about a list past its bound, said wherever the bound stops a run.
+constexpr const char* kBoundHint =
+    " (kürzer mit --only-with oder --exclude, länger mit --max-entries N)";
 
 // With --only-with the walk goes on past the list's bound through the directories it will not
 // write; this keeps its memory within a few hundred megabytes on a tree out of all proportion.
@@ -129,20 +134,33 @@ class Talk {
     std::string shown_;
 };
 
-// The lines of a list file, by the reading rules. When it is `bounded` (read into the list), a
-// file that does not fit is refused whole.
-std::optional<Failure> readListLines(const System& os, const std::string& path, const char* what,
-                                     bool bounded, std::vector<std::string>& lines) {
+// The lines of a base list, by the window's reading rules; a file that does not fit in
+// `maxEntries` is refused whole. A file without any CR, as Unix editors write it, would be one
+// line of the whole file by those rules: its lines are taken as ending in LF (`lfAlone`).
+std::optional<Failure> readBaseLines(const System& os, const std::string& path,
+                                     std::size_t maxEntries, std::vector<std::string>& lines,
+                                     bool& lfAlone) {
     std::string bytes, error;
     if (!os.readFile(path, bytes, error))
-        return Failure{kExitFailed,
-                       std::string(what) + " " + shownPath(path) + " nicht lesbar: " + error};
-    const auto raw = splitListFileLines(bytes);
-    if (bounded && raw.size() > static_cast<std::size_t>(EntryList::kMaxEntries))
-        return Failure{kExitTooLong, std::string(what) + " " + shownPath(path) + " hat " +
+        return Failure{kExitFailed, "Basisdatei " + shownPath(path) + " nicht lesbar: " + error};
+    std::vector<std::string_view> raw;
+    lfAlone = bytes.find('\r') == std::string::npos && bytes.find('\n') != std::string::npos;
+    if (lfAlone) {
+        // As by the window's rule: a last line without a line end is a line, and a closing
+        // line end adds no empty line.
+        for (std::size_t pos = 0; pos < bytes.size();) {
+            const auto lf = std::min(bytes.find('\n', pos), bytes.size());
+            raw.push_back(std::string_view(bytes).substr(pos, lf - pos));
+            pos = lf + 1;
+        }
+    } else {
+        raw = splitListFileLines(bytes);
+    }
+    if (raw.size() > maxEntries)
+        return Failure{kExitTooLong, "Basisdatei " + shownPath(path) + " hat " +
                                          germanCount(static_cast<long long>(raw.size())) +
-                                         " Zeilen, die Liste fasst höchstens " + bound() +
-                                         "; nichts geschrieben"};
+                                         " Zeilen, die Liste fasst höchstens " + bound(maxEntries) +
+                                         "; nichts geschrieben" + kBoundHint};
     lines = decodeListFileLines(os, raw);
     return std::nullopt;
 }
@@ -339,10 +357,14 @@ int generate(Options o, const System& os, Talk& talk) {
     // The list as the window would hold it; the bound is checked on what is written.
     std::vector<std::string> list;
     if (!o.base.empty()) {
-        if (auto f = readListLines(os, o.base, "Basisdatei", true, list)) {
+        bool lfAlone = false;
+        if (auto f = readBaseLines(os, o.base, o.maxEntries, list, lfAlone)) {
             talk.message(f->line);
             return f->code;
         }
+        if (lfAlone)
+            talk.summary("Basisdatei " + o.base +
+                         ": Zeilen enden nur mit LF (kein CR in der Datei), so gelesen");
     }
     const std::size_t fromBase = list.size();
 
@@ -371,7 +393,8 @@ int generate(Options o, const System& os, Talk& talk) {
     if (!o.excludes.empty())
         lister = std::make_shared<ExcludingLister>(lister, o.excludes, os.separator());
     WalkSettings walkSettings;
-    if (!o.onlyWith.empty()) walkSettings.maxEntries = kWalkBoundOnlyWith;
+    walkSettings.maxEntries =
+        o.onlyWith.empty() ? o.maxEntries : std::max(kWalkBoundOnlyWith, o.maxEntries);
     for (const auto& start : starts) {
         ListWalk walk(os, lister, list, start, walkSettings);
         if (talk.showsProgress()) {
@@ -391,12 +414,13 @@ int generate(Options o, const System& os, Talk& talk) {
         talk.progress("");
         if (outcome.full) {
             if (o.onlyWith.empty())
-                talk.message("die Liste hätte mehr als " + bound() + " Einträge (unter " +
-                             shownPath(start) + "); nichts geschrieben");
+                talk.message("die Liste hätte mehr als " + bound(o.maxEntries) +
+                             " Einträge (unter " + shownPath(start) + "); nichts geschrieben" +
+                             kBoundHint);
             else
-                talk.message("mehr als " + germanCount(static_cast<long long>(kWalkBoundOnlyWith)) +
+                talk.message("mehr als " + bound(walkSettings.maxEntries) +
                              " Verzeichnisse zu durchsuchen (unter " + shownPath(start) +
-                             "); nichts geschrieben");
+                             "); nichts geschrieben" + kBoundHint);
             return kExitTooLong;
         }
         if (outcome.failed) {
@@ -425,9 +449,10 @@ int generate(Options o, const System& os, Talk& talk) {
                      } : std::function<void(std::size_t)>());
         talk.progress("");
         // The walk went past the bound through what is not written; what is written keeps it.
-        if (entries.size() > static_cast<std::size_t>(EntryList::kMaxEntries)) {
-            talk.message("die Liste hätte mehr als " + bound() +
-                         " Einträge (Verzeichnisse mit passenden Dateien); nichts geschrieben");
+        if (entries.size() > o.maxEntries) {
+            talk.message("die Liste hätte mehr als " + bound(o.maxEntries) +
+                         " Einträge (Verzeichnisse mit passenden Dateien); nichts geschrieben" +
+                         kBoundHint);
             return kExitTooLong;
         }
     }
@@ -477,23 +502,44 @@ int generate(Options o, const System& os, Talk& talk) {
 }
 
 int check(const Options& o, const System& os, Console& console, Talk& talk) {
-    std::vector<std::string> lines;
-    if (auto f = readListLines(os, o.checkFile, "Prüfdatei", false, lines)) {
-        talk.message(f->line);
-        return f->code;
+    CheckSettings settings;
+    settings.mappings = o.mappings;
+    settings.environment = environmentVariable;
+    settings.relativeTo =
+        o.relativeTo.empty() ? os.currentDirectory()
+                             : absoluteStartPath(o.relativeTo, os.currentDirectory(), kNativeStyle);
+    if (!o.relativeTo.empty() && !DirExists(os, settings.relativeTo)) {
+        talk.message("Startordner " + shownPath(settings.relativeTo) +
+                     " (--relative-to) existiert nicht");
+        return kExitFailed;
     }
-    const auto findings = checkListLines(os, lines);
+    // The report goes out in pieces as it grows, so a long file's findings need not be held.
     std::string report;
-    for (const auto& f : findings)
-        report += o.checkFile + ":" + std::to_string(f.line) + ": " + f.text + "\n";
-    console.out(report);
-    const std::string count =
-        findings.empty()       ? "keine Befunde"
-        : findings.size() == 1 ? "1 Befund"
-                               : germanCount(static_cast<long long>(findings.size())) + " Befunde";
-    talk.summary(count + " in " + germanCount(static_cast<long long>(lines.size())) +
-                 (lines.size() == 1 ? " Zeile: " : " Zeilen: ") + shownPath(o.checkFile));
-    return findings.empty() ? kExitWritten : kExitFindings;
+    long long findings = 0;
+    long long lines = 0;
+    std::string error;
+    const bool read = checkListFile(
+        os, o.checkFile, std::move(settings),
+        [&](const Finding& f) {
+            ++findings;
+            report += o.checkFile + ":" + std::to_string(f.line) + ": " + f.text + "\n";
+            if (report.size() >= (std::size_t{1} << 16)) {
+                console.out(report);
+                report.clear();
+            }
+        },
+        lines, error);
+    if (!report.empty()) console.out(report);
+    if (!read) {
+        talk.message("Prüfdatei " + shownPath(o.checkFile) + " nicht lesbar: " + error);
+        return kExitFailed;
+    }
+    const std::string count = findings == 0   ? "keine Befunde"
+                              : findings == 1 ? "1 Befund"
+                                              : germanCount(findings) + " Befunde";
+    talk.summary(count + " in " + germanCount(lines) + (lines == 1 ? " Zeile: " : " Zeilen: ") +
+                 shownPath(o.checkFile));
+    return findings == 0 ? kExitWritten : kExitFindings;
 }
 
 }  // namespace

@@ -11,8 +11,17 @@
 namespace wegnetz::cli {
 
 WindowSettings::WindowSettings(const System& os) {
-    location_ =
-        userIniPath(kSettingsApplication, std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    auto set = [](const char* v) { return v != nullptr && v[0] != '\0'; };
+    if (!set(config) && !set(home)) {
+        // Without either the user's folder is unknown; "/.config" would be nobody's store.
+        location_ = userIniPath(kSettingsApplication, nullptr, "~");
+        file_.status = StoredText::Status::Failed;
+        file_.error = "HOME (oder XDG_CONFIG_HOME) ist nicht gesetzt";
+        return;
+    }
+    location_ = userIniPath(kSettingsApplication, config, home);
     // No file at all is a store the window never wrote into.
     struct stat st {};
     if (::stat(location_.c_str(), &st) != 0 && errno == ENOENT) {

@@ -2,14 +2,19 @@
 // the arguments and the settings file. The process tests cover how they work together.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "cli/excluding_lister.h"
 #include "cli/glob.h"
 #include "cli/ini_reader.h"
+#include "cli/list_check.h"
 #include "cli/message_text.h"
 #include "cli/options.h"
 #include "cli/path_rules.h"
 #include "cli/possible_paths.h"
 #include "cli/run.h"
+#include "cli/seen_paths.h"
 #include "core/storage/list_file.h"
 
 namespace wegnetz::cli {
@@ -307,6 +312,138 @@ TEST(MappingArgument, SplitsAtTheFirstEquals) {
     EXPECT_FALSE(parseMapping("/srv", m));
 }
 
+// A line the clients read, taken back to the folder it was mapped from, as the check on the
+// file server looks for it.
+TEST(Unmapping, PutsThePrefixBackWhereAReplacementBeginsTheLine) {
+    struct Row {
+        const char* name;
+        PathStyle style;
+        std::vector<PathMapping> mappings;
+        const char* line;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"drive", kPosix, {{"/srv/cad", "P:\\"}}, "P:\\norm\\din", "/srv/cad/norm/din"},
+        {"drive in either case and separator",
+         kPosix,
+         {{"/srv/cad", "P:\\"}},
+         "p:/norm/din",
+         "/srv/cad/norm/din"},
+        {"bare drive", kPosix, {{"/srv/cad", "P:"}}, "P:\\norm", "/srv/cad/norm"},
+        {"the replacement itself", kPosix, {{"/srv/cad", "P:\\"}}, "P:\\", "/srv/cad"},
+        {"prefix with closing separator", kPosix, {{"/srv/cad/", "P:\\"}}, "P:\\a", "/srv/cad/a"},
+        {"share", kPosix, {{"/srv/cad", "\\\\server\\cad"}}, "\\\\SERVER\\cad\\a", "/srv/cad/a"},
+        {"only at a component boundary",
+         kPosix,
+         {{"/srv/cad", "P:\\norm"}},
+         "P:\\normteile",
+         "P:\\normteile"},
+        {"longest replacement wins",
+         kPosix,
+         {{"/srv", "P:\\"}, {"/srv/cad", "P:\\cad"}},
+         "P:\\cad\\a",
+         "/srv/cad/a"},
+        {"other drive untouched", kPosix, {{"/srv/cad", "P:\\"}}, "Q:\\a", "Q:\\a"},
+        {"posix replacement keeps case",
+         kPosix,
+         {{"/srv/cad", "/mnt/cad"}},
+         "/MNT/cad/a",
+         "/MNT/cad/a"},
+        {"posix to posix", kPosix, {{"/srv/cad", "/mnt/cad"}}, "/mnt/cad/a", "/srv/cad/a"},
+        {"root prefix", kPosix, {{"/", "Q:\\"}}, "Q:\\a\\b", "/a/b"},
+        {"windows prefix", kWindows, {{"\\\\srv\\cad", "P:\\"}}, "p:/a/b", "\\\\srv\\cad\\a\\b"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(unmappedLine(r.line, r.mappings, r.style), r.expected) << r.name;
+}
+
+// --- variables in paths -----------------------------------------------------------------------
+
+TEST(Variables, AreExpandedFromTheEnvironmentAndTheUnsetNamed) {
+    const EnvironmentLookup environment =
+        [](const std::string& name) -> std::optional<std::string> {
+        if (name == "CAD") return std::string("P:\\cad");
+        if (name == "CAD_2") return std::string("/srv");
+        if (name == "LEER") return std::string();
+        return std::nullopt;
+    };
+    struct Row {
+        const char* path;
+        const char* expanded;
+        std::vector<std::string> unset;
+    };
+    const Row rows[] = {
+        {"%CAD%\\teile", "P:\\cad\\teile", {}},
+        {"${CAD}\\teile", "P:\\cad\\teile", {}},
+        {"$CAD_2/teile", "/srv/teile", {}},
+        {"$CAD/teile", "P:\\cad/teile", {}},
+        {"a%LEER%b", "ab", {}},
+        {"%FEHLT%\\x\\$AUCH\\${CAD}", "\\x\\\\P:\\cad", {"FEHLT", "AUCH"}},
+        // No variable name: what stands there is part of the path.
+        {"P:\\50%\\teile\\100%", "P:\\50%\\teile\\100%", {}},
+        {"P:\\a%%b\\$1\\$\\${}", "P:\\a%%b\\$1\\$\\${}", {}},
+        {"P:\\%offen", "P:\\%offen", {}},
+    };
+    for (const auto& r : rows) {
+        const Expansion e = expandVariables(r.path, environment);
+        EXPECT_EQ(e.path, r.expanded) << r.path;
+        EXPECT_EQ(e.unset, r.unset) << r.path;
+    }
+}
+
+// --- line ends of a checked list --------------------------------------------------------------
+
+// The lines come out the same however the bytes are cut into pieces, a CR LF cut between its
+// two bytes included.
+TEST(LineSplitter, TakesEveryLineEndInPiecesOfAnySize) {
+    using Lines = std::vector<std::string>;
+    const std::pair<std::string, Lines> rows[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\r\n\r\nb\n\n", {"a", "", "b", ""}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"\r\n", {""}},
+        {"", {}},
+        {"lang\r\nzeile ohne ende", {"lang", "zeile ohne ende"}},
+    };
+    for (const auto& [bytes, expected] : rows) {
+        for (std::size_t size = 1; size <= std::max<std::size_t>(bytes.size(), 1); ++size) {
+            Lines got;
+            const auto onLine = [&](std::string_view l) { got.emplace_back(l); };
+            LineSplitter splitter;
+            for (std::size_t at = 0; at < bytes.size(); at += size)
+                splitter.feed(std::string_view(bytes).substr(at, size), onLine);
+            splitter.finish(onLine);
+            EXPECT_EQ(got, expected) << "pieces of " << size << " bytes";
+        }
+    }
+}
+
+// --- the duplicate test's memory ------------------------------------------------------------
+
+// Every key is found again with its first line, across the table's growth, the blocks' ends and
+// a key longer than a block; a prefix or an extension of a key is another key.
+TEST(SeenPaths, FindsEveryKeyAgainWithItsFirstLine) {
+    SeenPaths seen;
+    std::vector<std::string> keys;
+    keys.reserve(40005);
+    for (int i = 0; i < 40000; ++i) keys.push_back("/srv/cad/teil_" + std::to_string(i));
+    keys.push_back(std::string((std::size_t{1} << 20) + 5, 'x'));
+    keys.push_back("/srv/cad/nach dem langen");
+    keys.push_back("/srv/cad/teil_1x");
+    keys.push_back("/srv/cad/teil_");
+    keys.push_back("");
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        ASSERT_FALSE(seen.insert(keys[i], static_cast<long long>(i) + 1, 7)) << keys[i];
+    for (std::size_t i = keys.size(); i-- > 0;) {
+        const auto first = seen.insert(keys[i], 1'000'000, 9);
+        ASSERT_TRUE(first) << i;
+        EXPECT_EQ(first->line, static_cast<long long>(i) + 1);
+        EXPECT_EQ(first->spelling, 7u);
+    }
+}
+
 // --- quotes -----------------------------------------------------------------------------------
 
 TEST(Quotes, OnlyWhatTheCadSystemWouldCutIsQuoted) {
@@ -319,6 +456,8 @@ TEST(Quotes, OnlyWhatTheCadSystemWouldCutIsQuoted) {
         {"", ""},
         {"mapkey a @x b;c", "mapkey a @x b;c"},
         {"! alte Bibliothek", "! alte Bibliothek"},
+        // A blank before the "!" makes the line a path for the CAD system.
+        {" ! alte Bibliothek", "\" ! alte Bibliothek\""},
     };
     for (const auto& [line, expected] : rows) EXPECT_EQ(quotedEntry(line), expected) << line;
 }
@@ -374,7 +513,21 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentError{"flag with value", {"--dedupe=ja", "s", "-o", "f"}, "nimmt keinen Wert"},
         ArgumentError{"map without equals", {"--map", "/srv", "s", "-o", "f"}, "PRÄFIX=ERSATZ"},
         ArgumentError{"empty pattern", {"--exclude=", "s", "-o", "f"}, "verlangt ein Muster"},
-        ArgumentError{"check with start", {"--check", "f.lst", "s"}, "--check"}),
+        ArgumentError{"check with start", {"--check", "f.lst", "s"}, "--check"},
+        ArgumentError{"check with a bound", {"--check", "f.lst", "--max-entries", "9"}, "--check"},
+        ArgumentError{"relative to without check",
+                      {"--relative-to", "d", "s", "-o", "f"},
+                      "--relative-to gilt nur mit --check"},
+        ArgumentError{"bound not a number",
+                      {"--max-entries", "viele", "s", "-o", "f"},
+                      "eine Zahl von 1 bis 10.000.000"},
+        ArgumentError{"bound zero", {"--max-entries=0", "s", "-o", "f"}, "von 1 bis"},
+        ArgumentError{
+            "bound past the limit", {"--max-entries", "10000001", "s", "-o", "f"}, "von 1 bis"},
+        ArgumentError{"bound negative", {"--max-entries", "-5", "s", "-o", "f"}, "von 1 bis"},
+        ArgumentError{"bound far past the limit",
+                      {"--max-entries", "99999999999999999999", "s", "-o", "f"},
+                      "von 1 bis"}),
     [](const auto& row) { return rowName(row.param.name); });
 
 TEST(Arguments, HelpAndVersionWinWhereverTheyStand) {
@@ -383,6 +536,17 @@ TEST(Arguments, HelpAndVersionWinWhereverTheyStand) {
     // After "--" it is a start directory.
     EXPECT_EQ(parseArguments({"-o", "f", "--", "--help"}).options.starts,
               std::vector<std::string>{"--help"});
+}
+
+TEST(Arguments, BoundAndCheckPlacesAreRead) {
+    auto p = parseArguments({"--max-entries", "10000000", "s", "-o", "f"});
+    ASSERT_TRUE(p.ok()) << p.error;
+    EXPECT_EQ(p.options.maxEntries, 10'000'000u);
+    EXPECT_EQ(parseArguments({"s", "-o", "f"}).options.maxEntries, 32'767u);
+    p = parseArguments({"--check", "f.lst", "--relative-to", "C:\\Creo", "--map", "/srv=P:\\"});
+    ASSERT_TRUE(p.ok()) << p.error;
+    EXPECT_EQ(p.options.relativeTo, "C:\\Creo");
+    ASSERT_EQ(p.options.mappings.size(), 1u);
 }
 
 TEST(Arguments, FromSettingsNeedsNoStartOrTarget) {

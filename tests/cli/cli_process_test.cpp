@@ -314,7 +314,7 @@ TEST_F(CliProcess, CheckReportsOneLineOfEachProblem) {
     tree.mkdirs("lib/%CAD%");
     tree.writeFile("check.lst", listBytes(lines));
     const std::string file = tree.path("check.lst");
-    const auto r = run({"--check", file});
+    const auto r = run({"--check", file}, {}, {{"CAD", ""}});
     EXPECT_EQ(r.exitCode, 4) << r.err;
     EXPECT_EQ(r.err, "");
     const std::string out = withoutCr(r.out);
@@ -327,7 +327,7 @@ TEST_F(CliProcess, CheckReportsOneLineOfEachProblem) {
         file + ":6: das Verzeichnis existiert nicht",
         file + ":7: das Verzeichnis existiert nicht",
         file + ":8: doppelt: derselbe Pfad steht schon in Zeile 2",
-        file + ":9: „%“ im Pfad wird als Beginn einer Variablen gelesen",
+        file + ":9: die Umgebungsvariable CAD ist nicht gesetzt",
     };
     Lines got;
     for (std::size_t a = 0, b; a < out.size(); a = b + 1) {
@@ -338,6 +338,213 @@ TEST_F(CliProcess, CheckReportsOneLineOfEachProblem) {
     ASSERT_EQ(got.size(), expected.size()) << out;
     for (std::size_t i = 0; i < got.size(); ++i)
         EXPECT_EQ(got[i].rfind(expected[i], 0), 0u) << got[i] << "\nexpected: " << expected[i];
+}
+
+// One list file each: what --check reports on it, as "LINE: text" (each text the start of the
+// finding); none where the CAD system reads the lines as they are meant.
+struct CheckRow {
+    std::string name;
+    std::string bytes;
+    Lines args;
+    std::map<std::string, std::string> env;
+    std::string cwd;
+    Lines expected;
+};
+
+std::string joined(const Lines& lines, const std::string& end) {
+    std::string out;
+    for (const auto& l : lines) out += l + end;
+    return out;
+}
+
+std::string asciiUpper(std::string s) {
+    for (auto& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return s;
+}
+
+TEST_F(CliProcess, CheckReadsEachLineAsTheCadSystemDoes) {
+    const std::string ok = tree.path("lib/modelle");
+    const std::string alt = tree.path("lib/alt");
+    const std::string mapLib = tree.path("lib") + "=P:\\";
+    const std::string sep(1, kSep);
+    const std::vector<CheckRow> rows = {
+        {"variables from the environment",
+         joined({"%CADLIB%" + sep + "modelle", "${CADLIB}" + sep + "alt",
+                 "$CADLIB" + sep + "alt" + sep + "teil"},
+                "\r\n"),
+         {},
+         {{"CADLIB", tree.path("lib")}},
+         "",
+         {}},
+        {"variable not set",
+         joined({"%CADFEHLT%" + sep + "x"}, "\r\n"),
+         {},
+         {{"CADFEHLT", ""}},
+         "",
+         {"1: die Umgebungsvariable CADFEHLT ist nicht gesetzt"}},
+        {"trailing blanks dropped",
+         joined({ok + "  ", '"' + tree.path("lib/a;b") + "\" "}, "\r\n"),
+         {},
+         {},
+         "",
+         {}},
+        {"lines ending in LF", joined({ok, alt, tree.path("lib/alt/teil")}, "\n"), {}, {}, "", {}},
+        {"lines ending in a lone CR", joined({ok, alt}, "\r"), {}, {}, "", {}},
+        {"drive lines mapped back",
+         joined({"P:\\modelle", "p:/modelle/welle", "P:\\"}, "\r\n"),
+         {"--map", mapLib},
+         {},
+         "",
+         {}},
+        {"drive line mapped back to a missing folder",
+         joined({"P:\\fehlt"}, "\r\n"),
+         {"--map", mapLib},
+         {},
+         "",
+         {"1: das Verzeichnis existiert nicht (gesucht als " + tree.path("lib/fehlt") + ")"}},
+        {"relative line from the start folder",
+         joined({"lib" + sep + "modelle", "." + sep + "lib" + sep + "alt"}, "\r\n"),
+         {"--relative-to", tree.root()},
+         {},
+         tree.path("scratch"),
+         {}},
+        {"relative line from the current folder",
+         joined({"lib" + sep + "modelle"}, "\r\n"),
+         {},
+         {},
+         tree.root(),
+         {}},
+        {"relative line not found says from where",
+         joined({"lib" + sep + "modelle"}, "\r\n"),
+         {},
+         {},
+         tree.path("scratch"),
+         {"1: das Verzeichnis existiert nicht (relativ zum Startordner " + tree.path("scratch") +
+          " gesucht)"}},
+        {"byte-order mark before a comment",
+         "\xEF\xBB\xBF! Bibliothek\r\n" + ok + "\r\n",
+         {},
+         {},
+         "",
+         {"1: die Datei beginnt mit einer UTF-8-Bytereihenfolgemarke (BOM); Pro/ENGINEER liest "
+          "sie als Teil der ersten Zeile, der Kommentar wird so zum Pfad"}},
+        {"byte-order mark alone on the first line",
+         "\xEF\xBB\xBF\r\n" + ok + "\r\n",
+         {},
+         {},
+         "",
+         {"1: die Datei beginnt mit einer UTF-8-Bytereihenfolgemarke (BOM)"}},
+        {"byte-order mark before a path",
+         "\xEF\xBB\xBF" + ok + "\r\n",
+         {},
+         {},
+         "",
+         {"1: die Datei beginnt mit einer UTF-8-Bytereihenfolgemarke (BOM); Pro/ENGINEER liest "
+          "sie als Teil der ersten Zeile"}},
+        {"blank before the comment sign",
+         joined({"!kommentar", ok, " ! alte Bibliothek"}, "\r\n"),
+         {},
+         {},
+         "",
+         {"3: Leerzeichen vor „!“: die Zeile ist kein Kommentar"}},
+        {"control characters",
+         joined({ok + "\t",
+                 tree.path("lib/mod\x1b"
+                           "elle"),
+                 ok + std::string(1, '\0') + "x"},
+                "\r\n"),
+         {},
+         {},
+         "",
+         {"1: Steuerzeichen \\t im Pfad", "1: das Verzeichnis existiert nicht",
+          "2: Steuerzeichen \\x1b im Pfad", "2: das Verzeichnis existiert nicht",
+          "3: Steuerzeichen \\x00 im Pfad", "3: das Verzeichnis existiert nicht"}},
+        {"double quotes astray",
+         joined({ok + "\"x", '"' + alt + "\"x", '"' + ok}, "\r\n"),
+         {},
+         {},
+         "",
+         {"1: Anführungszeichen („\"“) im Pfad", "1: das Verzeichnis existiert nicht",
+          "2: nach dem schließenden Anführungszeichen steht noch „x“",
+          "3: das schließende Anführungszeichen fehlt"}},
+        {"exact duplicate",
+         joined({ok, alt, ok + " "}, "\r\n"),
+         {},
+         {},
+         "",
+         {"3: doppelt: derselbe Pfad steht schon in Zeile 1"}},
+        {"drive duplicate in another spelling",
+         joined({"P:\\modelle", "p:/modelle/", "P:\\modelle"}, "\r\n"),
+         {"--map", mapLib},
+         {},
+         "",
+         {"2: doppelt: dasselbe Verzeichnis wie Zeile 1, andere Schreibweise",
+          "3: doppelt: derselbe Pfad steht schon in Zeile 1"}},
+#ifdef _WIN32
+        {"variable name in any case",
+         joined({"%cadlib%\\modelle"}, "\r\n"),
+         {},
+         {{"CadLib", tree.path("lib")}},
+         "",
+         {}},
+        {"windows duplicate in another spelling",
+         joined({ok, asciiUpper(ok) + "\\"}, "\r\n"),
+         {},
+         {},
+         "",
+         {"2: doppelt: dasselbe Verzeichnis wie Zeile 1, andere Schreibweise"}},
+        {"drive line not mapped",
+         joined({"P:\\modelle"}, "\r\n"),
+         {},
+         {},
+         "",
+         {"1: das Verzeichnis existiert nicht"}},
+#else
+        // Letters beyond ASCII fold too; the file is in the code page, as the window writes it.
+        {"drive duplicate with umlauts in another case",
+         listBytes({"\"P:\\Normteile Größe\"", "\"p:\\normteile GRÖßE\\\""}),
+         {"--map", mapLib},
+         {},
+         "",
+         {"2: das Verzeichnis existiert nicht",
+          "2: doppelt: dasselbe Verzeichnis wie Zeile 1, andere Schreibweise"}},
+        {"posix names keep their case",
+         joined({ok, asciiUpper(ok)}, "\r\n"),
+         {},
+         {},
+         "",
+         {"2: das Verzeichnis existiert nicht"}},
+        {"drive and server lines not mapped",
+         joined({"P:\\modelle", "\\\\server\\cad\\modelle"}, "\r\n"),
+         {},
+         {},
+         "",
+         {"1: ein Laufwerks- oder Netzwerkpfad, hier nicht zu prüfen (--map ORDNER=P:\\ nennt",
+          "2: ein Laufwerks- oder Netzwerkpfad, hier nicht zu prüfen (--map "
+          "ORDNER=\\\\server\\cad nennt"}},
+#endif
+    };
+    const std::string file = tree.path("check.lst");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        tree.writeFile("check.lst", row.bytes);
+        Lines args{"--check", file};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const auto r = run(args, row.cwd, row.env);
+        EXPECT_EQ(r.exitCode, row.expected.empty() ? 0 : 4) << r.out << r.err;
+        EXPECT_EQ(r.err, "");
+        Lines got;
+        const std::string out = withoutCr(r.out);
+        for (std::size_t a = 0, b; a < out.size(); a = b + 1) {
+            b = out.find('\n', a);
+            got.push_back(out.substr(a, b - a));
+        }
+        EXPECT_EQ(got.size(), row.expected.size()) << out;
+        for (std::size_t i = 0; i < std::min(got.size(), row.expected.size()); ++i)
+            EXPECT_EQ(got[i].rfind(file + ":" + row.expected[i], 0), 0u)
+                << got[i] << "\nexpected: " << row.expected[i];
+    }
 }
 
 TEST_F(CliProcess, CheckOfAGoodListSaysNothing) {
@@ -406,6 +613,16 @@ class CliFailure : public CliProcess, public ::testing::WithParamInterface<Failu
                     "*.prt*", tree.path("nur"),      "-o",
                     out};
         }
+        if (name == "WalkPastALowerBound")
+            return {"--max-entries", "3", tree.path("lib"), "-o", out};
+        if (name == "BasePastALowerBound") {
+            tree.writeFile("kurz.lst", "a\r\nb\r\nc\r\n");
+            return {"--max-entries",  "2",  "--base", tree.path("kurz.lst"),
+                    tree.path("lib"), "-o", out};
+        }
+        if (name == "CheckOfAFolder") return {"--check", tree.path("lib")};
+        if (name == "CheckFromAMissingStartFolder")
+            return {"--check", tree.path("out.lst"), "--relative-to", tree.path("fehlt")};
         if (name == "UnknownOption") return {"--schnell", tree.path("lib"), "-o", out};
         if (name == "NoTarget") return {tree.path("lib")};
         if (name == "EmptyStart") return {"", "-o", out};
@@ -425,6 +642,11 @@ TEST_P(CliFailure, EndsWithItsCodeAndLeavesTheOldFile) {
     const std::string err = withoutCr(r.err);
     const auto lines = std::count(err.begin(), err.end(), '\n');
     EXPECT_EQ(lines, GetParam().exitCode == 2 ? 2 : 1) << err;
+    // A list past its bound: the message says what makes it shorter or lets it be longer.
+    if (GetParam().exitCode == 3) {
+        for (const char* way : {"--only-with", "--exclude", "--max-entries"})
+            EXPECT_NE(err.find(way), std::string::npos) << way;
+    }
     EXPECT_EQ(tree.readFile("out.lst"), old);
     // No stray file of a half-done replace beside the target.
     int files = 0;
@@ -435,20 +657,24 @@ TEST_P(CliFailure, EndsWithItsCodeAndLeavesTheOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, CliFailure,
-    ::testing::Values(FailureCase{"MissingStart", 1, "fehlt nicht lesbar: "},
-                      FailureCase{"StartIsAFile", 1, "nicht lesbar: Der Pfad nennt kein"},
-                      FailureCase{"MissingBase", 1, "Basisdatei "},
-                      FailureCase{"TargetIsAFolder", 1,
-                                  "alt nicht geschrieben: der Pfad nennt ein Verzeichnis"},
-                      FailureCase{"TargetEndsWithSeparator", 1, "endet mit einem Trennzeichen"},
-                      FailureCase{"TargetFolderMissing", 1, "nicht geschrieben: der Ordner "},
-                      FailureCase{"BaseTooLong", 3, "32.768 Zeilen"},
-                      FailureCase{"WalkPastTheBound", 3, "mehr als 32.767 Einträge"},
-                      FailureCase{"OnlyWithPastTheBound", 3, "mehr als 32.767 Einträge"},
-                      FailureCase{"UnknownOption", 2, "unbekannte Option: --schnell"},
-                      FailureCase{"NoTarget", 2, "keine Zieldatei"},
-                      FailureCase{"EmptyStart", 2, "leeres Startverzeichnis"},
-                      FailureCase{"CheckOfMissingFile", 1, "fehlt.lst nicht lesbar: "}),
+    ::testing::Values(
+        FailureCase{"MissingStart", 1, "fehlt nicht lesbar: "},
+        FailureCase{"StartIsAFile", 1, "nicht lesbar: Der Pfad nennt kein"},
+        FailureCase{"MissingBase", 1, "Basisdatei "},
+        FailureCase{"TargetIsAFolder", 1, "alt nicht geschrieben: der Pfad nennt ein Verzeichnis"},
+        FailureCase{"TargetEndsWithSeparator", 1, "endet mit einem Trennzeichen"},
+        FailureCase{"TargetFolderMissing", 1, "nicht geschrieben: der Ordner "},
+        FailureCase{"BaseTooLong", 3, "32.768 Zeilen"},
+        FailureCase{"WalkPastTheBound", 3, "mehr als 32.767 Einträge"},
+        FailureCase{"OnlyWithPastTheBound", 3, "mehr als 32.767 Einträge"},
+        FailureCase{"WalkPastALowerBound", 3, "mehr als 3 Einträge"},
+        FailureCase{"BasePastALowerBound", 3, "3 Zeilen, die Liste fasst höchstens 2"},
+        FailureCase{"CheckOfAFolder", 1, "lib nicht lesbar: "},
+        FailureCase{"CheckFromAMissingStartFolder", 1, "fehlt (--relative-to) existiert nicht"},
+        FailureCase{"UnknownOption", 2, "unbekannte Option: --schnell"},
+        FailureCase{"NoTarget", 2, "keine Zieldatei"},
+        FailureCase{"EmptyStart", 2, "leeres Startverzeichnis"},
+        FailureCase{"CheckOfMissingFile", 1, "fehlt.lst nicht lesbar: "}),
     testing::RowName());
 
 // --only-with walks on past the bound through the folders it leaves out: the bound holds for
@@ -463,6 +689,52 @@ TEST_F(CliProcess, OnlyWithWalksPastTheBoundThroughWhatItLeavesOut) {
                         "-o", tree.path("out.lst")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(tree.readFile("out.lst"), bytes + tree.path("nur/b/tief") + "\r\n");
+}
+
+// Past the window's bound on request: the list is written whole, base lines and walk alike.
+TEST_F(CliProcess, MaxEntriesLetsTheListPassTheWindowsBound) {
+    std::string bytes;
+    for (int i = 0; i < 32768; ++i) bytes += "e\r\n";
+    tree.writeFile("long.lst", bytes);
+    auto r = run({tree.path("lib"), "-o", tree.path("walk.lst")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = run({"--max-entries", "40000", "--base", tree.path("long.lst"), tree.path("lib"), "-o",
+             tree.path("out.lst")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(tree.readFile("out.lst"), bytes + tree.readFile("walk.lst"));
+}
+
+// A base list from a Unix editor (LF alone, no CR anywhere) is read line by line and -v says
+// so; a file with CR LF keeps the window's rule, by which a lone LF belongs to its line.
+TEST_F(CliProcess, BaseWithLfAloneIsReadByItsLines) {
+    const std::string start = tree.path("lib/alt");
+    const std::pair<std::string, Lines> rows[] = {
+        {tree.path("lib/modelle") + "\nP:\\von Hand\n", {tree.path("lib/modelle"), "P:\\von Hand"}},
+        {"P:\\a\nP:\\b", {"P:\\a", "P:\\b"}},
+    };
+    for (const auto& [bytes, base] : rows) {
+        SCOPED_TRACE(bytes);
+        tree.writeFile("base.lst", bytes);
+        const auto r =
+            run({"-v", "--base", tree.path("base.lst"), start, "-o", tree.path("out.lst")});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(tree.readFile("out.lst"), windowSave({start}, base));
+        EXPECT_EQ(withoutCr(r.err).find("Basisdatei " + tree.path("base.lst") +
+                                        ": Zeilen enden nur mit LF (kein CR in der Datei), so "
+                                        "gelesen\n"),
+                  0u)
+            << r.err;
+    }
+    // With a CR anywhere the LF stays inside its entry, which no line of the list can hold.
+    tree.writeFile("base.lst", "P:\\a\nb\r\nP:\\c\r\n");
+    tree.writeFile("out.lst", "alt\r\n");
+    const auto r = run({"-v", "--base", tree.path("base.lst"), start, "-o", tree.path("out.lst")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("der Eintrag P:\\a\\nb enthält einen Zeilenumbruch (LF)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("nur mit LF"), std::string::npos) << r.err;
+    EXPECT_EQ(tree.readFile("out.lst"), "alt\r\n");
 }
 
 TEST_F(CliProcess, EntriesTheCodePageCannotHoldAreNamedAndNothingIsWritten) {
@@ -652,9 +924,9 @@ TEST_F(CliProcess, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     // Every option is explained with an example, and the exit codes are listed.
-    for (const char* option :
-         {"--output", "--base", "--dedupe", "--exclude", "--only-with", "--map", "--quote",
-          "--allow-empty", "--from-settings", "--check", "--version"}) {
+    for (const char* option : {"--output", "--base", "--dedupe", "--exclude", "--only-with",
+                               "--map", "--quote", "--allow-empty", "--from-settings", "--check",
+                               "--relative-to", "--max-entries", "--version"}) {
         const auto at = r.out.find(option);
         ASSERT_NE(at, std::string::npos) << option;
         EXPECT_NE(r.out.find("wegnetz-lst ", at), std::string::npos) << option;
@@ -748,6 +1020,14 @@ TEST_F(CliProcess, FromSettingsWithoutStoredSettingsSaysWhere) {
                          "/wegnetz_lst_generator/wegnetz_lst_generator.ini)"),
               std::string::npos)
         << r.err;
+}
+
+TEST_F(CliProcess, FromSettingsWithoutAHomeSaysSo) {
+    const auto r = run({"--from-settings"}, {}, {{"XDG_CONFIG_HOME", ""}, {"HOME", ""}});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("HOME (oder XDG_CONFIG_HOME) ist nicht gesetzt"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find(" /.config"), std::string::npos) << r.err;
 }
 #else
 TEST_F(CliProcess, FromSettingsTakesStartAndTargetFromTheRegistry) {

@@ -73,19 +73,31 @@ EncodedListFile encodeListFile(const System& os, const std::vector<std::string>&
     for (const auto& e : entries) holdsLineEnd = holdsLineEnd || e.find(kCr) != std::string::npos;
 
     if (!holdsLineEnd) {
-        // The code pages are stateless and keep CR and LF as they are, so the whole text
-        // converts as its lines do, in one call instead of one per entry.
-        std::string text;
+        // The code pages are stateless and keep CR and LF as they are, so many lines convert
+        // as they do one by one, in one call instead of one per entry. In pieces of about a
+        // megabyte, though: the whole text beside its bytes would hold a long list twice
+        // more while it is written.
+        constexpr std::size_t kPiece = std::size_t{1} << 20;
         std::size_t total = 0;
         for (const auto& e : entries) total += e.size() + 2;
-        text.reserve(total);
-        for (const auto& e : entries) {
-            text += e;
-            text += kCr;
-            text += kLf;
+        // A character takes no more bytes in a code page than in UTF-8.
+        out.bytes.reserve(total);
+        std::string text, bytes;
+        bool converted = true;
+        for (std::size_t i = 0; i < entries.size() && converted;) {
+            text.clear();
+            do {
+                text += entries[i];
+                text += kCr;
+                text += kLf;
+                ++i;
+            } while (i < entries.size() && text.size() + entries[i].size() + 2 <= kPiece);
+            converted = os.toAnsi(text, bytes);
+            if (converted) out.bytes += bytes;
         }
-        if (os.toAnsi(text, out.bytes)) return out;
+        if (converted) return out;
         out.bytes.clear();
+        out.bytes.shrink_to_fit();
     }
 
     // Something cannot be written: name every entry that holds it.

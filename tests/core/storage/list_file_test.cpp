@@ -121,6 +121,34 @@ TEST(ListFileFormatExample, CountingGivesAsManyLinesAsSplitting) {
     EXPECT_EQ(countListFileLines("\r\r\n\r"), 3u);
 }
 
+// A list of several megabytes converts in pieces: its bytes are those of its entries one by
+// one, and an entry that cannot be written is named wherever it stands.
+TEST(ListFileFormatExample, ALongListIsWrittenAsItsEntriesAre) {
+    NativeSystem os;
+    if (os.ansiCodePage() != 1252) GTEST_SKIP() << "the entries are Windows-1252 text";
+    Entries entries;
+    std::string expected;
+    for (int i = 0; i < 40000; ++i) {
+        entries.push_back(
+            "P:\\Normteile Gr\xC3\xB6\xC3\x9F"
+            "e\\" +
+            std::string(static_cast<std::size_t>(i % 97), 'x') + std::to_string(i));
+        expected +=
+            "P:\\Normteile Gr\xF6\xDF"
+            "e\\" +
+            std::string(static_cast<std::size_t>(i % 97), 'x') + std::to_string(i) + "\r\n";
+    }
+    const EncodedListFile encoded = encodeListFile(os, entries);
+    ASSERT_TRUE(encoded.ok());
+    EXPECT_EQ(encoded.bytes, expected);
+
+    entries[39000] += "\xE2\x98\x83";
+    const EncodedListFile refused = encodeListFile(os, entries);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.badEntry, 39000);
+    EXPECT_TRUE(refused.bytes.empty());
+}
+
 struct RefusalCase {
     std::string name;
     Entries entries;
