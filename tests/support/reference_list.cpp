@@ -334,6 +334,11 @@ CliResult runCli(const CliCall& call, const std::optional<std::string>& targetBe
         return CliResult{code, targetBefore, std::move(why)};
     };
 
+    // Every start is looked at before the first walk.
+    for (const auto& start : call.starts)
+        if (subdirectoriesOf(start).state != DirState::Listed)
+            return refused(1, "a start that is no readable folder");
+
     std::vector<std::string> list;
     if (call.baseBytes) list = listFileLines(*call.baseBytes);
     const std::size_t fromBase = list.size();
@@ -353,12 +358,14 @@ CliResult runCli(const CliCall& call, const std::optional<std::string>& targetBe
     std::vector<std::string> lines(list.begin(), list.begin() + static_cast<long>(fromBase));
     for (std::size_t i = fromBase; i < list.size(); ++i) {
         const std::string& dir = list[i];
-        if (dir.find_first_of("\r\n") != std::string::npos)
-            return refused(1, "a line end in a folder's name");
         bool keep = call.onlyWith.empty();
         for (const auto& file : keep ? std::vector<std::string>{} : filesIn(dir))
             for (const auto& g : call.onlyWith) keep = keep || globMatches(g, file, kIgnoreCase);
-        if (keep) lines.push_back(dir);
+        if (!keep) continue;
+        // Only a line that is written can break the file.
+        if (dir.find_first_of("\r\n") != std::string::npos)
+            return refused(1, "a line end in a folder's name");
+        lines.push_back(dir);
     }
     if (lines.size() > kMaxEntries) return refused(3, "more lines than the bound");
 

@@ -69,9 +69,13 @@ bool oneCase(const CaseId& id) {
     HostileTree tree(t.path("t"), id.seed, id.size);
     Random rnd(id.seed ^ 0xF0E1D2C3B4A59687ull);
     const Lines before = testing::leftOut("base") ? Lines{} : testing::randomListLines(rnd, tree);
-    Lines starts{!tree.folders().empty() && rnd.chance(3) ? rnd.pick(tree.folders()) : tree.root()};
-    if (!testing::leftOut("multi-start") && !tree.folders().empty() && rnd.chance(6))
-        starts.push_back(rnd.pick(tree.folders()));
+    // The start panel opens only folders that can be read.
+    Lines readable;
+    for (const auto& f : tree.folders())
+        if (ref::subdirectoriesOf(f).state == ref::DirState::Listed) readable.push_back(f);
+    Lines starts{!readable.empty() && rnd.chance(3) ? rnd.pick(readable) : tree.root()};
+    if (!testing::leftOut("multi-start") && !readable.empty() && rnd.chance(6))
+        starts.push_back(rnd.pick(readable));
     const bool dedupe = !testing::leftOut("dedupe") && rnd.chance(2);
     const std::string target = t.path("out/wegnetz.lst");
 
