@@ -163,7 +163,7 @@ std::string shown(const std::optional<std::string>& bytes) {
     std::string out;
     const auto lines = ref::listFileLines(*bytes);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i == 40 && lines.size() > 50) {
+        if (i == 40 && lines.size() > 50 && !std::getenv("WEGNETZ_REFERENCE_WHOLE")) {
             out += "    ... " + std::to_string(lines.size() - 40) + " more lines\n";
             break;
         }

@@ -370,8 +370,8 @@ int runGrowingCases(double share, bool underWine, const std::function<bool(const
         size = c.size;
         if (!one(c)) break;
     } while (std::chrono::steady_clock::now() < deadline);
-    std::printf("random cases: %d, up to %d folders, seed %llu (WEGNETZ_REFERENCE_SEED)\n", ran,
-                size, static_cast<unsigned long long>(base));
+    std::printf("random cases: %d, up to %d folders, seed %s (WEGNETZ_REFERENCE_SEED)\n", ran, size,
+                std::to_string(base).c_str());
     return ran;
 }
 

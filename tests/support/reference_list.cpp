@@ -5,7 +5,9 @@
 #include <set>
 #include <system_error>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -16,10 +18,20 @@ namespace wegnetz::reference {
 namespace {
 
 fs::path native(const std::string& utf8) {
+#ifdef _WIN32
+    // Paths past 260 characters are read as the program reads them: in the long form.
+    if (utf8.size() >= 3 && utf8[1] == ':' && utf8[2] == '\\') {
+        std::string longForm = "\\\\?\\" + utf8;
+        // The long form is taken as it is written, and Wine knows its drives in capitals only.
+        if (longForm[4] >= 'a' && longForm[4] <= 'z')
+            longForm[4] = static_cast<char>(longForm[4] - 32);
+        return fs::path(std::u8string(longForm.begin(), longForm.end()));
+    }
+#endif
     return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-std::string utf8Of(const fs::path& p) {
+[[maybe_unused]] std::string utf8Of(const fs::path& p) {
     const auto u = p.u8string();
     return std::string(u.begin(), u.end());
 }
@@ -142,15 +154,7 @@ bool matchFrom(const std::u32string& p, std::size_t pi, const std::u32string& t,
 }
 
 // What a folder is, whatever path leads there.
-#ifdef _WIN32
-using Identity = std::string;
-std::optional<Identity> identityOf(const fs::path& p) {
-    std::error_code ec;
-    const auto c = fs::canonical(p, ec);
-    if (ec) return std::nullopt;
-    return utf8Of(c);
-}
-#else
+#ifndef _WIN32
 using Identity = std::pair<dev_t, ino_t>;
 std::optional<Identity> identityOf(const fs::path& p) {
     struct stat st {};
@@ -178,6 +182,73 @@ bool globMatches(const std::string& pattern, const std::string& text, bool ignor
     const auto t = ignoreCase ? foldedCharacters(text) : characters(text);
     return matchFrom(p, 0, t, 0);
 }
+
+#ifdef _WIN32
+
+namespace {
+
+std::string narrow(const wchar_t* w) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w, -1, s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+// The system's own calls, in the long form: the C library's directory reading under MinGW
+// stops at 260 characters, where the program goes on.
+std::wstring longForm(const std::string& path) {
+    const auto p = native(path).native();
+    return p;
+}
+
+// Every entry of a folder by name, marked as a directory or not; false when it cannot be read.
+bool entriesOf(const std::string& path, std::vector<std::pair<std::string, bool>>& out) {
+    std::wstring pattern = longForm(path);
+    if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW found;
+    const HANDLE h = FindFirstFileW(pattern.c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    do {
+        const std::string name = narrow(found.cFileName);
+        if (name == "." || name == "..") continue;
+        out.emplace_back(name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+    return true;
+}
+
+}  // namespace
+
+Subdirectories subdirectoriesOf(const std::string& path) {
+    Subdirectories out;
+    if (path.empty()) return out;
+    const DWORD attributes = GetFileAttributesW(longForm(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return out;
+    std::vector<std::pair<std::string, bool>> entries;
+    if (!entriesOf(path, entries)) {
+        out.state = DirState::Unreadable;
+        return out;
+    }
+    for (const auto& [name, directory] : entries)
+        if (directory) out.names.push_back(name);
+    std::sort(out.names.begin(), out.names.end(),
+              [](const std::string& a, const std::string& b) { return compareNames(a, b) < 0; });
+    out.state = DirState::Listed;
+    return out;
+}
+
+std::vector<std::string> filesIn(const std::string& path) {
+    std::vector<std::pair<std::string, bool>> entries;
+    std::vector<std::string> out;
+    if (!entriesOf(path, entries)) return out;
+    for (const auto& [name, directory] : entries)
+        if (!directory) out.push_back(name);
+    return out;
+}
+
+#else
 
 Subdirectories subdirectoriesOf(const std::string& path) {
     Subdirectories out;
@@ -228,6 +299,8 @@ std::vector<std::string> filesIn(const std::string& path) {
             out.push_back(utf8Of(it->path().filename()));
     return out;
 }
+
+#endif
 
 Walk walk(std::vector<std::string> list, const std::string& start, std::size_t limit,
           const LeaveOut& leaveOut) {
