@@ -101,7 +101,8 @@ struct Call {
     std::optional<std::string> targetBefore;
 };
 
-Call randomCall(Random& rnd, const HostileTree& tree, const std::string& basePath) {
+Call randomCall(Random& rnd, const HostileTree& tree, const std::string& basePath,
+                const std::string& workingFolder) {
     Call c;
     auto& m = c.model;
     m.starts.push_back(!tree.folders().empty() && rnd.chance(3) ? rnd.pick(tree.folders())
@@ -109,8 +110,15 @@ Call randomCall(Random& rnd, const HostileTree& tree, const std::string& basePat
     if (!leftOut("multi-start") && !tree.folders().empty() && rnd.chance(6))
         m.starts.push_back(rnd.pick(tree.folders()));
     if (!leftOut("base") && rnd.chance(3)) {
-        const auto bytes = ref::listFileBytes(testing::randomListLines(rnd, tree));
+        auto bytes = ref::listFileBytes(testing::randomListLines(rnd, tree));
         if (bytes) {
+            // Files from elsewhere: lines ended by a lone CR, the last line without an end.
+            if (rnd.chance(3))
+                for (auto at = bytes->find("\r\n"); at != std::string::npos;
+                     at = bytes->find("\r\n", at + 1))
+                    if (rnd.chance(2)) bytes->erase(at + 1, 1);
+            if (rnd.chance(3) && bytes->size() >= 2 && bytes->substr(bytes->size() - 2) == "\r\n")
+                bytes->resize(bytes->size() - 2);
             std::ofstream(native(basePath), std::ios::binary) << *bytes;
             m.baseBytes = *bytes;
             c.args.insert(c.args.end(), {"--base", basePath});
@@ -154,6 +162,11 @@ Call randomCall(Random& rnd, const HostileTree& tree, const std::string& basePat
             c.targetBefore = "";
     }
     for (const auto& s : m.starts) c.args.push_back(s);
+    // A start may be given relative to the current folder, which is the fixture's root.
+    if (!leftOut("relative-start") && rnd.chance(4)) {
+        const std::string& start = c.args[c.args.size() - m.starts.size()];
+        c.args[c.args.size() - m.starts.size()] = start.substr(workingFolder.size() + 1);
+    }
     return c;
 }
 
@@ -200,11 +213,11 @@ bool oneCase(const CaseId& id) {
     {
         HostileTree tree(t.path("t"), id.seed, id.size);
         Random rnd(id.seed ^ 0x5DEECE66Dull);
-        call = randomCall(rnd, tree, t.path("s/basis.lst"));
+        call = randomCall(rnd, tree, t.path("s/basis.lst"), t.root());
         if (call.targetBefore) t.writeFile("out/wegnetz.lst", *call.targetBefore);
         call.args.insert(call.args.end(), {"-o", target});
         expected = ref::runCli(call.model, call.targetBefore);
-        const auto got = testing::runProcess(program(), call.args, t.path("s"));
+        const auto got = testing::runProcess(program(), call.args, t.path("s"), t.root());
         const auto after = fileBytes(target);
         if (got.exitCode == expected->exitCode && after == expected->target) return true;
 
@@ -212,7 +225,8 @@ bool oneCase(const CaseId& id) {
         for (const auto& a : call.args) args += " '" + escaped(a) + "'";
         ADD_FAILURE() << "wegnetz-lst differs from the model (case " << id.seed << ":" << id.size
                       << ", rerun with WEGNETZ_REFERENCE_CASE=" << id.seed << ":" << id.size
-                      << ")\n  " << program() << args << "\n  tree " << tree.root() << ":\n"
+                      << ")\n  in " << t.root() << ":\n  " << program() << args << "\n  tree "
+                      << tree.root() << ":\n"
                       << tree.describe() << "  --base file:\n"
                       << shown(call.model.baseBytes) << "  target before:\n"
                       << shown(call.targetBefore) << "  model: exit " << expected->exitCode << " ("

@@ -125,6 +125,7 @@ std::string escaped(const std::string& text) {
 HostileTree::HostileTree(const std::string& rootPath, std::uint64_t seed, int size)
     : root_(rootPath) {
     Random rnd(seed);
+    lineEndsLeft_ = rnd.chance(4) ? 1 : 0;
     for (int i = 0; i < size; ++i) {
         // Mostly below a folder made lately, so trees get deep as well as wide.
         std::string parent = root_;
@@ -215,8 +216,13 @@ std::string HostileTree::freshName(Random& rnd, const std::string& parent) {
             }
             roll -= k.weight;
         }
-        // Line ends are rare, or most runs would stop at the first one.
-        if ((kind == "lf" || kind == "cr") && !rnd.chance(6)) kind = "plain";
+        // One name with a line end in a few trees only, or most runs would stop at it.
+        if (kind == "lf" || kind == "cr") {
+            if (!lineEndsLeft_)
+                kind = "plain";
+            else
+                --lineEndsLeft_;
+        }
         const std::string a = plainName(rnd), b = plainName(rnd);
         std::string name = a;
         if (kind == "blank") {
@@ -389,6 +395,8 @@ std::vector<std::string> randomListLines(Random& rnd, const HostileTree& tree) {
         "mapkey(continued) ~ Close `main_dlg_cur`;",
         "",
         "! Bibliothek, alt",
+        "C:\\Bibliothek\\Ma\xC3\x9F"
+        "e \xE2\x82\xAC",
         "\"" + some + "\"",
         tree.root()};
     std::vector<std::string> lines;

@@ -63,6 +63,7 @@ class HostileTree {
     std::vector<std::string> names_;
     std::vector<std::string> lines_;
     std::vector<std::string> locked_;
+    int lineEndsLeft_ = 0;
 };
 
 // Control characters shown as \r, \n, \xNN, so that a report stays one line per item.
