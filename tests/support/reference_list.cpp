@@ -445,12 +445,13 @@ CliResult runCli(const CliCall& call, const std::optional<std::string>& targetBe
     for (auto& line : lines) {
         if (!call.maps.empty()) line = mapped(line, call.maps);
         if (!call.quote) continue;
-        const bool wants = line.find_first_of(" ,;") != std::string::npos;
         const bool exempt = (!line.empty() && line[0] == '!') || isMapkey(line) ||
                             (line.size() >= 2 && line.front() == '"' && line.back() == '"');
-        if (!wants || exempt) continue;
-        if (line.find('"') != std::string::npos)
-            return refused(1, "a quote inside a line to quote");
+        if (exempt) continue;
+        // Asked for quotes, a line holding one is refused whether it needs quotes or not: the
+        // reader takes every quote for the start or end of a quoted path.
+        if (line.find('"') != std::string::npos) return refused(1, "a quote inside a line");
+        if (line.find_first_of(" ,;") == std::string::npos) continue;
         line = '"' + line + '"';
     }
     if (call.dedupe) lines = withoutDuplicates(lines);
