@@ -144,10 +144,15 @@ HostileTree::HostileTree(const std::string& rootPath, std::uint64_t seed, int si
     }
     // Last, so that what lies inside is made first: folders this user cannot read.
     if (!asRoot() && !kWindows && !leftOut("unreadable") && !folders_.empty() && rnd.chance(3)) {
-        const auto n = 1 + rnd.below(2);
-        for (std::uint64_t i = 0; i < n; ++i) {
+        std::vector<std::string> chosen;
+        for (auto n = 1 + rnd.below(2); n > 0; --n) {
             const std::string& f = rnd.pick(folders_);
-            if (std::find(locked_.begin(), locked_.end(), f) != locked_.end()) continue;
+            if (std::find(chosen.begin(), chosen.end(), f) == chosen.end()) chosen.push_back(f);
+        }
+        // The deeper one first: once a folder is closed, nothing inside it can be changed.
+        std::sort(chosen.begin(), chosen.end(),
+                  [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+        for (const auto& f : chosen) {
             const bool searchable = rnd.chance(2);
             fs::permissions(native(f), searchable ? fs::perms::owner_exec : fs::perms::none);
             locked_.push_back(f);
@@ -158,7 +163,9 @@ HostileTree::HostileTree(const std::string& rootPath, std::uint64_t seed, int si
 
 HostileTree::~HostileTree() {
     std::error_code ec;
-    for (const auto& f : locked_) fs::permissions(native(f), fs::perms::owner_all, ec);
+    // The outer one first, so that the inner one can be reached again.
+    for (auto f = locked_.rbegin(); f != locked_.rend(); ++f)
+        fs::permissions(native(*f), fs::perms::owner_all, ec);
 }
 
 std::string HostileTree::relative(const std::string& path) const {
