@@ -133,7 +133,8 @@ Call randomCall(Random& rnd, const HostileTree& tree, const std::string& basePat
             m.exclude.push_back(excludePattern(rnd, tree));
             c.args.insert(c.args.end(), {"--exclude", m.exclude.back()});
         }
-    if (!leftOut("only-with") && rnd.chance(3))
+    // Not on the fan: it holds no files, and --only-with would walk its 65,000 paths in vain.
+    if (!leftOut("only-with") && !tree.hasFan() && rnd.chance(3))
         for (auto n = 1 + rnd.below(2); n > 0; --n) {
             m.onlyWith.push_back(onlyWithPattern(rnd));
             c.args.insert(c.args.end(), {"--only-with", m.onlyWith.back()});

@@ -330,6 +330,7 @@ void HostileTree::makeFan(Random& rnd) {
               "cher"))
         return;
     fs::create_directory(native(fan));
+    fan_ = true;
     lines_.push_back("d " + relative(fan));
     const int depth = 12 + static_cast<int>(rnd.below(3));
     for (int i = 0; i <= depth; ++i) {

@@ -47,6 +47,8 @@ class HostileTree {
     const std::vector<std::string>& folders() const { return folders_; }
     // Every name given to a folder, for patterns that hit something.
     const std::vector<std::string>& names() const { return names_; }
+    // Holds the chain of linked folders whose paths run past the list's bound.
+    bool hasFan() const { return fan_; }
     // One line per folder, file and link, relative to the root, control characters escaped.
     std::string describe() const;
 
@@ -64,6 +66,7 @@ class HostileTree {
     std::vector<std::string> lines_;
     std::vector<std::string> locked_;
     int lineEndsLeft_ = 0;
+    bool fan_ = false;
 };
 
 // Control characters shown as \r, \n, \xNN, so that a report stays one line per item.

@@ -445,9 +445,10 @@ CliResult runCli(const CliCall& call, const std::optional<std::string>& targetBe
     for (auto& line : lines) {
         if (!call.maps.empty()) line = mapped(line, call.maps);
         if (!call.quote) continue;
-        const bool exempt = (!line.empty() && line[0] == '!') || isMapkey(line) ||
-                            (line.size() >= 2 && line.front() == '"' && line.back() == '"');
-        if (exempt) continue;
+        // A line quoted already is one pair of quotes around a path without any.
+        const bool quoted = line.size() >= 2 && line.front() == '"' && line.back() == '"' &&
+                            line.find('"', 1) == line.size() - 1;
+        if ((!line.empty() && line[0] == '!') || isMapkey(line) || quoted) continue;
         // Asked for quotes, a line holding one is refused whether it needs quotes or not: the
         // reader takes every quote for the start or end of a quoted path.
         if (line.find('"') != std::string::npos) return refused(1, "a quote inside a line");
