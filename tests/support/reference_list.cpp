@@ -434,16 +434,16 @@ CliResult runCli(const CliCall& call, const std::optional<std::string>& targetBe
         bool keep = call.onlyWith.empty();
         for (const auto& file : keep ? std::vector<std::string>{} : filesIn(dir))
             for (const auto& g : call.onlyWith) keep = keep || globMatches(g, file, kIgnoreCase);
-        if (!keep) continue;
-        // Only a line that is written can break the file.
-        if (dir.find_first_of("\r\n") != std::string::npos)
-            return refused(1, "a line end in a folder's name");
-        lines.push_back(dir);
+        if (keep) lines.push_back(dir);
     }
     if (lines.size() > kMaxEntries) return refused(3, "more lines than the bound");
 
     for (auto& line : lines) {
         if (!call.maps.empty()) line = mapped(line, call.maps);
+        // Only a line end that is written breaks the file: one in a folder left out, or in a
+        // prefix that --map replaces, does not.
+        if (line.find_first_of("\r\n") != std::string::npos)
+            return refused(1, "a line end in a written line");
         if (!call.quote) continue;
         // A line quoted already is one pair of quotes around a path without any.
         const bool quoted = line.size() >= 2 && line.front() == '"' && line.back() == '"' &&
