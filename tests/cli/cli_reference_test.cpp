@@ -63,8 +63,12 @@ std::string excludePattern(Random& rnd, const HostileTree& tree) {
             return "?" + name.substr(first.size());
         case 2:
             return first + "*";
-        case 3:
-            return "*" + name.substr(name.size() / 2);
+        case 3: {
+            // Cut between characters, not inside one.
+            auto half = name.size() / 2;
+            while (half > 0 && (static_cast<unsigned char>(name[half]) & 0xC0) == 0x80) --half;
+            return "*" + name.substr(half);
+        }
         case 4:
             return "[" + first + "x]" + name.substr(first.size());
         case 5:
@@ -238,6 +242,19 @@ bool oneCase(const CaseId& id) {
     }
     return false;
 }
+
+#ifdef _WIN32
+// The random patterns once cut a name inside a character; the harness passed the program an
+// empty argument in its place, and the program's answer looked like a fault of its own.
+TEST(ProcessHarness, AnArgumentThatIsNoUtf8IsRefusedNotPassedOnEmpty) {
+    TempTree t;
+    const auto r = testing::runProcess(
+        program(), {"--exclude", "*\xC3", t.root(), "-o", t.path("o.lst")}, t.root());
+    EXPECT_EQ(r.exitCode, -1);
+    EXPECT_NE(r.err.find("no UTF-8"), std::string::npos) << r.err;
+    EXPECT_FALSE(t.exists("o.lst"));
+}
+#endif
 
 TEST(ReferenceComparison, WegnetzLstWritesWhatTheModelWritesOnRandomTrees) {
     ASSERT_TRUE(std::filesystem::exists(native(program()))) << program() << " is missing";

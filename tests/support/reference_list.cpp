@@ -196,10 +196,7 @@ std::string narrow(const wchar_t* w) {
 
 // The system's own calls, in the long form: the C library's directory reading under MinGW
 // stops at 260 characters, where the program goes on.
-std::wstring longForm(const std::string& path) {
-    const auto p = native(path).native();
-    return p;
-}
+std::wstring longForm(const std::string& path) { return native(path).native(); }
 
 // Every entry of a folder by name, marked as a directory or not; false when it cannot be read.
 bool entriesOf(const std::string& path, std::vector<std::pair<std::string, bool>>& out) {
