@@ -40,7 +40,8 @@ struct Subdirectories {
 };
 
 // The subdirectories of the directory `path` names: real ones, and links to directories
-// except one that leads back to `path` itself or to a folder its text passes through.
+// except one that leads back to `path` itself or to a folder its text passes through. (The
+// random trees hold links on POSIX systems only; on Windows every directory entry counts.)
 Subdirectories subdirectoriesOf(const std::string& path);
 
 // Names of the files (not directories) directly in `path`; empty when it cannot be listed.
@@ -55,8 +56,8 @@ struct Walk {
 
 // One click of "2. Liste erstellen": the start's subdirectories are appended to `list`, then
 // every entry of the list from the first on has its subdirectories appended (unless the start
-// gave none: then nothing is walked). Folders whose
-// path `leaveOut` accepts are neither appended nor walked.
+// gave none: then nothing is walked). Folders that `leaveOut` accepts (by name and path) are
+// neither appended nor walked.
 using LeaveOut = std::function<bool(const std::string& name, const std::string& path)>;
 Walk walk(std::vector<std::string> list, const std::string& start, std::size_t limit,
           const LeaveOut& leaveOut = {});
