@@ -56,8 +56,22 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     ProcessResult r;
     const std::string outPath = scratch + "\\stdout.txt";
     const std::string errPath = scratch + "\\stderr.txt";
-    std::wstring cmd = quoted(*win32::toWide(program));
-    for (const auto& a : args) cmd += L" " + quoted(*win32::toWide(a));
+    // A Windows command line holds characters; bytes that are no UTF-8 have none to stand
+    // for, so the call is refused instead of passing on what an empty converted text holds.
+    const auto wideProgram = win32::toWide(program);
+    if (!wideProgram) {
+        r.err = "runProcess: the program's path is no UTF-8";
+        return r;
+    }
+    std::wstring cmd = quoted(*wideProgram);
+    for (const auto& a : args) {
+        const auto wide = win32::toWide(a);
+        if (!wide) {
+            r.err = "runProcess: an argument is no UTF-8: " + a;
+            return r;
+        }
+        cmd += L" " + quoted(*wide);
+    }
 
     // The started program inherits the test's environment; it is put back afterwards.
     std::map<std::wstring, std::optional<std::wstring>> before;

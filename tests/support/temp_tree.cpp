@@ -1,10 +1,17 @@
 #include "support/temp_tree.h"
 
 #include <atomic>
-#include <chrono>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#ifndef _WIN32
+#include <stdlib.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -21,16 +28,34 @@ std::string utf8Of(const fs::path& p) {
     return std::string(u.begin(), u.end());
 }
 
+// A folder of its own, made exclusively: never one that exists already, which another test
+// process (or a folder an earlier run left behind) could be filling at the same time.
+fs::path makeOwnFolder() {
+#ifdef _WIN32
+    // CreateDirectory fails on a name that exists, so a name taken by anyone is passed over.
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const fs::path dir =
+            fs::temp_directory_path() /
+            ("wegnetz-test-" + std::to_string(random()) + "-" + std::to_string(counter++));
+        std::error_code ec;
+        if (fs::create_directory(dir, ec)) return dir;
+        if (ec && ec != std::errc::file_exists) throw fs::filesystem_error("TempTree", dir, ec);
+    }
+    throw std::runtime_error("TempTree: no free folder name");
+#else
+    std::string pattern = (fs::temp_directory_path() / "wegnetz-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw fs::filesystem_error("TempTree", pattern,
+                                   std::error_code(errno, std::generic_category()));
+    return pattern;
+#endif
+}
+
 }  // namespace
 
-TempTree::TempTree() {
-    static std::atomic<int> counter{0};
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    fs::path dir = fs::temp_directory_path() /
-                   ("wegnetz-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
-    fs::create_directories(dir);
-    root_ = utf8Of(fs::canonical(dir).make_preferred());
-}
+TempTree::TempTree() { root_ = utf8Of(fs::canonical(makeOwnFolder()).make_preferred()); }
 
 TempTree::~TempTree() {
     std::error_code ec;
