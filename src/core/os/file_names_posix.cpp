@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/os/file_names.h"
+#include "core/os/handles_posix.h"
 
 namespace wegnetz {
 
@@ -33,21 +34,6 @@ std::string listingReason(int err) {
     }
 }
 
-// Closes the directory on every path out.
-class Dir {
-  public:
-    explicit Dir(DIR* d) : d_(d) {}
-    ~Dir() {
-        if (d_ != nullptr) ::closedir(d_);
-    }
-    Dir(const Dir&) = delete;
-    Dir& operator=(const Dir&) = delete;
-    DIR* get() const { return d_; }
-
-  private:
-    DIR* d_;
-};
-
 }  // namespace
 
 bool fileNamesIn(const std::string& dir, std::vector<std::string>& names, std::string& error) {
@@ -56,8 +42,8 @@ bool fileNamesIn(const std::string& dir, std::vector<std::string>& names, std::s
         error = listingReason(ENOENT);
         return false;
     }
-    Dir d(::opendir(dir.c_str()));
-    if (d.get() == nullptr) {
+    const DirectoryStream d(::opendir(dir.c_str()));
+    if (!d) {
         error = listingReason(errno);
         return false;
     }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/os/handles_posix.h"
 #include "core/os/native_system.h"
 
 namespace wegnetz {
@@ -63,30 +64,10 @@ constexpr int kMaxLinks = 40;
 // a younger one may belong to a save running right now in another instance.
 constexpr std::time_t kStaleTemporarySeconds = std::time_t{10} * 60;
 
-// Closes the descriptor on every path out of a function.
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-  private:
-    int fd_;
-};
-
 // Makes a rename durable; a folder that cannot be opened or synced costs only that guarantee.
 void syncFolder(const std::string& folder) {
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) ::fsync(dir.get());
+    const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir) ::fsync(dir.get());
 }
 
 }  // namespace
@@ -94,7 +75,7 @@ void syncFolder(const std::string& folder) {
 bool NativeSystem::readFile(const std::string& path, std::string& bytes, std::string& error) const {
     bytes.clear();
     // Without O_NONBLOCK a pipe of that name would hold the window until something writes to it.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         error = reason(errno);
         return false;
@@ -196,19 +177,18 @@ bool isTemporaryName(const std::string& entry, const std::string& prefix) {
 // Removes the temporary files that saves of this file left behind when they were killed.
 // Best effort: a folder that cannot be listed, or a file that cannot go, costs nothing.
 void removeStaleTemporaries(const std::string& folder, const std::string& name) {
-    DIR* dir = ::opendir(folder.c_str());
+    const DirectoryStream dir(::opendir(folder.c_str()));
     if (!dir) return;
     const std::string prefix = temporaryPrefix(name);
     const std::time_t now = std::time(nullptr);
-    while (const dirent* e = ::readdir(dir)) {
+    while (const dirent* e = ::readdir(dir.get())) {
         const std::string entry = e->d_name;
         if (!isTemporaryName(entry, prefix)) continue;
         struct stat st {};
-        if (::fstatat(::dirfd(dir), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (::fstatat(::dirfd(dir.get()), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (!S_ISREG(st.st_mode) || now - st.st_mtime < kStaleTemporarySeconds) continue;
-        ::unlinkat(::dirfd(dir), entry.c_str(), 0);
+        ::unlinkat(::dirfd(dir.get()), entry.c_str(), 0);
     }
-    ::closedir(dir);
 }
 
 bool writeAll(int fd, const std::string& bytes, int& err) {
@@ -236,7 +216,7 @@ bool replaceByRename(const std::string& target, const struct stat* existing,
     const std::string folder = folderOf(target);
     std::string temp =
         (folder == "/" ? std::string() : folder) + "/" + temporaryPrefix(nameOf(target)) + "XXXXXX";
-    Fd fd(::mkstemp(temp.data()));
+    Descriptor fd(::mkstemp(temp.data()));
     if (fd.get() < 0) {
         // A folder the user may not create files in can still hold a file they may write.
         if (existing && (errno == EACCES || errno == EPERM)) {
@@ -247,7 +227,7 @@ bool replaceByRename(const std::string& target, const struct stat* existing,
         return false;
     }
     auto drop = [&] {
-        ::close(fd.release());
+        fd.close();
         ::unlink(temp.c_str());
     };
     auto fail = [&](int err) {
@@ -290,7 +270,7 @@ bool replaceByRename(const std::string& target, const struct stat* existing,
     int err = 0;
     if (!writeAll(fd.get(), bytes, err)) return fail(err);
     if (::fsync(fd.get()) != 0) return fail(errno);
-    if (::close(fd.release()) != 0) {
+    if (!fd.close()) {
         err = errno;
         ::unlink(temp.c_str());
         error = reason(err);
@@ -315,7 +295,7 @@ bool replaceByRename(const std::string& target, const struct stat* existing,
 // links and every other property. Its old bytes are read first and put back if the writing
 // fails, so a failure still leaves the file as it was.
 bool overwriteInPlace(const std::string& target, const std::string& bytes, std::string& error) {
-    Fd fd(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    Descriptor fd(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (fd.get() < 0) {
         error = reason(errno);
         return false;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/os/handles_posix.h"
 #include "core/os/native_system.h"
 
 namespace wegnetz {
@@ -129,14 +130,11 @@ std::string listingReason(int err) {
 // alone: the system then looks up one name instead of every component of a long path.
 class PosixOpenDirectory : public OpenDirectory {
   public:
-    explicit PosixOpenDirectory(int fd) : fd_(fd) {}
-    ~PosixOpenDirectory() override { ::close(fd_); }
-    PosixOpenDirectory(const PosixOpenDirectory&) = delete;
-    PosixOpenDirectory& operator=(const PosixOpenDirectory&) = delete;
-    int fd() const { return fd_; }
+    explicit PosixOpenDirectory(Descriptor fd) : fd_(std::move(fd)) {}
+    int fd() const { return fd_.get(); }
 
   private:
-    int fd_;
+    Descriptor fd_;
 };
 
 constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
@@ -207,19 +205,15 @@ int readSubdirectories(int fd, const std::string& path, std::vector<std::string>
         }
     }
 #else
-    const int own = ::dup(fd);
-    if (own < 0) return errno;
-    DIR* d = ::fdopendir(own);
-    if (d == nullptr) {
-        const int err = errno;
-        ::close(own);
-        return err;
-    }
+    Descriptor own(::dup(fd));
+    if (!own) return errno;
+    DirectoryStream d(::fdopendir(own.get()));
+    if (!d) return errno;
+    // The stream closes the descriptor now.
+    own.release();
     errno = 0;
-    while (dirent* e = ::readdir(d)) consider(e->d_name, e->d_type);
-    const int err = errno;
-    ::closedir(d);
-    return err;
+    while (dirent* e = ::readdir(d.get())) consider(e->d_name, e->d_type);
+    return errno;
 #endif
 }
 
@@ -242,8 +236,9 @@ void listPosix(const ListingRequest& request, Listing& out) {
     if (parent != nullptr && !request.name.empty()) name.assign(request.name);
     const int at = name.empty() ? AT_FDCWD : parent->fd();
     const char* target = name.empty() ? path.c_str() : name.c_str();
-    int fd = ::openat(at, target, kOpenFlags);
-    if (fd < 0) {
+    // Held so that a name the list cannot take (out of memory) does not leave it open.
+    Descriptor fd(::openat(at, target, kOpenFlags));
+    if (!fd) {
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR) return;
         // The listing failed: only now ask whether a directory stands there, so that one that
@@ -257,10 +252,9 @@ void listPosix(const ListingRequest& request, Listing& out) {
         }
         return;
     }
-    const int err = readSubdirectories(fd, path, out.names);
+    const int err = readSubdirectories(fd.get(), path, out.names);
     if (err != 0) {
         // A listing cut short is no listing: half of the subdirectories would pass for all.
-        ::close(fd);
         out.names.clear();
         out.status = ListingStatus::Unreadable;
         out.reason = listingReason(err);
@@ -268,9 +262,7 @@ void listPosix(const ListingRequest& request, Listing& out) {
     }
     out.status = ListingStatus::Listed;
     if (request.keepOpen && !out.names.empty())
-        out.open = std::make_shared<PosixOpenDirectory>(fd);
-    else
-        ::close(fd);
+        out.open = std::make_shared<PosixOpenDirectory>(std::move(fd));
 }
 
 class PosixLister : public DirectoryLister {
@@ -301,11 +293,11 @@ std::vector<std::string> NativeSystem::filesNamed(const std::string& dir,
                                                   const std::string& name) const {
     std::vector<std::string> found;
     if (dir.empty() || name.empty()) return found;
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return found;
+    const Descriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return found;
     struct stat st {};
-    if (::fstatat(fd, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) found.push_back(name);
-    ::close(fd);
+    if (::fstatat(fd.get(), name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode))
+        found.push_back(name);
     return found;
 }
 
