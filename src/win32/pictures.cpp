@@ -1,5 +1,6 @@
 #include "win32/pictures.h"
 
+#include "core/os/handles_win32.h"
 #include "win32/resource_ids.h"
 
 namespace wegnetz::win32 {
@@ -54,13 +55,13 @@ SIZE pictureSize(Picture which) {
     HICON icon = picture(which);
     ICONINFO info{};
     if (!icon || !::GetIconInfo(icon, &info)) return size;
+    // GetIconInfo makes copies of the icon's bitmaps for the caller to delete.
+    const GdiObject<HBITMAP> colour(info.hbmColor), mask(info.hbmMask);
     BITMAP bm{};
-    if (::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm)) {
+    if (::GetObjectW(colour ? colour.get() : mask.get(), sizeof bm, &bm)) {
         size.cx = bm.bmWidth;
-        size.cy = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
+        size.cy = colour ? bm.bmHeight : bm.bmHeight / 2;
     }
-    if (info.hbmColor) ::DeleteObject(info.hbmColor);
-    if (info.hbmMask) ::DeleteObject(info.hbmMask);
     return size;
 }
 

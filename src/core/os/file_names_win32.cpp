@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "core/os/file_names.h"
+#include "core/os/handles_win32.h"
 #include "core/os/utf16_win32.h"
 
 namespace wegnetz {
@@ -21,9 +22,11 @@ bool fileNamesIn(const std::string& dir, std::vector<std::string>& names, std::s
         return false;
     }
     WIN32_FIND_DATAW e{};
-    HANDLE find = FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &e, FindExSearchNameMatch,
-                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (find == INVALID_HANDLE_VALUE) {
+    // Held so that a name the list cannot take (out of memory) does not leave it open.
+    const win32::FindHandle find(FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &e,
+                                                  FindExSearchNameMatch, nullptr,
+                                                  FIND_FIRST_EX_LARGE_FETCH));
+    if (!find) {
         const DWORD err = GetLastError();
         // An empty root has not even "." and ".." to report; that is an empty listing.
         if (err == ERROR_FILE_NOT_FOUND) {
@@ -37,9 +40,8 @@ bool fileNamesIn(const std::string& dir, std::vector<std::string>& names, std::s
     do {
         if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         names.push_back(win32::toUtf8(e.cFileName, wcslen(e.cFileName)));
-    } while (FindNextFileW(find, &e));
+    } while (FindNextFileW(find.get(), &e));
     const DWORD err = GetLastError();
-    FindClose(find);
     // A listing cut short (a network drive gone in the middle) is no listing.
     if (err != ERROR_NO_MORE_FILES) {
         error = win32::reasonText(err);

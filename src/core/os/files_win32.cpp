@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "core/os/handles_win32.h"
 #include "core/os/native_system.h"
 #include "core/os/utf16_win32.h"
 
@@ -11,30 +12,9 @@ namespace wegnetz {
 
 namespace {
 
+using win32::KernelHandle;
 using win32::reasonText;
 using win32::systemPath;
-
-// Closes a file handle on every path out of a function.
-class Handle {
-  public:
-    explicit Handle(HANDLE h) : h_(h) {}
-    ~Handle() {
-        if (valid()) CloseHandle(h_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-    HANDLE get() const { return h_; }
-    // Closes now and tells whether the system took the close (a late write error shows here).
-    bool close() {
-        const HANDLE h = h_;
-        h_ = INVALID_HANDLE_VALUE;
-        return CloseHandle(h) != 0;
-    }
-
-  private:
-    HANDLE h_;
-};
 
 // The system's text for a folder given where a file is wanted. Not every system has a text for
 // the precise error; "access denied" is what opening a folder as a file reports anyway.
@@ -56,10 +36,9 @@ bool isFolder(const std::wstring& path) {
 std::wstring throughLinks(const std::wstring& path) {
     const DWORD attrs = GetFileAttributesW(path.c_str());
     if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0) return path;
-    HANDLE raw =
-        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    Handle h(raw);
+    const KernelHandle h(CreateFileW(path.c_str(), 0,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!h.valid()) return path;
     std::wstring buf(MAX_PATH, L'\0');
     DWORD n = GetFinalPathNameByHandleW(h.get(), buf.data(), static_cast<DWORD>(buf.size()),
@@ -97,8 +76,8 @@ bool NativeSystem::readFile(const std::string& path, std::string& bytes, std::st
         error = folderReason();
         return false;
     }
-    Handle file(CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    const KernelHandle file(CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.valid()) {
         error = reasonText(GetLastError());
         return false;
@@ -120,55 +99,45 @@ bool NativeSystem::readFile(const std::string& path, std::string& bytes, std::st
     return true;
 }
 
-bool NativeSystem::writeFileReplacing(const std::string& path, const std::string& bytes,
-                                      std::string& error) const {
-    const auto given = systemPath(path);
-    if (path.empty() || !given) {
-        error = reasonText(path.empty() ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_NAME);
-        return false;
-    }
-    const std::wstring target = throughLinks(*given);
-    const DWORD targetAttrs = GetFileAttributesW(target.c_str());
-    if (targetAttrs != INVALID_FILE_ATTRIBUTES && (targetAttrs & FILE_ATTRIBUTE_DIRECTORY)) {
+namespace {
+
+// Refuses a target no save may replace: a folder, or a write-protected list file, which stays
+// as it is. Windows refuses to rename over the latter anyway; asking first keeps the answer the
+// same on every file system (Wine's renames would not refuse).
+bool replaceable(DWORD targetAttrs, std::string& error) {
+    if (targetAttrs == INVALID_FILE_ATTRIBUTES) return true;
+    if (targetAttrs & FILE_ATTRIBUTE_DIRECTORY) {
         error = folderReason();
         return false;
     }
-    // A write-protected list file stays as it is. Windows refuses to rename over it anyway;
-    // asking first keeps the answer the same on every file system (Wine's renames would not
-    // refuse).
-    if (targetAttrs != INVALID_FILE_ATTRIBUTES && (targetAttrs & FILE_ATTRIBUTE_READONLY)) {
+    if (targetAttrs & FILE_ATTRIBUTE_READONLY) {
         error = reasonText(ERROR_ACCESS_DENIED);
         return false;
     }
-    const auto cut = target.find_last_of(L"\\/:");
-    const std::wstring folder =
-        cut == std::wstring::npos ? std::wstring() : target.substr(0, cut + 1);
-    const std::wstring name = cut == std::wstring::npos ? target : target.substr(cut + 1);
-    if (name.empty()) {
-        error = reasonText(ERROR_INVALID_NAME);
-        return false;
-    }
+    return true;
+}
 
-    std::wstring temp;
-    HANDLE raw = INVALID_HANDLE_VALUE;
-    for (unsigned attempt = 0; attempt < 16 && raw == INVALID_HANDLE_VALUE; ++attempt) {
+// Writes the bytes into a new file beside the target (`temp` names it) and makes them durable.
+// On failure nothing is left behind and the error is the system's.
+bool writeTemporary(const std::wstring& folder, const std::wstring& name, const std::string& bytes,
+                    std::wstring& temp, DWORD& err) {
+    KernelHandle file;
+    for (unsigned attempt = 0; attempt < 16 && !file; ++attempt) {
         temp = tempName(folder, name, attempt);
-        raw = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (raw == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+        file.reset(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file && GetLastError() != ERROR_FILE_EXISTS) break;
     }
-    Handle file(raw);
-    if (!file.valid()) {
-        error = reasonText(GetLastError());
+    if (!file) {
+        err = GetLastError();
         return false;
     }
-    auto fail = [&](DWORD err) {
-        if (file.valid()) file.close();
+    auto fail = [&](DWORD e) {
+        file.close();
         DeleteFileW(temp.c_str());
-        error = reasonText(err);
+        err = e;
         return false;
     };
-
     std::size_t done = 0;
     while (done < bytes.size()) {
         const std::size_t left = bytes.size() - done;
@@ -180,37 +149,84 @@ bool NativeSystem::writeFileReplacing(const std::string& path, const std::string
         done += n;
     }
     if (!FlushFileBuffers(file.get())) return fail(GetLastError());
+    // A late write error shows at the close.
     if (!file.close()) return fail(GetLastError());
+    return true;
+}
 
+// A hidden or system list file stays so. Replacing keeps these and the file's permissions and
+// creation time on Windows; the plain rename, and Wine, would drop them.
+void keepAttributes(const std::wstring& target, DWORD targetAttrs) {
+    const DWORD kept = targetAttrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    const DWORD now = GetFileAttributesW(target.c_str());
+    if (kept != 0 && now != INVALID_FILE_ATTRIBUTES && (now & kept) != kept)
+        SetFileAttributesW(target.c_str(), (now & ~FILE_ATTRIBUTE_NORMAL) | kept);
+}
+
+// Puts the written temporary file in the target's place. A failure leaves the target as it
+// was and removes the temporary file, except where the target is gone already: then the new
+// file, the only copy of the list on disk, stays under its temporary name and the error says so.
+bool replaceByTemporary(const std::wstring& target, DWORD targetAttrs, const std::wstring& temp,
+                        std::string& error) {
     const DWORD moveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    auto fail = [&](DWORD err) {
+        DeleteFileW(temp.c_str());
+        error = reasonText(err);
+        return false;
+    };
     if (targetAttrs == INVALID_FILE_ATTRIBUTES) {
         if (!MoveFileExW(temp.c_str(), target.c_str(), moveFlags)) return fail(GetLastError());
         return true;
     }
-    // A hidden or system list file stays so. Replacing keeps these and the file's permissions
-    // and creation time on Windows; the plain rename below, and Wine, would drop them.
-    auto keepAttributes = [&] {
-        const DWORD kept = targetAttrs & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-        const DWORD now = GetFileAttributesW(target.c_str());
-        if (kept != 0 && now != INVALID_FILE_ATTRIBUTES && (now & kept) != kept)
-            SetFileAttributesW(target.c_str(), (now & ~FILE_ATTRIBUTE_NORMAL) | kept);
-        return true;
-    };
     if (ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                     nullptr, nullptr))
-        return keepAttributes();
+                     nullptr, nullptr)) {
+        keepAttributes(target, targetAttrs);
+        return true;
+    }
     const DWORD replaceError = GetLastError();
     // Some file systems cannot replace; a plain rename over the target does the same for the
     // bytes. It fails in turn where the target is write-protected or in use.
-    if (MoveFileExW(temp.c_str(), target.c_str(), moveFlags)) return keepAttributes();
+    if (MoveFileExW(temp.c_str(), target.c_str(), moveFlags)) {
+        keepAttributes(target, targetAttrs);
+        return true;
+    }
     if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        // The replace took the old file away but the new one could not take its name: keep the
-        // new one, the only copy of the list on disk, under its temporary name.
         error = reasonText(replaceError) + " (Die Liste steht in " + win32::toUtf8(temp) + ")";
         return false;
     }
     return fail(replaceError);
+}
+
+}  // namespace
+
+// A new file beside the target, put in its place: a failure at any point leaves the target as
+// it was. Saving through a link replaces the file the link names.
+bool NativeSystem::writeFileReplacing(const std::string& path, const std::string& bytes,
+                                      std::string& error) const {
+    const auto given = systemPath(path);
+    if (path.empty() || !given) {
+        error = reasonText(path.empty() ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_NAME);
+        return false;
+    }
+    const std::wstring target = throughLinks(*given);
+    const DWORD targetAttrs = GetFileAttributesW(target.c_str());
+    if (!replaceable(targetAttrs, error)) return false;
+    const auto cut = target.find_last_of(L"\\/:");
+    const std::wstring folder =
+        cut == std::wstring::npos ? std::wstring() : target.substr(0, cut + 1);
+    const std::wstring name = cut == std::wstring::npos ? target : target.substr(cut + 1);
+    if (name.empty()) {
+        error = reasonText(ERROR_INVALID_NAME);
+        return false;
+    }
+    std::wstring temp;
+    DWORD err = 0;
+    if (!writeTemporary(folder, name, bytes, temp, err)) {
+        error = reasonText(err);
+        return false;
+    }
+    return replaceByTemporary(target, targetAttrs, temp, error);
 }
 
 }  // namespace wegnetz

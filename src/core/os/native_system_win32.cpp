@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "core/os/handles_win32.h"
 #include "core/os/native_system.h"
 #include "core/os/utf16_win32.h"
 
@@ -14,6 +15,8 @@ namespace wegnetz {
 
 namespace {
 
+using win32::FindHandle;
+using win32::KernelHandle;
 using win32::systemPath;
 using win32::toUtf8;
 using win32::toWide;
@@ -23,21 +26,6 @@ bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-// Closes a find handle on every path out of a listing.
-class FindHandle {
-  public:
-    explicit FindHandle(HANDLE h) : h_(h) {}
-    ~FindHandle() {
-        if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    HANDLE get() const { return h_; }
-
-  private:
-    HANDLE h_;
-};
 
 // Which file or directory a path leads to, after every link on the way: the volume and the
 // file's number on it.
@@ -52,13 +40,12 @@ struct Identity {
 
 std::optional<Identity> identityOf(const std::wstring& path) {
     // No access rights are needed to read the identity; backup semantics open directories.
-    HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    const KernelHandle h(CreateFileW(path.c_str(), 0,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info{};
-    const BOOL ok = GetFileInformationByHandle(h, &info);
-    CloseHandle(h);
-    if (!ok) return std::nullopt;
+    if (!GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
     return Identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
@@ -191,10 +178,10 @@ void listWin32(const std::string& dir, Listing& out) {
     const auto pattern = systemPath(joined(dir, "*"));
     if (!pattern) return;
     WIN32_FIND_DATAW e{};
-    FindHandle find(FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &e,
-                                     FindExSearchLimitToDirectories, nullptr,
-                                     FIND_FIRST_EX_LARGE_FETCH));
-    if (find.get() == INVALID_HANDLE_VALUE) {
+    const FindHandle find(FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &e,
+                                           FindExSearchLimitToDirectories, nullptr,
+                                           FIND_FIRST_EX_LARGE_FETCH));
+    if (!find) {
         const DWORD err = GetLastError();
         const bool isDir = isDirectoryAt(dir);
         // An empty root has not even "." and ".." to report.
@@ -283,9 +270,9 @@ std::vector<std::string> NativeSystem::filesNamed(const std::string& dir,
     const auto pattern = systemPath(joined(dir, name));
     if (!wanted || !pattern) return found;
     WIN32_FIND_DATAW e{};
-    FindHandle find(
+    const FindHandle find(
         FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &e, FindExSearchNameMatch, nullptr, 0));
-    if (find.get() == INVALID_HANDLE_VALUE) return found;
+    if (!find) return found;
     do {
         if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         const std::wstring got(e.cFileName);

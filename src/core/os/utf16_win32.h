@@ -1,5 +1,6 @@
-// Text at the Windows system calls: the program keeps UTF-8, Windows takes UTF-16. Only the
-// *_win32.cpp files of the operating system layer use this.
+// Text at the Windows system calls: the program keeps UTF-8, Windows takes UTF-16. The one
+// conversion for every Windows part of the program: the operating system layer, the command
+// line's console and arguments, and the Win32 window.
 #pragma once
 
 #include <optional>
