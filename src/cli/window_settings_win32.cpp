@@ -25,6 +25,7 @@ StoredText WindowSettings::read(const std::string& key) const {
         case RegistryRead::Missing:
             out.status = StoredText::Status::Missing;
             break;
+        case RegistryRead::NotText:  // never a default for a value the run was asked to take
         case RegistryRead::Failed:
             out.status = StoredText::Status::Failed;
             break;

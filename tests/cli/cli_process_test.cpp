@@ -18,6 +18,8 @@
 #include "support/temp_tree.h"
 
 #ifdef _WIN32
+#include <windows.h>
+
 #include "core/os/user_registry.h"
 #else
 #include <sys/stat.h>
@@ -1042,6 +1044,25 @@ TEST_F(CliProcess, FromSettingsTakesStartAndTargetFromTheRegistry) {
     deleteUserRegistryTree("Software\\wegnetz_lst_generator");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(tree.readFile("von einst.lst"), windowSave({tree.path("lib/modelle")}));
+}
+
+// The window would start with its default there; a run asked to take the value refuses it.
+TEST_F(CliProcess, FromSettingsRefusesAStoredValueThatIsNoText) {
+    if (!testing::runningUnderWine()) GTEST_SKIP() << "would change the user's own settings";
+    const std::string key = "Software\\wegnetz_lst_generator\\wegnetz_lst_generator\\Optionen";
+    std::string error;
+    tree.writeFile("von einst.lst", "alt\r\n");
+    ASSERT_TRUE(writeUserRegistryText(key, "lbl_file.Caption", tree.path("von einst.lst"), error));
+    const DWORD number = 7;
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER,
+                                L"Software\\wegnetz_lst_generator\\wegnetz_lst_generator\\Optionen",
+                                L"Dir1.Path", REG_DWORD, &number, sizeof number),
+              ERROR_SUCCESS);
+    const auto r = run({"--from-settings"});
+    deleteUserRegistryTree("Software\\wegnetz_lst_generator");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("der Wert Dir1.Path ist kein Text"), std::string::npos) << r.err;
+    EXPECT_EQ(tree.readFile("von einst.lst"), "alt\r\n");
 }
 #endif
 

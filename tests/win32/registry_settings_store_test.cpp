@@ -76,15 +76,31 @@ TEST_F(RegistrySettings, AKeyNeverStoredGivesTheDefault) {
     EXPECT_EQ(store.read("other_program", "Optionen", "Dir1.Path", "none"), "none");
 }
 
+// The window starts with its defaults rather than refuse (the command line reports the same
+// value as a failure).
 TEST_F(RegistrySettings, AValueOfAnotherTypeGivesTheDefault) {
     ASSERT_TRUE(store.write("wegnetz_lst_generator", "Optionen", "Dir1.Path", "X"));
     const std::wstring key = store.sectionKey("wegnetz_lst_generator", "Optionen");
     const DWORD number = 7;
-    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Dir_file.Path", REG_DWORD,
-                                &number, sizeof number),
-              ERROR_SUCCESS);
-    EXPECT_EQ(store.read("wegnetz_lst_generator", "Optionen", "Dir_file.Path", "C:\\temp\\"),
-              "C:\\temp\\");
+    const BYTE bytes[] = {'C', 0, ':', 0, 0, 0};
+    const wchar_t texts[] = L"C:\\a\0C:\\b\0";
+    const struct {
+        DWORD type;
+        const void* data;
+        DWORD size;
+    } others[] = {
+        {REG_DWORD, &number, sizeof number},
+        {REG_BINARY, bytes, sizeof bytes},
+        {REG_MULTI_SZ, texts, sizeof texts},
+    };
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.type);
+        ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Dir_file.Path", other.type,
+                                    other.data, other.size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(store.read("wegnetz_lst_generator", "Optionen", "Dir_file.Path", "C:\\temp\\"),
+                  "C:\\temp\\");
+    }
 }
 
 // Gives the section's key the access rights the descriptor names (SDDL), as an administrator

@@ -1,30 +1,14 @@
 // The current user's registry texts, through the advapi32 calls of every Windows since Vista.
 #include <windows.h>
 
+#include <algorithm>
+#include <cwchar>
+
+#include "core/os/handles_win32.h"
 #include "core/os/user_registry.h"
 #include "core/os/utf16_win32.h"
 
 namespace wegnetz {
-
-namespace {
-
-// Closes the key on every path out.
-class Key {
-  public:
-    Key() = default;
-    ~Key() {
-        if (h_ != nullptr) RegCloseKey(h_);
-    }
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    HKEY* out() { return &h_; }
-    HKEY get() const { return h_; }
-
-  private:
-    HKEY h_ = nullptr;
-};
-
-}  // namespace
 
 RegistryRead readUserRegistryText(const std::string& subkey, const std::string& name,
                                   std::string& value, std::string& error) {
@@ -34,7 +18,7 @@ RegistryRead readUserRegistryText(const std::string& subkey, const std::string& 
         error = win32::reasonText(ERROR_INVALID_NAME);
         return RegistryRead::Failed;
     }
-    Key key;
+    win32::RegistryKey key;
     LSTATUS st = RegOpenKeyExW(HKEY_CURRENT_USER, wkey->c_str(), 0, KEY_QUERY_VALUE, key.out());
     if (st == ERROR_FILE_NOT_FOUND) return RegistryRead::Missing;
     if (st != ERROR_SUCCESS) {
@@ -42,6 +26,10 @@ RegistryRead readUserRegistryText(const std::string& subkey, const std::string& 
         return RegistryRead::Failed;
     }
     // The value may grow between the size query and the read; ask again until it fits.
+    auto notText = [&] {
+        error = "der Wert " + name + " ist kein Text";
+        return RegistryRead::NotText;
+    };
     std::wstring buf;
     for (int attempt = 0; attempt < 4; ++attempt) {
         DWORD type = 0;
@@ -49,20 +37,18 @@ RegistryRead readUserRegistryText(const std::string& subkey, const std::string& 
         st = RegQueryValueExW(key.get(), wname->c_str(), nullptr, &type, nullptr, &bytes);
         if (st == ERROR_FILE_NOT_FOUND) return RegistryRead::Missing;
         if (st != ERROR_SUCCESS) break;
-        if (type != REG_SZ && type != REG_EXPAND_SZ) {
-            error = win32::reasonText(ERROR_INVALID_DATA);
-            return RegistryRead::Failed;
-        }
+        if (type != REG_SZ && type != REG_EXPAND_SZ) return notText();
         buf.assign(bytes / sizeof(wchar_t) + 1, L'\0');
         DWORD got = static_cast<DWORD>(buf.size() * sizeof(wchar_t));
         st = RegQueryValueExW(key.get(), wname->c_str(), nullptr, &type,
                               reinterpret_cast<BYTE*>(buf.data()), &got);
         if (st == ERROR_MORE_DATA) continue;
+        if (st == ERROR_FILE_NOT_FOUND) return RegistryRead::Missing;
         if (st != ERROR_SUCCESS) break;
-        buf.resize(got / sizeof(wchar_t));
-        // A stored string may or may not carry its closing zero.
-        while (!buf.empty() && buf.back() == L'\0') buf.pop_back();
-        value = win32::toUtf8(buf);
+        // Written anew, with another type, in between.
+        if (type != REG_SZ && type != REG_EXPAND_SZ) return notText();
+        buf.resize(std::min<std::size_t>(got / sizeof(wchar_t), buf.size()));
+        value = win32::toUtf8(buf.c_str(), ::wcsnlen(buf.c_str(), buf.size()));
         return RegistryRead::Found;
     }
     error = win32::reasonText(static_cast<unsigned long>(st));
@@ -78,7 +64,7 @@ bool writeUserRegistryText(const std::string& subkey, const std::string& name,
         error = win32::reasonText(ERROR_INVALID_NAME);
         return false;
     }
-    Key key;
+    win32::RegistryKey key;
     LSTATUS st = RegCreateKeyExW(HKEY_CURRENT_USER, wkey->c_str(), 0, nullptr, 0, KEY_SET_VALUE,
                                  nullptr, key.out(), nullptr);
     if (st == ERROR_SUCCESS) {
