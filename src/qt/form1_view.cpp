@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 
+#include "core/forms/form1_bindings.h"
 #include "qt/control_widgets.h"
 #include "qt/form2_view.h"
 #include "qt/layout_widgets.h"
@@ -29,145 +31,132 @@ Form1View::Form1View(Form1& form, QWidget* parent) : QMainWindow(parent), form_(
     form_.setHost(this);
     setFixedSize(sizeHint());
     sync();
-    List1_->setFocus();
+    // The entry list has the focus at the start.
+    if (!entryLists_.empty()) entryLists_.front().view->setFocus();
 }
 
 Form1View::~Form1View() { form_.setHost(nullptr); }
 
 void Form1View::buildControls(QWidget* client) {
+    using namespace form1_bindings;
     // The lists show the form's own models; every other kind the layout builds alone.
     auto lists = [this](const layout::Control& c, QWidget* parent) -> QWidget* {
-        const std::string_view name = c.name;
         switch (c.kind) {
-            case layout::Kind::ListBox: {
-                auto* list = new EntryListView(parent);
-                list->setUniformItemSizes(true);
-                list->setSelectionMode(QAbstractItemView::SingleSelection);
-                list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-                entries_ = new EntryListModel(form_.List1, list);
-                list->setModel(entries_);
-                return list;
-            }
+            case layout::Kind::ListBox:
+                if (EntryList* model = modelOf(form_, kEntryLists, c.name)) {
+                    auto* list = new EntryListView(parent);
+                    list->setUniformItemSizes(true);
+                    list->setSelectionMode(QAbstractItemView::SingleSelection);
+                    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+                    auto* rows = new EntryListModel(*model, list);
+                    list->setModel(rows);
+                    entryLists_.push_back({c.name, list, rows, model});
+                    return list;
+                }
+                break;
             case layout::Kind::DirectoryList:
-                if (name == "Dir1") return new DirectoryListView(form_.Dir1, parent);
-                if (name == "Dir_file") return new DirectoryListView(form_.Dir_file, parent);
+                if (DirectoryList* model = modelOf(form_, kDirectoryLists, c.name))
+                    return new DirectoryListView(*model, parent);
                 break;
             case layout::Kind::DriveList:
-                if (name == "Drive1") return new DriveListView(form_.Drive1, parent);
-                if (name == "Drive_file") return new DriveListView(form_.Drive_file, parent);
+                if (DriveList* model = modelOf(form_, kDriveLists, c.name))
+                    return new DriveListView(*model, parent);
                 break;
             case layout::Kind::FileList:
-                return new FileListView(form_.File_file, parent);
+                if (FileList* model = modelOf(form_, kFileLists, c.name))
+                    return new FileListView(*model, parent);
+                break;
             default:
                 break;
         }
         return nullptr;
     };
-    const LayoutWidgets controls(layout::kForm1, client, lists);
+    controls_.emplace(layout::kForm1, client, lists);
 
-    cmd_okeinzel_ = controls.get<QPushButton>("cmd_okeinzel");
-    cmd_einzel_ = controls.get<QPushButton>("cmd_einzel");
-    txt_einzelpfad_ = controls.get<QLineEdit>("txt_einzelpfad");
-    Command2_ = controls.get<QPushButton>("Command2");
-    cmd_del_ = controls.get<QPushButton>("cmd_del");
-    cmd_saveplace_ = controls.get<QPushButton>("cmd_saveplace");
-    cmd_startpos_ = controls.get<QPushButton>("cmd_startpos");
-
-    frame_start_ = controls.get<QFrame>("frame_start");
-    cmd_okstartpos_ = controls.get<QPushButton>("cmd_okstartpos");
-    Dir1_ = controls.get<DirectoryListView>("Dir1");
-    Drive1_ = controls.get<DriveListView>("Drive1");
-    lbl_exitstart_ = controls.get<ClickLabel>("lbl_exitstart");
-
-    Dateiauswahl_ = controls.get<QFrame>("Dateiauswahl");
-    cmd_hier_ = controls.get<QPushButton>("cmd_hier");
-    File_file_ = controls.get<FileListView>("File_file");
-    Dir_file_ = controls.get<DirectoryListView>("Dir_file");
-    Drive_file_ = controls.get<DriveListView>("Drive_file");
-    Label5_ = controls.get<QLabel>("Label5");
-    lbl_X_ = controls.get<ClickLabel>("lbl_X");
-
-    Command1_ = controls.get<QPushButton>("Command1");
-    List1_ = controls.get<EntryListView>("List1");
-    img_save_ = controls.get<ClickLabel>("img_save");
-    lbl_generierung_ = controls.get<QLabel>("lbl_generierung");
-    img_Exit_ = controls.get<ClickLabel>("img_Exit");
-    lbl_suchstartpos_ = controls.get<QLabel>("lbl_suchstartpos");
-    img_pathnotvalid_ = controls.get<QLabel>("img_pathnotvalid");
-    lblnumber_ = controls.get<QLabel>("lblnumber");
-    lbl_file_ = controls.get<QLabel>("lbl_file");
-    lblStatus_ = controls.get<QLabel>("lblStatus");
-    Label4_ = controls.get<QLabel>("Label4");
-    lbl_okornot_ = controls.get<QLabel>("lbl_okornot");
-
-    const QList<QWidget*> chain = controls.focusChain();
+    const QList<QWidget*> chain = controls_->focusChain();
     for (int i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
 }
 
 void Form1View::connectEvents() {
-    connect(cmd_startpos_, &QPushButton::clicked, this,
-            [this] { run([this] { form_.cmd_startpos_Click(); }); });
-    connect(Drive1_, &DriveListView::picked, this, [this] { sync(); });
-    connect(Dir1_, &DirectoryListView::opened, this, [this] { sync(); });
-    connect(cmd_okstartpos_, &QPushButton::clicked, this,
-            [this] { run([this] { form_.cmd_okstartpos_Click(); }); });
-    connect(lbl_exitstart_, &ClickLabel::clicked, this,
-            [this] { run([this] { form_.lbl_exitstart_Click(); }); });
-    connect(Command1_, &QPushButton::clicked, this, [this] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        run([this] { form_.Command1_Click(); });
-        QApplication::restoreOverrideCursor();
-    });
-    connect(Command2_, &QPushButton::clicked, this,
-            [this] { run([this] { form_.Command2_Click(); }); });
-    connect(List1_, &EntryListView::selectedByUser, this, [this](const QModelIndex& index) {
-        if (syncing_ || !index.isValid()) return;
-        run([this, index] {
-            form_.List1.setListIndex(static_cast<std::int16_t>(index.row()));
-            form_.List1_Click();
-        });
-    });
-    connect(cmd_del_, &QPushButton::clicked, this,
-            [this] { run([this] { form_.cmd_del_Click(); }); });
-    connect(cmd_einzel_, &QPushButton::clicked, this, [this] {
-        run([this] { form_.cmd_einzel_Click(); });
+    using namespace form1_bindings;
+    for (const Click& c : kClicks) {
+        auto act = [this, &c] { clicked(c); };
+        QWidget* w = controls_->get<QWidget>(c.control);
+        if (auto* button = qobject_cast<QPushButton*>(w))
+            connect(button, &QPushButton::clicked, this, act);
+        else
+            connect(controls_->get<ClickLabel>(c.control), &ClickLabel::clicked, this, act);
+    }
+    for (const auto& l : kDriveLists)
+        connect(controls_->get<DriveListView>(l.control), &DriveListView::picked, this,
+                [this] { sync(); });
+    for (const auto& l : kDirectoryLists)
+        connect(controls_->get<DirectoryListView>(l.control), &DirectoryListView::opened, this,
+                [this] { sync(); });
+    for (const EntryListBinding& e : entryLists_) {
+        const Selection* s = form1_bindings::find(kSelections, e.control);
+        if (!s) continue;
+        connect(e.view, &EntryListView::selectedByUser, this,
+                [this, s, model = e.model](const QModelIndex& index) {
+                    if (syncing_ || !index.isValid()) return;
+                    run(
+                        [this, s, model, index] {
+                            model->setListIndex(static_cast<std::int16_t>(index.row()));
+                            (form_.*s->handler)();
+                        },
+                        s->longWork);
+                });
+    }
+    for (const auto& l : kFileLists) {
+        // The file list puts the clicked row into its model itself.
+        const Selection* s = form1_bindings::find(kSelections, l.control);
+        if (!s) continue;
+        connect(controls_->get<FileListView>(l.control), &FileListView::fileClicked, this,
+                [this, s] { run([this, s] { (form_.*s->handler)(); }, s->longWork); });
+    }
+    for (const Text& t : kTexts) {
+        auto* edit = qobject_cast<QLineEdit*>(controls_->get<QWidget>(t.control));
+        if (!edit) continue;
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, &t](const QString& typed) { form_.*t.text = us(typed); });
+    }
+    connectSingleEntry();
+}
+
+void Form1View::connectSingleEntry() {
+    const form1_bindings::SingleEntry& e = form1_bindings::kSingleEntry;
+    // Enter in the input is "ok.".
+    connect(controls_->get<QLineEdit>(e.input), &QLineEdit::returnPressed, this,
+            [this, &e] { clicked(*form1_bindings::find(form1_bindings::kClicks, e.ok)); });
+}
+
+void Form1View::clicked(const form1_bindings::Click& c) {
+    const form1_bindings::SingleEntry& e = form1_bindings::kSingleEntry;
+    const std::string_view name = c.control;
+    auto* input = controls_->get<QLineEdit>(e.input);
+    auto* opener = controls_->get<QPushButton>(e.opener);
+    const int entriesBefore = entryCount();
+    const bool typing = input->hasFocus() || controls_->get<QWidget>(e.ok)->hasFocus();
+    run([this, &c] { (form_.*c.handler)(); }, c.longWork);
+    if (name == e.opener && !input->isHidden()) {
         // The input takes the typing at once. The text of the time before stays, selected, so
         // that typing replaces it and an arrow key keeps it to edit.
-        if (form_.txt_einzelpfad_visible) {
-            txt_einzelpfad_->setFocus(Qt::OtherFocusReason);
-            txt_einzelpfad_->selectAll();
-        }
-    });
-    connect(txt_einzelpfad_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { form_.txt_einzelpfad = us(t); });
-    // "ok." and Enter in the input append the entry; the list then shows it, at its end.
-    auto appendTyped = [this] {
-        const int before = form_.List1.ListCount();
-        const bool typing = txt_einzelpfad_->hasFocus() || cmd_okeinzel_->hasFocus();
-        run([this] { form_.cmd_okeinzel_Click(); });
-        if (form_.List1.ListCount() > before)
-            List1_->scrollTo(entries_->index(form_.List1.ListCount() - 1));
+        input->setFocus(Qt::OtherFocusReason);
+        input->selectAll();
+    } else if (name == e.ok) {
+        // The list shows the entry appended, at its end.
+        if (entryCount() > entriesBefore)
+            for (const EntryListBinding& l : entryLists_)
+                l.view->scrollTo(l.rows->index(l.model->ListCount() - 1));
         // The input has closed: the focus goes back to the button that opens it again.
-        if (typing && !form_.txt_einzelpfad_visible) cmd_einzel_->setFocus(Qt::OtherFocusReason);
-    };
-    connect(cmd_okeinzel_, &QPushButton::clicked, this, appendTyped);
-    connect(txt_einzelpfad_, &QLineEdit::returnPressed, this, appendTyped);
-    connect(cmd_saveplace_, &QPushButton::clicked, this,
-            [this] { run([this] { form_.cmd_saveplace_Click(); }); });
-    connect(Drive_file_, &DriveListView::picked, this, [this] { sync(); });
-    connect(Dir_file_, &DirectoryListView::opened, this, [this] { sync(); });
-    connect(File_file_, &FileListView::fileClicked, this, [this] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        run([this] { form_.File_file_Click(); });
-        QApplication::restoreOverrideCursor();
-    });
-    connect(cmd_hier_, &QPushButton::clicked, this,
-            [this] { run([this] { form_.cmd_hier_Click(); }); });
-    connect(lbl_X_, &ClickLabel::clicked, this, [this] { run([this] { form_.lbl_X_Click(); }); });
-    connect(img_save_, &ClickLabel::clicked, this,
-            [this] { run([this] { form_.img_save_Click(); }); });
-    connect(img_Exit_, &ClickLabel::clicked, this,
-            [this] { run([this] { form_.img_Exit_Click(); }); });
+        if (typing && input->isHidden()) opener->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+int Form1View::entryCount() const {
+    int count = 0;
+    for (const EntryListBinding& l : entryLists_) count += l.model->ListCount();
+    return count;
 }
 
 void Form1View::buildMenus() {
@@ -181,76 +170,103 @@ void Form1View::buildMenus() {
             // list.
             info_ = bar->addAction(QString::fromUtf8(m.caption));
             info_->setObjectName(QString("%1_0").arg(m.name));
-            connect(info_, &QAction::triggered, this,
-                    [this] { run([this] { form_.info_Click(0); }); });
+            connectMenuItem(info_, m.name, 0);
             continue;
         }
         QMenu* menu = bar->addMenu(QString::fromUtf8(m.caption));
         menu->setObjectName(QString("%1_0").arg(m.name));
-        const bool datei = items == "dateis";
-        QAction** actions = datei ? dateis_ : optionens_;
+        QAction** actions = items == "dateis" ? dateis_ : optionens_;
         for (std::size_t i = 0; i < m.itemCaptions.size(); ++i) {
-            const auto index = static_cast<std::int16_t>(i);
             actions[i] = menu->addAction(QString::fromUtf8(m.itemCaptions[i]));
             actions[i]->setObjectName(QString("%1_%2").arg(items).arg(i));
-            connect(actions[i], &QAction::triggered, this, [this, datei, index] {
-                run([this, datei, index] {
-                    if (datei)
-                        form_.dateis_Click(index);
-                    else
-                        form_.optionens_Click(index);
-                });
-            });
+            connectMenuItem(actions[i], m.items, static_cast<std::int16_t>(i));
         }
     }
 }
 
+void Form1View::connectMenuItem(QAction* action, const char* array, std::int16_t index) {
+    const form1_bindings::Menu* m = form1_bindings::findMenu(array);
+    if (!m) return;
+    const bool longWork = form1_bindings::isLongWork(array, index);
+    connect(action, &QAction::triggered, this, [this, m, index, longWork] {
+        run([this, m, index] { (form_.*m->handler)(index); }, longWork);
+    });
+}
+
+namespace {
+
+// Swallows the user's input while it is installed.
+class InputDrop : public QObject {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+                return true;
+            default:
+                return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
+}  // namespace
+
 template <typename F>
-void Form1View::run(F&& handler) {
+void Form1View::run(F&& handler, bool longWork) {
+    if (!longWork) {
+        handler();
+        sync();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     handler();
+    // No other handler runs during long work: the clicks and keys made meanwhile are dropped,
+    // not replayed afterwards on a state the user did not see when making them.
+    InputDrop drop;
+    qApp->installEventFilter(&drop);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    qApp->removeEventFilter(&drop);
     sync();
+    QApplication::restoreOverrideCursor();
 }
 
 void Form1View::sync() {
+    using namespace form1_bindings;
     syncing_ = true;
-    auto setText = [](QLabel* l, const std::string& s) {
-        const QString t = qs(s);
-        if (l->text() != t) l->setText(t);
-    };
-    setText(lblStatus_, form_.lblStatus);
-    setText(lbl_file_, form_.lbl_file);
-    // The status line and the file path are narrow: the whole text shows when the pointer rests
-    // (on the status line only where it is cut).
-    const bool statusCut = lblStatus_->fontMetrics().horizontalAdvance(lblStatus_->text()) >
-                           lblStatus_->contentsRect().width();
-    lblStatus_->setToolTip(statusCut ? lblStatus_->text() : QString());
-    lbl_file_->setToolTip(lbl_file_->text());
-    setText(lblnumber_, form_.lblnumber);
-    setText(lbl_suchstartpos_, form_.lbl_suchstartpos);
-    setText(Label4_, form_.Label4);
-    if (us(txt_einzelpfad_->text()) != form_.txt_einzelpfad)
-        txt_einzelpfad_->setText(qs(form_.txt_einzelpfad));
+    for (const Text& t : kTexts) {
+        const QString text = qs(form_.*t.text);
+        QWidget* w = controls_->get<QWidget>(t.control);
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->text() != text) label->setText(text);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            if (edit->text() != text) edit->setText(text);
+        }
+    }
+    for (const Tooltip& t : kTooltips) {
+        auto* label = controls_->get<QLabel>(t.control);
+        const bool cut =
+            label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width();
+        label->setToolTip(!t.onlyWhenCut || cut ? label->text() : QString());
+    }
+    for (const Visibility& v : kVisibility)
+        controls_->get<QWidget>(v.control)->setVisible(v.visible(form_));
 
-    frame_start_->setVisible(form_.frame_start_visible);
-    Dateiauswahl_->setVisible(form_.Dateiauswahl_visible);
-    File_file_->setVisible(form_.File_file.Visible);
-    cmd_hier_->setVisible(form_.cmd_hier_visible);
-    txt_einzelpfad_->setVisible(form_.txt_einzelpfad_visible);
-    cmd_okeinzel_->setVisible(form_.cmd_okeinzel_visible);
-    img_pathnotvalid_->setVisible(form_.img_pathnotvalid_visible);
-
-    Dir1_->sync();
-    Dir_file_->sync();
-    Drive1_->sync();
-    Drive_file_->sync();
-    File_file_->sync();
-
-    entries_->sync();
-    const int index = form_.List1.ListIndex();
-    if (index < 0) {
-        List1_->selectionModel()->clearSelection();
-    } else if (List1_->currentIndex().row() != index) {
-        List1_->setCurrentIndex(entries_->index(index));
+    for (const auto& l : kDirectoryLists) controls_->get<DirectoryListView>(l.control)->sync();
+    for (const auto& l : kDriveLists) controls_->get<DriveListView>(l.control)->sync();
+    for (const auto& l : kFileLists) controls_->get<FileListView>(l.control)->sync();
+    for (const EntryListBinding& l : entryLists_) {
+        l.rows->sync();
+        const int index = l.model->ListIndex();
+        if (index < 0) {
+            l.view->selectionModel()->clearSelection();
+        } else if (l.view->currentIndex().row() != index) {
+            l.view->setCurrentIndex(l.rows->index(index));
+        }
     }
     syncing_ = false;
 }
@@ -275,11 +291,6 @@ void Form1View::unloadMainWindow() { close(); }
 void Form1View::showState() {
     // A handler is still running; its message box comes up over the window as it is now.
     if (!syncing_) sync();
-}
-
-void Form1View::showProgress() {
-    lblStatus_->setText(qs(form_.lblStatus));
-    lblStatus_->repaint();
 }
 
 void Form1View::runWalk(ListWalk& walk) { runWalkInWindow(walk, this); }

@@ -4,9 +4,13 @@
 
 #include <QFont>
 #include <QMainWindow>
+#include <optional>
+#include <vector>
 
 #include "core/forms/form1.h"
+#include "core/forms/form1_bindings.h"
 #include "qt/form2_view.h"
+#include "qt/layout_widgets.h"
 #include "qt/metrics.h"
 
 class QLabel;
@@ -52,36 +56,35 @@ class Form1View : public QMainWindow, private WindowHost {
     void showInfoDialog() override;
     void unloadInfoDialog() override;
     void unloadMainWindow() override;
-    void showProgress() override;
     void showState() override;
     void runWalk(ListWalk& walk) override;
 
     // The controls from the layout table, with the focus order it gives.
     void buildControls(QWidget* client);
+    // Every event of a control to the handler the binding table gives it.
     void connectEvents();
+    void connectSingleEntry();
     void buildMenus();
-    // Runs a handler, then shows the new state.
+    void connectMenuItem(QAction* action, const char* array, std::int16_t index);
+    // A click on a button, label or image, with the focus moves of the single-entry line.
+    void clicked(const form1_bindings::Click& c);
+    int entryCount() const;
+    // Runs a handler, then shows the new state; long work with the wait pointer, dropping the
+    // input made meanwhile.
     template <typename F>
-    void run(F&& handler);
+    void run(F&& handler, bool longWork = false);
 
     Form1& form_;
     QWidget* client_ = nullptr;
-
-    QPushButton *cmd_okeinzel_ = nullptr, *cmd_einzel_ = nullptr, *Command2_ = nullptr,
-                *cmd_del_ = nullptr, *cmd_saveplace_ = nullptr, *cmd_startpos_ = nullptr,
-                *Command1_ = nullptr, *cmd_okstartpos_ = nullptr, *cmd_hier_ = nullptr;
-    QLineEdit* txt_einzelpfad_ = nullptr;
-    QFrame *frame_start_ = nullptr, *Dateiauswahl_ = nullptr;
-    EntryListView* List1_ = nullptr;
-    EntryListModel* entries_ = nullptr;
-    ClickLabel *img_save_ = nullptr, *img_Exit_ = nullptr, *lbl_exitstart_ = nullptr,
-               *lbl_X_ = nullptr;
-    QLabel *img_pathnotvalid_ = nullptr, *lbl_generierung_ = nullptr, *lbl_suchstartpos_ = nullptr,
-           *lblnumber_ = nullptr, *lbl_file_ = nullptr, *lblStatus_ = nullptr, *Label4_ = nullptr,
-           *lbl_okornot_ = nullptr, *Label5_ = nullptr;
-    DirectoryListView *Dir1_ = nullptr, *Dir_file_ = nullptr;
-    DriveListView *Drive1_ = nullptr, *Drive_file_ = nullptr;
-    FileListView* File_file_ = nullptr;
+    std::optional<LayoutWidgets> controls_;
+    // An entry list: its widget, the rows it shows, and the form's list behind them.
+    struct EntryListBinding {
+        const char* control;
+        EntryListView* view;
+        EntryListModel* rows;
+        EntryList* model;
+    };
+    std::vector<EntryListBinding> entryLists_;
 
     QAction* dateis_[4] = {};
     QAction* optionens_[4] = {};

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "core/forms/form1_bindings.h"
 #include "win32/dpi.h"
 #include "win32/pictures.h"
 #include "win32/walk_progress.h"
@@ -16,47 +17,6 @@ namespace {
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 const layout::Window& window() { return layout::kForm1; }
-
-// The Click handlers of the buttons, labels and images, by the control they serve. Long work
-// shows the wait pointer and drops the input made meanwhile.
-struct ClickHandler {
-    const char* control;
-    void (Form1::*handler)();
-    bool longWork;
-};
-constexpr ClickHandler kClicks[] = {
-    {"cmd_startpos", &Form1::cmd_startpos_Click, false},
-    {"cmd_okstartpos", &Form1::cmd_okstartpos_Click, false},
-    {"lbl_exitstart", &Form1::lbl_exitstart_Click, false},
-    // The generation runs its walk in a loop of its own (runWalk).
-    {"Command1", &Form1::Command1_Click, false},
-    {"Command2", &Form1::Command2_Click, true},
-    {"cmd_del", &Form1::cmd_del_Click, false},
-    {"cmd_einzel", &Form1::cmd_einzel_Click, false},
-    {"cmd_okeinzel", &Form1::cmd_okeinzel_Click, false},
-    {"cmd_saveplace", &Form1::cmd_saveplace_Click, false},
-    {"cmd_hier", &Form1::cmd_hier_Click, true},
-    {"lbl_X", &Form1::lbl_X_Click, false},
-    {"img_save", &Form1::img_save_Click, true},
-    {"img_Exit", &Form1::img_Exit_Click, false},
-};
-
-// The Click handlers of the indexed menus, by the name of their array.
-struct MenuHandler {
-    const char* array;
-    void (Form1::*handler)(std::int16_t);
-};
-constexpr MenuHandler kMenus[] = {
-    {"dateis", &Form1::dateis_Click},
-    {"optionens", &Form1::optionens_Click},
-    {"info", &Form1::info_Click},
-};
-
-// The menu items that save or go through the whole list.
-bool longMenuWork(std::string_view array, int index) {
-    return (array == "dateis" && index == DateisIndex::kSave) ||
-           (array == "optionens" && index == OptionensIndex::kRemoveDuplicates);
-}
 
 std::wstring windowText(HWND h) {
     std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(h)) + 1, L'\0');
@@ -74,17 +34,41 @@ void setVisible(HWND h, bool visible) {
         ::ShowWindow(h, visible ? SW_SHOWNA : SW_HIDE);
 }
 
+// The list views over the table's models, one for each of its rows.
+template <typename View, typename Model, std::size_t N>
+std::vector<Form1Window::Bound<View>> viewsOf(Form1& form,
+                                              const form1_bindings::List<Model> (&table)[N]) {
+    std::vector<Form1Window::Bound<View>> views;
+    for (const auto& row : table)
+        views.push_back({row.control, std::make_unique<View>(form.*row.model)});
+    return views;
+}
+
+// The bound view whose window is `h`; nullptr when none is.
+template <typename View>
+Form1Window::Bound<View>* boundOf(std::vector<Form1Window::Bound<View>>& views, HWND h) {
+    for (auto& v : views)
+        if (h && v.view->hwnd() == h) return &v;
+    return nullptr;
+}
+
+// The bound view of the control `name`; nullptr when none is.
+template <typename View>
+View* viewNamed(const std::vector<Form1Window::Bound<View>>& views, std::string_view name) {
+    for (const auto& v : views)
+        if (name == v.control) return v.view.get();
+    return nullptr;
+}
+
 }  // namespace
 
 Form1Window::Form1Window(Form1& form)
     : form_(form),
       controls_(window()),
-      Dir1_(form.Dir1),
-      Dir_file_(form.Dir_file),
-      Drive1_(form.Drive1),
-      Drive_file_(form.Drive_file),
-      File_file_(form.File_file),
-      List1_(form.List1) {
+      directoryLists_(viewsOf<DirectoryListView>(form, form1_bindings::kDirectoryLists)),
+      driveLists_(viewsOf<DriveListView>(form, form1_bindings::kDriveLists)),
+      fileLists_(viewsOf<FileListView>(form, form1_bindings::kFileLists)),
+      entryLists_(viewsOf<EntryListView>(form, form1_bindings::kEntryLists)) {
     info_.setClosed([this] { infoClosed(); });
 }
 
@@ -130,8 +114,8 @@ bool Form1Window::create() {
     });
     // The status line and the file path are narrow: the whole text shows when the pointer
     // rests on them (the status line's only where it is cut).
-    controls_.setTooltip(control("lblStatus"), L"");
-    controls_.setTooltip(control("lbl_file"), L"");
+    for (const form1_bindings::Tooltip& t : form1_bindings::kTooltips)
+        controls_.setTooltip(control(t.control), L"");
     place();
     form_.setHost(this);
     sync();
@@ -139,24 +123,31 @@ bool Form1Window::create() {
 }
 
 HWND Form1Window::makeList(const layout::Control& row, HWND parent, int id, DWORD style) {
-    const std::string_view name = row.name;
     switch (row.kind) {
         case layout::Kind::ListBox:
-            return List1_.create(parent, id, style);
+            if (EntryListView* v = viewNamed(entryLists_, row.name))
+                return v->create(parent, id, style);
+            break;
         case layout::Kind::DirectoryList:
-            if (name == "Dir1") return Dir1_.create(parent, id, style);
-            if (name == "Dir_file") return Dir_file_.create(parent, id, style);
+            if (DirectoryListView* v = viewNamed(directoryLists_, row.name))
+                return v->create(parent, id, style);
             break;
         case layout::Kind::DriveList:
-            if (name == "Drive1") return Drive1_.create(parent, id, style, 0);
-            if (name == "Drive_file") return Drive_file_.create(parent, id, style, 0);
+            if (DriveListView* v = viewNamed(driveLists_, row.name))
+                return v->create(parent, id, style, 0);
             break;
         case layout::Kind::FileList:
-            return File_file_.create(parent, id, style);
+            if (FileListView* v = viewNamed(fileLists_, row.name))
+                return v->create(parent, id, style);
+            break;
         default:
             break;
     }
     return nullptr;
+}
+
+HWND Form1Window::entryList() const {
+    return entryLists_.empty() ? nullptr : entryLists_.front().view->hwnd();
 }
 
 void Form1Window::place() {
@@ -185,52 +176,39 @@ void Form1Window::placeAt(const RECT& outer) {
 void Form1Window::show() {
     ::ShowWindow(hwnd_, SW_SHOWNORMAL);
     ::UpdateWindow(hwnd_);
-    ::SetFocus(control("List1"));
+    ::SetFocus(entryList());
 }
 
 void Form1Window::sync() {
+    using namespace form1_bindings;
     if (!hwnd_ || destroyed_) return;
     syncing_ = true;
-    setText(control("lblStatus"), wideText(form_.lblStatus));
-    setText(control("lbl_file"), wideText(form_.lbl_file));
-    setText(control("lblnumber"), wideText(form_.lblnumber));
-    setText(control("lbl_suchstartpos"), wideText(form_.lbl_suchstartpos));
-    setText(control("Label4"), wideText(form_.Label4));
-    setText(control("txt_einzelpfad"), wideText(form_.txt_einzelpfad));
-    const std::wstring status = wideText(form_.lblStatus);
-    controls_.setTooltip(control("lblStatus"),
-                         controls_.textCut(control("lblStatus"), status) ? status : L"");
-    controls_.setTooltip(control("lbl_file"), wideText(form_.lbl_file));
+    for (const Text& t : kTexts) setText(control(t.control), wideText(form_.*t.text));
+    for (const Tooltip& t : kTooltips) {
+        const std::wstring text = wideText(form_.*find(kTexts, t.control)->text);
+        HWND h = control(t.control);
+        controls_.setTooltip(h, !t.onlyWhenCut || controls_.textCut(h, text) ? text : L"");
+    }
+    for (const Visibility& v : kVisibility) setVisible(control(v.control), v.visible(form_));
 
-    setVisible(control("frame_start"), form_.frame_start_visible);
-    setVisible(control("Dateiauswahl"), form_.Dateiauswahl_visible);
-    setVisible(control("File_file"), form_.File_file.Visible);
-    setVisible(control("cmd_hier"), form_.cmd_hier_visible);
-    setVisible(control("txt_einzelpfad"), form_.txt_einzelpfad_visible);
-    setVisible(control("cmd_okeinzel"), form_.cmd_okeinzel_visible);
-    setVisible(control("img_pathnotvalid"), form_.img_pathnotvalid_visible);
-
-    Dir1_.sync();
-    Dir_file_.sync();
-    Drive1_.sync();
-    Drive_file_.sync();
-    File_file_.sync();
-    List1_.sync();
+    for (auto& l : directoryLists_) l.view->sync();
+    for (auto& l : driveLists_) l.view->sync();
+    for (auto& l : fileLists_) l.view->sync();
+    for (auto& l : entryLists_) l.view->sync();
 
     // A control that was hidden under the focus would leave the keys with nowhere to go.
     HWND focus = ::GetFocus();
-    if (focus && ::IsChild(hwnd_, focus) && !::IsWindowVisible(focus)) ::SetFocus(control("List1"));
+    if (focus && ::IsChild(hwnd_, focus) && !::IsWindowVisible(focus)) ::SetFocus(entryList());
     syncing_ = false;
 }
 
 template <typename F>
-void Form1Window::run(F&& handler) {
-    handler();
-    sync();
-}
-
-template <typename F>
-void Form1Window::runLong(F&& handler) {
+void Form1Window::run(F&& handler, bool longWork) {
+    if (!longWork) {
+        handler();
+        sync();
+        return;
+    }
     HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
     handler();
     // No other handler runs during long work: the clicks and keys made meanwhile are dropped,
@@ -242,15 +220,6 @@ void Form1Window::runLong(F&& handler) {
     if (captured && (captured == hwnd_ || ::IsChild(hwnd_, captured))) ::ReleaseCapture();
     ::SetCursor(previous);
     sync();
-}
-
-void Form1Window::showProgress() {
-    HWND status = control("lblStatus");
-    ::SetWindowTextW(status, wideText(form_.lblStatus).c_str());
-    // Whatever needs painting is painted (the status line, a window moved over this one).
-    MSG m;
-    while (::PeekMessageW(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) ::DispatchMessageW(&m);
-    ::UpdateWindow(status);
 }
 
 void Form1Window::runWalk(ListWalk& walk) {
@@ -268,90 +237,86 @@ void Form1Window::menu(int id) {
     std::string_view array;
     int index = 0;
     if (!menuItemOf(window(), id, array, index)) return;
-    for (const MenuHandler& m : kMenus) {
-        if (array != m.array) continue;
-        const auto i = static_cast<std::int16_t>(index);
-        if (longMenuWork(array, index))
-            runLong([&] { (form_.*m.handler)(i); });
-        else
-            run([&] { (form_.*m.handler)(i); });
-        return;
-    }
+    const form1_bindings::Menu* m = form1_bindings::findMenu(array);
+    if (!m) return;
+    const auto i = static_cast<std::int16_t>(index);
+    run([&] { (form_.*m->handler)(i); }, form1_bindings::isLongWork(array, index));
 }
 
 void Form1Window::click(const layout::Control& row) {
-    for (const ClickHandler& c : kClicks) {
-        if (std::string_view(c.control) != row.name) continue;
-        if (c.longWork)
-            runLong([&] { (form_.*c.handler)(); });
-        else
-            run([&] { (form_.*c.handler)(); });
-        return;
-    }
+    if (const form1_bindings::Click* c = form1_bindings::find(form1_bindings::kClicks, row.name))
+        run([&] { (form_.*c->handler)(); }, c->longWork);
 }
 
 void Form1Window::command(int id, int code, HWND from) {
+    using namespace form1_bindings;
     // No handler runs while a generation walks; its own loop drops the input meanwhile.
     if (walking_) return;
     // Menus and accelerators come without a control.
     if (!from) return menu(id);
     const layout::Control* row = controls_.rowOf(from);
     if (!row) return;
-    if (from == Drive1_.hwnd() || from == Drive_file_.hwnd()) {
+    if (Bound<DriveListView>* drive = boundOf(driveLists_, from)) {
         // The drives are read again as the list opens: a drive mapped or a stick plugged in
         // since is there to pick.
         if (code == CBN_DROPDOWN) {
-            (from == Drive1_.hwnd() ? Drive1_ : Drive_file_).sync();
+            drive->view->sync();
             return;
         }
         // A pick in the closed field, or the end of a pick in the opened list.
         const bool dropped = ::SendMessageW(from, CB_GETDROPPEDSTATE, 0, 0) != 0;
         if (syncing_ || (code != CBN_SELENDOK && !(code == CBN_SELCHANGE && !dropped))) return;
-        run([&] { (from == Drive1_.hwnd() ? Drive1_ : Drive_file_).picked(); });
+        run([&] { drive->view->picked(); });
         return;
     }
-    if (from == Dir1_.hwnd() || from == Dir_file_.hwnd()) {
-        if (code == LBN_DBLCLK)
-            run([&] { (from == Dir1_.hwnd() ? Dir1_ : Dir_file_).openSelected(); });
+    if (Bound<DirectoryListView>* dir = boundOf(directoryLists_, from)) {
+        if (code == LBN_DBLCLK) run([&] { dir->view->openSelected(); });
         return;
     }
-    if (from == List1_.hwnd()) {
-        // A selection by click or by the keys; the focus alone selects nothing.
-        if (code == LBN_SELCHANGE && !syncing_) {
+    // A selection by click or by the keys; the focus alone selects nothing.
+    const Selection* selection = find(kSelections, row->name);
+    if (Bound<EntryListView>* entries = boundOf(entryLists_, from)) {
+        if (code == LBN_SELCHANGE && !syncing_ && selection) {
             const auto index = static_cast<int>(::SendMessageW(from, LB_GETCURSEL, 0, 0));
-            run([&] {
-                form_.List1.setListIndex(static_cast<std::int16_t>(index));
-                form_.List1_Click();
-            });
+            EntryList* model = modelOf(form_, kEntryLists, entries->control);
+            run(
+                [&] {
+                    model->setListIndex(static_cast<std::int16_t>(index));
+                    (form_.*selection->handler)();
+                },
+                selection->longWork);
         }
         return;
     }
-    if (from == File_file_.hwnd()) {
-        if (code == LBN_SELCHANGE && !syncing_) {
+    if (Bound<FileListView>* files = boundOf(fileLists_, from)) {
+        if (code == LBN_SELCHANGE && !syncing_ && selection) {
             const auto index = static_cast<int>(::SendMessageW(from, LB_GETCURSEL, 0, 0));
-            runLong([&] {
-                File_file_.clicked(index);
-                form_.File_file_Click();
-            });
+            run(
+                [&] {
+                    files->view->clicked(index);
+                    (form_.*selection->handler)();
+                },
+                selection->longWork);
         }
         return;
     }
     if (row->kind == layout::Kind::TextBox) {
-        if (code == EN_CHANGE && !syncing_) form_.txt_einzelpfad = utf8Text(windowText(from));
+        if (const Text* t = find(kTexts, row->name); t && code == EN_CHANGE && !syncing_)
+            form_.*t->text = utf8Text(windowText(from));
         return;
     }
     // Buttons report BN_CLICKED, clickable labels and pictures STN_CLICKED; both are 0.
     if (code == BN_CLICKED) click(*row);
 }
 
-bool Form1Window::drawList(const DRAWITEMSTRUCT& item) const {
+bool Form1Window::drawList(const DRAWITEMSTRUCT& item) {
     const ListMetrics& metrics = controls_.metrics();
-    if (item.hwndItem == List1_.hwnd()) {
-        List1_.draw(item, metrics);
-    } else if (item.hwndItem == Dir1_.hwnd() || item.hwndItem == Dir_file_.hwnd()) {
-        (item.hwndItem == Dir1_.hwnd() ? Dir1_ : Dir_file_).draw(item, metrics);
-    } else if (item.hwndItem == Drive1_.hwnd() || item.hwndItem == Drive_file_.hwnd()) {
-        (item.hwndItem == Drive1_.hwnd() ? Drive1_ : Drive_file_).draw(item, metrics);
+    if (auto* l = boundOf(entryLists_, item.hwndItem)) {
+        l->view->draw(item, metrics);
+    } else if (auto* d = boundOf(directoryLists_, item.hwndItem)) {
+        d->view->draw(item, metrics);
+    } else if (auto* r = boundOf(driveLists_, item.hwndItem)) {
+        r->view->draw(item, metrics);
     } else {
         return false;
     }
@@ -380,10 +345,13 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             // entry it is "ok.".
             HWND from = controls_.byId(static_cast<int>(wParam));
             if (walking_) return 0;
-            if (from == Dir1_.hwnd()) run([&] { Dir1_.openSelected(); });
-            if (from == Dir_file_.hwnd()) run([&] { Dir_file_.openSelected(); });
-            if (from == control("txt_einzelpfad") && form_.cmd_okeinzel_visible)
-                click(*controls_.rowOf(control("cmd_okeinzel")));
+            if (Bound<DirectoryListView>* dir = boundOf(directoryLists_, from))
+                run([&] { dir->view->openSelected(); });
+            const form1_bindings::SingleEntry& single = form1_bindings::kSingleEntry;
+            const form1_bindings::Visibility* ok =
+                form1_bindings::find(form1_bindings::kVisibility, single.ok);
+            if (from && from == control(single.input) && ok && ok->visible(form_))
+                click(*controls_.rowOf(control(single.ok)));
             return 0;
         }
         case WM_MEASUREITEM:
@@ -415,7 +383,7 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 if (focus && ::IsChild(hwnd_, focus)) focusBeforeDeactivation_ = focus;
             } else {
                 HWND back = focusBeforeDeactivation_;
-                if (!back || !::IsWindow(back) || !::IsWindowVisible(back)) back = control("List1");
+                if (!back || !::IsWindow(back) || !::IsWindowVisible(back)) back = entryList();
                 if (back) ::SetFocus(back);
             }
             return 0;

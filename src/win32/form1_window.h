@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "core/forms/form1.h"
 #include "win32/form2_window.h"
@@ -34,6 +36,13 @@ class Form1Window : private WindowHost {
     // A control by its name in the layout table, inside the panels too.
     HWND control(const char* name) const { return controls_.get(name); }
     const LayoutControls& controls() const { return controls_; }
+
+    // A list view over one of Form1's lists, by the control the binding table names.
+    template <typename View>
+    struct Bound {
+        const char* control;
+        std::unique_ptr<View> view;
+    };
     InfoDialog& infoDialog() { return info_; }
     // Called once the main window and the info dialog are both gone.
     void setLastWindowClosed(std::function<void()> callback) { lastClosed_ = std::move(callback); }
@@ -43,7 +52,6 @@ class Form1Window : private WindowHost {
     void showInfoDialog() override;
     void unloadInfoDialog() override;
     void unloadMainWindow() override;
-    void showProgress() override;
     void runWalk(ListWalk& walk) override;
     void showState() override;
 
@@ -58,23 +66,23 @@ class Form1Window : private WindowHost {
     void command(int id, int code, HWND from);
     void menu(int id);
     void click(const layout::Control& row);
-    bool drawList(const DRAWITEMSTRUCT& item) const;
+    bool drawList(const DRAWITEMSTRUCT& item);
+    // The entry list's window, where the focus goes when it has nowhere else to go.
+    HWND entryList() const;
     void infoClosed();
-    // Runs a handler, then shows the new state.
+    // Runs a handler, then shows the new state. Long work shows the wait pointer while it
+    // runs and drops the clicks and keys made meanwhile.
     template <typename F>
-    void run(F&& handler);
-    // Long work: the wait pointer while it runs, and the clicks and keys made meanwhile dropped.
-    template <typename F>
-    void runLong(F&& handler);
+    void run(F&& handler, bool longWork = false);
 
     Form1& form_;
     HWND hwnd_ = nullptr;
     LayoutControls controls_;
 
-    DirectoryListView Dir1_, Dir_file_;
-    DriveListView Drive1_, Drive_file_;
-    FileListView File_file_;
-    EntryListView List1_;
+    std::vector<Bound<DirectoryListView>> directoryLists_;
+    std::vector<Bound<DriveListView>> driveLists_;
+    std::vector<Bound<FileListView>> fileLists_;
+    std::vector<Bound<EntryListView>> entryLists_;
 
     InfoDialog info_;
     std::function<void()> lastClosed_;

@@ -26,6 +26,21 @@
 
 using namespace wegnetz;
 
+namespace {
+
+// A click put in the queue, as the window system delivers one made while the program was busy.
+void postClick(QWidget* w) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    const QPointF global = w->mapToGlobal(at);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(
+            w, new QMouseEvent(type, at, global, Qt::LeftButton,
+                               type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                               Qt::NoModifier));
+}
+
+}  // namespace
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 
@@ -462,6 +477,63 @@ class MainWindowTest : public QObject {
         QVERIFY(f.view.isVisible());
         QCOMPARE(f.find<QLabel>("lblStatus")->text(), QString("nicht gespeichert"));
         QCOMPARE(t.readFile("lists/wegnetz.lst"), bytes);
+    }
+
+    // Saving is long work in the table: the wait pointer shows while it runs, and a click made
+    // meanwhile (here on "Einzelnen Eintrag hinzufügen") is dropped, not run afterwards.
+    void longWorkShowsTheWaitPointerAndDropsTheInputMadeMeanwhile_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("save image") << "img_save";
+        QTest::newRow("save here") << "cmd_hier";
+        QTest::newRow("menu save") << "dateis_1";
+    }
+    void longWorkShowsTheWaitPointerAndDropsTheInputMadeMeanwhile() {
+        QFETCH(QString, how);
+        struct Clicking : testing::FakeDialogs {
+            QWidget* target = nullptr;
+            QList<int> cursors;
+            void message(const std::string& text, Icon icon) override {
+                const QCursor* c = QApplication::overrideCursor();
+                cursors << (c ? int(c->shape()) : -1);
+                if (target) postClick(target);
+                FakeDialogs::message(text, icon);
+            }
+        };
+        testing::TempTree t;
+        t.mkdirs("lists");
+        NativeSystem os;
+        Clicking dialogs;
+        testing::MemorySettings settings;
+        Form1 form{os, dialogs, settings};
+        Form1View view{form};
+        view.show();
+        auto* opener = view.findChild<QPushButton*>("cmd_einzel");
+        auto* input = view.findChild<QLineEdit*>("txt_einzelpfad");
+        QVERIFY(form.Dir_file.setPath(t.path("lists")));
+        if (how != "cmd_hier") {
+            // The save target comes from a first save here.
+            QTest::mouseClick(view.findChild<QPushButton*>("cmd_saveplace"), Qt::LeftButton);
+            QTest::mouseClick(view.findChild<QPushButton*>("cmd_hier"), Qt::LeftButton);
+            dialogs.cursors.clear();
+        } else {
+            QTest::mouseClick(view.findChild<QPushButton*>("cmd_saveplace"), Qt::LeftButton);
+        }
+        dialogs.target = opener;
+        if (how == "dateis_1")
+            view.dateisAction(DateisIndex::kSave)->trigger();
+        else if (how == "img_save")
+            QTest::mouseClick(view.findChild<QLabel*>("img_save"), Qt::LeftButton);
+        else
+            QTest::mouseClick(view.findChild<QPushButton*>("cmd_hier"), Qt::LeftButton);
+        QCOMPARE(dialogs.cursors, QList<int>{int(Qt::WaitCursor)});
+        QCoreApplication::processEvents();
+        QVERIFY(!input->isVisibleTo(&view));
+        QVERIFY(!QApplication::overrideCursor());
+
+        // The same click outside long work acts.
+        postClick(opener);
+        QCoreApplication::processEvents();
+        QVERIFY(input->isVisibleTo(&view));
     }
 
     // While a message box is open the window already shows what the handler did: the status

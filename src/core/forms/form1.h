@@ -49,8 +49,6 @@ class WindowHost {
     virtual void unloadInfoDialog() = 0;
     // Unloads the main window, which runs Form_Unload.
     virtual void unloadMainWindow() = 0;
-    // Long work reports progress in the status line; the view repaints it at once.
-    virtual void showProgress() {}
     // Runs the list generation until it is done or cancelled. A window runs it on a thread of
     // its own (walk.start) and keeps painting meanwhile; it shows the progress when the walk
     // takes long, offers to cancel it (walk.cancel), lets no other handler run and drops the
@@ -99,11 +97,6 @@ class Form1 {
     // --- generation box (form1.cpp) ----------------------------------------------------------
     void cmd_startpos_Click();  // "1. Startposition einstellen" (form1_start_panel.cpp)
     void Command1_Click();      // "2. Liste erstellen": startGeneration, the walk, endGeneration
-    // The two halves of Command1_Click around the walk, for a front end that runs the walk
-    // itself: the first sets Label4 and makes the walk over the list as it is; the second takes
-    // what the walk found into the list (nothing after a cancel), reports, and puts Dir1 back.
-    std::unique_ptr<ListWalk> startGeneration();
-    void endGeneration(ListWalk& walk);
 
     // --- start-position panel frame_start (form1_start_panel.cpp) ----------------------------
     void Drive1_Change();         // the drive list
@@ -149,6 +142,11 @@ class Form1 {
     WalkSettings walkSettings;
 
   private:
+    // The two halves of Command1_Click around the walk, which the host runs: the first sets
+    // Label4 and makes the walk over the list as it is; the second takes what the walk found
+    // into the list (nothing after a cancel), reports, and puts Dir1 back.
+    std::unique_ptr<ListWalk> startGeneration();
+    void endGeneration(ListWalk& walk);
     void DoppelteLoeschen(EntryList& list);
     // Appends the lines of the list file that lbl_file names; false when it was not read, and
     // the file is then kept from being overwritten (see unreadFiles_).
