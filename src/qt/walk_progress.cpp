@@ -7,7 +7,6 @@
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -16,20 +15,18 @@
 #include <functional>
 
 #include "core/engine/generation.h"
+#include "core/forms/walk_progress.h"
 
 namespace wegnetz {
 
 namespace {
-
-// How often the window looks at the walk: often enough that its end is taken up at once.
-constexpr int kPollMs = 15;
 
 class WalkProgressDialog : public QDialog {
   public:
     WalkProgressDialog(QWidget* parent, std::function<void()> cancel)
         : QDialog(parent), cancel_(std::move(cancel)) {
         setObjectName("walkProgress");
-        setWindowTitle("Liste erstellen");
+        setWindowTitle(QString::fromUtf8(walk_progress::kTitle));
         // Not modal: a modal dialog would make the system swallow the main window's close
         // box, which is to cancel the walk as on Windows. The input gate below keeps the other
         // windows from acting meanwhile, and as the window's child the dialog stays above it.
@@ -42,7 +39,7 @@ class WalkProgressDialog : public QDialog {
         bar->setRange(0, 0);  // no end known: a busy bar
         bar->setTextVisible(false);
         bar->setFixedHeight(14);
-        button_ = new QPushButton("Abbrechen", this);
+        button_ = new QPushButton(QString::fromUtf8(walk_progress::kCancel), this);
         button_->setObjectName("walkCancel");
         button_->setDefault(true);
         connect(button_, &QPushButton::clicked, this, [this] { reject(); });
@@ -60,11 +57,11 @@ class WalkProgressDialog : public QDialog {
     }
 
     void show(const WalkProgress& p) {
-        found_->setText("Verzeichnisse gefunden: " + QLocale(QLocale::German).toString(p.found));
+        found_->setText(QString::fromStdString(walk_progress::foundText(p.found)));
         const QString path =
             QString::fromUtf8(p.reading.data(), static_cast<int>(p.reading.size()));
         const int room = std::max(100, width() - 30);
-        reading_->setText("Lese: " +
+        reading_->setText(QString::fromUtf8(walk_progress::kReading) +
                           reading_->fontMetrics().elidedText(path, Qt::ElideMiddle, room - 40));
         reading_->setToolTip(path);
     }
@@ -164,13 +161,13 @@ void runWalkInWindow(ListWalk& walk, QWidget* window) {
     QElapsedTimer clock;
     clock.start();
     QTimer poll;
-    poll.setInterval(kPollMs);
+    poll.setInterval(walk_progress::kPollMs);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (walk.done()) {
             loop.quit();
             return;
         }
-        if (!appeared && clock.elapsed() >= kWalkProgressDelayMs) {
+        if (!appeared && clock.elapsed() >= walk_progress::kDelayMs) {
             dialog.showWithFocus();
             appeared = true;
         }

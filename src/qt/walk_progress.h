@@ -10,12 +10,9 @@ class ListWalk;
 
 // Runs the walk until it is done or cancelled. Meanwhile no handler of the program runs: the
 // input made to any of its windows is dropped (not kept for afterwards), except in the
-// progress dialog, which shows after half a second above `window` with the number of
+// progress dialog, which shows after walk_progress::kDelayMs above `window` with the number of
 // directories found, the directory being read, and "Abbrechen". "Abbrechen", Escape, closing
 // the dialog or closing `window` cancel the walk; a listing that hangs is left behind.
 void runWalkInWindow(ListWalk& walk, QWidget* window);
-
-// How long a walk runs before the progress dialog shows.
-constexpr int kWalkProgressDelayMs = 500;
 
 }  // namespace wegnetz

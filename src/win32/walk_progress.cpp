@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/engine/generation.h"
+#include "core/forms/walk_progress.h"
 #include "win32/dialog_template.h"
 #include "win32/list_views.h"
 
@@ -12,8 +13,6 @@ namespace wegnetz::win32 {
 
 namespace {
 
-// How long the loop sleeps at most between two looks at the walk.
-constexpr DWORD kPollMs = 15;
 constexpr int kProgressBarId = 102;
 
 int scaled(int pixels, UINT dpi) { return ::MulDiv(pixels, static_cast<int>(dpi), 96); }
@@ -37,15 +36,15 @@ void layOut(HWND dialog) {
         ::SelectObject(dc, old);
         ::ReleaseDC(dialog, dc);
     }
-    HWND found = dialogChild(dialog, L"STATIC", L"Verzeichnisse gefunden: 0", SS_LEFT | SS_NOPREFIX,
-                             kWalkFoundId);
+    HWND found = dialogChild(dialog, L"STATIC", wideText(walk_progress::foundText(0)).c_str(),
+                             SS_LEFT | SS_NOPREFIX, kWalkFoundId);
     // A long path loses its middle, not its last folder.
-    HWND reading = dialogChild(dialog, L"STATIC", L"Lese: ",
+    HWND reading = dialogChild(dialog, L"STATIC", wideText(walk_progress::kReading).c_str(),
                                SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, kWalkReadingId);
     HWND bar = dialogChild(dialog, PROGRESS_CLASSW, nullptr, PBS_MARQUEE, kProgressBarId);
     // No end is known: the bar only shows that the walk goes on.
     ::SendMessageW(bar, PBM_SETMARQUEE, TRUE, 30);
-    HWND cancel = dialogChild(dialog, L"BUTTON", L"Abbrechen",
+    HWND cancel = dialogChild(dialog, L"BUTTON", wideText(walk_progress::kCancel).c_str(),
                               BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDCANCEL);
     int y = margin;
     ::MoveWindow(found, margin, y, width - 2 * margin, textHeight, FALSE);
@@ -98,13 +97,6 @@ BOOL CALLBACK collectEnabled(HWND window, LPARAM list) {
 
 }  // namespace
 
-std::wstring germanCount(int n) {
-    std::wstring digits = std::to_wstring(n < 0 ? -static_cast<long long>(n) : n);
-    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), 1, L'.');
-    return n < 0 ? L"-" + digits : digits;
-}
-
 void dropQueuedInput() {
     MSG m;
     while (::PeekMessageW(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
@@ -127,13 +119,15 @@ void runWalkInWindow(ListWalk& walk, HWND window) {
     walk.start([thread] { ::PostThreadMessageW(thread, WM_NULL, 0, 0); });
     const ULONGLONG begun = ::GetTickCount64();
     static const std::vector<DWORD> dialogTemplate =
-        emptyDialogTemplate(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, kWalkProgressTitle);
+        emptyDialogTemplate(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                            wideText(walk_progress::kTitle).c_str());
     HWND dialog = nullptr;
     std::wstring shownFound, shownReading;
     bool quit = false;
     WPARAM quitCode = 0;
     while (!walk.done() && !quit) {
-        ::MsgWaitForMultipleObjectsEx(0, nullptr, kPollMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        ::MsgWaitForMultipleObjectsEx(0, nullptr, walk_progress::kPollMs, QS_ALLINPUT,
+                                      MWMO_INPUTAVAILABLE);
         MSG m;
         while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
             if (m.message == WM_QUIT) {
@@ -150,7 +144,7 @@ void runWalkInWindow(ListWalk& walk, HWND window) {
             ::DispatchMessageW(&m);
         }
         if (walk.done() || quit) break;
-        if (!dialog && ::GetTickCount64() - begun >= kWalkProgressDelayMs) {
+        if (!dialog && ::GetTickCount64() - begun >= walk_progress::kDelayMs) {
             dialog = ::CreateDialogIndirectParamW(
                 ::GetModuleHandleW(nullptr),
                 reinterpret_cast<LPCDLGTEMPLATEW>(dialogTemplate.data()), window, progressProc,
@@ -159,10 +153,10 @@ void runWalkInWindow(ListWalk& walk, HWND window) {
         }
         if (dialog) {
             const WalkProgress p = walk.progress();
-            setText(::GetDlgItem(dialog, kWalkFoundId),
-                    L"Verzeichnisse gefunden: " + germanCount(p.found), shownFound);
-            setText(::GetDlgItem(dialog, kWalkReadingId), L"Lese: " + wideText(p.reading),
-                    shownReading);
+            setText(::GetDlgItem(dialog, kWalkFoundId), wideText(walk_progress::foundText(p.found)),
+                    shownFound);
+            setText(::GetDlgItem(dialog, kWalkReadingId),
+                    wideText(walk_progress::kReading + p.reading), shownReading);
         }
     }
     if (!walk.done()) walk.cancel();

@@ -16,23 +16,18 @@ namespace wegnetz::win32 {
 // Runs the walk until it is done or cancelled. Meanwhile no handler of the program runs: the
 // program's windows are disabled and the input made to them is dropped (not kept for
 // afterwards), except in the progress dialog, which shows after half a second above `window`
-// with the number of directories found, the directory being read, and "Abbrechen".
-// "Abbrechen", Escape and the dialog's close box cancel the walk (the window's own close box
-// does too, through its WM_CLOSE); a listing that hangs is left behind.
+// (walk_progress::kDelayMs) with the number of directories found, the directory being read, and
+// "Abbrechen". "Abbrechen", Escape and the dialog's close box cancel the walk (the window's own
+// close box does too, through its WM_CLOSE); a listing that hangs is left behind.
 void runWalkInWindow(ListWalk& walk, HWND window);
 
-// How long a walk runs before the progress dialog shows.
-inline constexpr DWORD kWalkProgressDelayMs = 500;
-// The progress dialog's title and the ids of its texts; "Abbrechen" is IDCANCEL.
-inline constexpr const wchar_t* kWalkProgressTitle = L"Liste erstellen";
+// The ids of the progress dialog's texts; "Abbrechen" is IDCANCEL. Its title and texts are
+// walk_progress's (core/forms/walk_progress.h).
 inline constexpr int kWalkFoundId = 100;
 inline constexpr int kWalkReadingId = 101;
 
 // Removes the keys and mouse clicks still queued for this thread's windows: input made while
 // the program could not answer, which must not be done afterwards.
 void dropQueuedInput();
-
-// "12.345": a count with the German thousands separator.
-std::wstring germanCount(int n);
 
 }  // namespace wegnetz::win32

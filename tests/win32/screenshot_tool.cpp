@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/forms/form1.h"
+#include "core/forms/walk_progress.h"
 #include "core/os/native_system.h"
 #include "support/fakes.h"
 #include "support/slow_lister.h"
@@ -125,7 +126,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     during.folder = folder;
     ::SetTimer(nullptr, 0, 1500, [](HWND, UINT, UINT_PTR id, DWORD) {
         ::KillTimer(nullptr, id);
-        HWND dialog = ::FindWindowW(nullptr, wegnetz::win32::kWalkProgressTitle);
+        HWND dialog = ::FindWindowW(
+            nullptr, wegnetz::win32::wideText(wegnetz::walk_progress::kTitle).c_str());
         during.ok = dialog && shown(during.folder, L"walk_progress");
         if (dialog) ::SendMessageW(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
     });

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/forms/form1.h"
+#include "core/forms/walk_progress.h"
 #include "core/os/native_system.h"
 #include "support/fakes.h"
 #include "support/slow_lister.h"
@@ -61,7 +62,7 @@ HWND progressDialog() {
     ::EnumThreadWindows(
         ::GetCurrentThreadId(),
         [](HWND w, LPARAM out) {
-            if (::IsWindowVisible(w) && textOf(w) == win32::kWalkProgressTitle) {
+            if (::IsWindowVisible(w) && textOf(w) == win32::wideText(walk_progress::kTitle)) {
                 *reinterpret_cast<HWND*>(out) = w;
                 return FALSE;
             }
@@ -204,14 +205,6 @@ TEST_F(WalkWindow, AClickDuringAWalkThatEndsIsNotDoneAfterwards) {
     // One generation: the entry before and the four directories, once.
     EXPECT_EQ(form.List1.ListCount(), 5);
     EXPECT_EQ(textOf(at("lblStatus")), L"Total: 5");
-}
-
-TEST(GermanCount, GroupsThousandsWithADot) {
-    EXPECT_EQ(win32::germanCount(0), L"0");
-    EXPECT_EQ(win32::germanCount(999), L"999");
-    EXPECT_EQ(win32::germanCount(1000), L"1.000");
-    EXPECT_EQ(win32::germanCount(32767), L"32.767");
-    EXPECT_EQ(win32::germanCount(1234567), L"1.234.567");
 }
 
 }  // namespace

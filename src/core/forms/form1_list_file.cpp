@@ -5,6 +5,7 @@
 
 #include "core/controls/case_fold.h"
 #include "core/forms/form1.h"
+#include "core/forms/walk_progress.h"
 #include "core/storage/list_file.h"
 
 namespace wegnetz {
@@ -57,13 +58,6 @@ std::string folderOf(const System& os, const std::string& path) {
 // How many entries an error names before it only counts the rest.
 constexpr std::size_t kEntriesNamed = 5;
 
-// "12.345": a count with the German thousands separator.
-std::string grouped(std::size_t n) {
-    std::string digits = std::to_string(n);
-    for (std::size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, 1, '.');
-    return digits;
-}
-
 // Whether two paths name the same file as this system reads names: Windows ignores letter case
 // and takes "/" for "\", so "WEGNETZ.LST" clicked in the file panel is the "wegnetz.lst" the
 // start-up rule names.
@@ -102,7 +96,8 @@ bool Form1::confirmEmptying(const std::string& target) {
         if (os_.readFile(target, bytes, error)) {
             const std::size_t count = countListFileLines(bytes);
             if (count == 0) return true;
-            lines = " (" + grouped(count) + (count == 1 ? " Zeile)" : " Zeilen)");
+            lines = " (" + germanCount(static_cast<long long>(count)) +
+                    (count == 1 ? " Zeile)" : " Zeilen)");
         }
     } catch (const std::bad_alloc&) {
     }

@@ -1,0 +1,30 @@
+// How a window shows a generation's walk that takes long, the same in every front end: a
+// small dialog appears after half a second with the number of directories found, the
+// directory being read and "Abbrechen"; a walk that ends sooner shows no dialog at all.
+#pragma once
+
+#include <string>
+
+namespace wegnetz {
+
+// "12.345": a count with the German thousands separator.
+std::string germanCount(long long n);
+
+namespace walk_progress {
+
+// How long a walk runs before the dialog shows: a short walk flashes no window.
+inline constexpr int kDelayMs = 500;
+// How often the window looks at the walk at least: often enough that its end is taken up at
+// once and the count moves smoothly.
+inline constexpr int kPollMs = 15;
+
+inline constexpr const char* kTitle = "Liste erstellen";
+inline constexpr const char* kCancel = "Abbrechen";
+// Put before the directory being read; a window shortens the path to its room.
+inline constexpr const char* kReading = "Lese: ";
+
+// "Verzeichnisse gefunden: 12.345"
+std::string foundText(int found);
+
+}  // namespace walk_progress
+}  // namespace wegnetz
