@@ -3,11 +3,11 @@
 # -posix compilers, statically linked: BUILD_DIR/wegnetz-generator.exe is the whole program and
 # needs nothing but Windows' own DLLs.
 #
-#   scripts/build-windows.sh [BUILD_DIR]      (default: build-win beside this folder)
+#   scripts/build-windows.sh [BUILD_DIR]      (default: build/windows, as every Windows script)
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build-win}
+build=${1:-$root/build/windows}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
