@@ -1,25 +1,38 @@
 #!/bin/sh
 # Runs the Linux test programs again as an unprivileged user: as root, every test of write
 # protection, permissions and ownership skips (root may do anything), so CI, which runs as
-# root, would never see them. Creates the user if missing; the test programs run from a copy
-# in a temporary folder the user owns, since the build folder may lie where only root can go.
+# root, would never see them. Creates the user if missing and removes it again at the end; the
+# test programs run from a copy in a temporary folder the user owns, since the build folder may
+# lie where only root can go.
 #
 #   scripts/test-nonroot.sh [build folder (default build/release)]
+#   WEGNETZ_TEST_USER=name     the user's name (default wegnetz-test)
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build/release}" && pwd)
-user=wegnetz-test
+user=${WEGNETZ_TEST_USER:-wegnetz-test}
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "test-nonroot: not root; the normal run already tests as an unprivileged user"
     exit 0
 fi
+# A user this run makes goes again at its end; one that was there before stays.
+made=
+work=
+cleanup() {
+    [ -z "$work" ] || rm -rf "$work"
+    if [ -n "$made" ] && ! userdel "$user" 2>/dev/null; then
+        echo "test-nonroot: could not remove the user $user" >&2
+    fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 if ! id -u "$user" >/dev/null 2>&1; then
     useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+    made=yes
 fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 programs=""
 for p in "$build"/*_test "$build"/*_tests; do
     [ -f "$p" ] && [ -x "$p" ] || continue
