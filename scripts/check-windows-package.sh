@@ -28,8 +28,8 @@ version=$(sed -n 's/^project([^ ]* VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists
 archive="$build/wegnetz-generator-$version-windows-x64.zip"
 
 # A fresh prefix and home every time, never the user's ~/.wine.
+. "$build/wine-env.sh"
 export WINEPREFIX="$build/wineprefix-package"
-export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=d;mshtml=d" LC_ALL=C.UTF-8
 export HOME="$build/wine-home-package"
 rm -rf "$WINEPREFIX" "$HOME"
 mkdir -p "$WINEPREFIX" "$HOME"

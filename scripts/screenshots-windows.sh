@@ -29,9 +29,10 @@ build=$(cd "$build" && pwd)
 mkdir -p "$out"
 rm -f "$out"/*.ready
 
-# A Wine of its own for the pictures, on the X driver (the tests' prefix uses the null one).
+# The build's Wine (cmake/wine.cmake) with a prefix of its own for the pictures, on the X
+# driver (the tests' prefix uses the null one), on the display xvfb-run gives.
+. "$build/wine-env.sh"
 export WINEPREFIX="$build/wineprefix-shots"
-export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=d;mshtml=d" LC_ALL=C.UTF-8
 export HOME="$build/wine-home-shots"
 mkdir -p "$HOME" "$WINEPREFIX"
 

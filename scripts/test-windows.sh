@@ -29,20 +29,9 @@ done
 
 "$root/scripts/build-windows.sh" "$build"
 
-# A Wine of its own: a fresh prefix under the build folder, never the user's ~/.wine.
-export WINEPREFIX="$build/wineprefix"
-export WINEARCH=win64
-export WINEDEBUG=-all
-# No Mono or Gecko installer: the tests need neither, and their dialogs would wait for a click.
-export WINEDLLOVERRIDES="mscoree=d;mshtml=d"
-# Under a glibc locale that is not installed Wine cannot pass non-ASCII file names; C.UTF-8 is
-# always there and gives the code page 1252.
-export LC_ALL=C.UTF-8
-unset DISPLAY WAYLAND_DISPLAY
-
-# Wine links the prefix's Documents, Desktop and the like to the home folder; a home of its
-# own keeps the tests (and a walk over C:\) out of the real one.
-export HOME="$build/wine-home"
+# The build's Wine (cmake/wine.cmake): a fresh prefix and home under the build folder, never
+# the user's ~/.wine, the code page 1252, no display.
+. "$build/wine-env.sh"
 rm -rf "$WINEPREFIX" "$HOME"
 mkdir -p "$WINEPREFIX" "$HOME"
 started=
