@@ -14,9 +14,7 @@
 #include "qt/form1_view.h"
 #include "qt/metrics.h"
 #include "support/fakes.h"
-#include "support/slow_lister.h"
-#include "support/temp_tree.h"
-#include "support/tree_lister.h"
+#include "support/slow_tree.h"
 
 using namespace wegnetz;
 
@@ -24,31 +22,13 @@ class WalkWindowTest : public QObject {
     Q_OBJECT
 
   private:
-    // The window over a start folder whose listings come from memory, each one slow; the
-    // listing of "hang" (when set) waits until released.
+    // The window over a slow start folder.
     struct Fixture {
-        explicit Fixture(int children, std::chrono::microseconds delay) {
-            tree.mkdirs("s");
-            start = tree.path("s");
-            auto listings = std::make_shared<testing::TreeLister>();
-            auto& names = listings->dirs[start].names;
-            for (int k = 0; k < children; ++k) {
-                std::string name(1, 'd');
-                name += std::to_string(k);
-                listings->dirs[tree.path("s/" + name)];
-                names.push_back(std::move(name));
-            }
-            slow = std::make_shared<testing::SlowLister>(listings, delay);
-            form.setLister(slow);
-            form.walkSettings.threads = 1;
-            form.Dir1.setPath(start);
-            form.List1.AddItem("vorher");
+        Fixture(int children, std::chrono::microseconds delay) : tree(children, delay) {
+            tree.prepare(form);
             view.show();
         }
-        ~Fixture() {
-            slow->release();
-            slow->waitUntilIdle();
-        }
+        ~Fixture() { tree.letGo(); }
         QPushButton* button(const char* name) { return view.findChild<QPushButton*>(name); }
         QWidget* progress() {
             for (QWidget* w : QApplication::topLevelWidgets())
@@ -56,14 +36,12 @@ class WalkWindowTest : public QObject {
             return nullptr;
         }
 
-        testing::TempTree tree;
-        std::string start;
+        testing::SlowTree tree;
         NativeSystem os;
         testing::FakeDialogs dialogs;
         testing::MemorySettings settings;
         Form1 form{os, dialogs, settings};
         Form1View view{form};
-        std::shared_ptr<testing::SlowLister> slow;
     };
 
     // Runs `step` every few milliseconds while a handler runs, until it returns true.
@@ -81,7 +59,7 @@ class WalkWindowTest : public QObject {
 
     void theWindowLivesDuringAWalkAndTheDialogCancelsIt() {
         Fixture f(3, std::chrono::microseconds(0));
-        f.slow->hangAt(f.start + "/d1");
+        f.tree.slow->hangAt(f.tree.child(1));
         int ticks = 0;
         QTimer tick;
         connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
@@ -101,7 +79,7 @@ class WalkWindowTest : public QObject {
         QVERIFY(ticks > 0);  // timers ran while the walk did: the window was not frozen
         QCOMPARE(title, QString("Liste erstellen"));
         QCOMPARE(found, QString("Verzeichnisse gefunden: 3"));
-        QCOMPARE(reading, QString::fromStdString(f.start + "/d1"));
+        QCOMPARE(reading, QString::fromStdString(f.tree.child(1)));
         QCOMPARE(f.form.List1.items(), std::vector<std::string>{"vorher"});
         QCOMPARE(f.view.findChild<QLabel*>("lblStatus")->text(), QString("Abgebrochen"));
         QVERIFY(!f.progress());
@@ -110,10 +88,10 @@ class WalkWindowTest : public QObject {
 
     void inputDuringAWalkIsDroppedAndClosingTheWindowCancels() {
         Fixture f(2, std::chrono::microseconds(0));
-        f.slow->hangAt(f.start + "/d0");
+        f.tree.slow->hangAt(f.tree.child(0));
         bool tried = false;
         whileRunning(this, [&] {
-            if (!f.slow->waitUntilHanging(std::chrono::seconds(0))) return false;
+            if (!f.tree.slow->waitUntilHanging(std::chrono::seconds(0))) return false;
             // A second generation, a deletion and a key: none may run now or later.
             QTest::mouseClick(f.button("Command1"), Qt::LeftButton);
             QTest::mouseClick(f.button("cmd_del"), Qt::LeftButton);
@@ -128,7 +106,7 @@ class WalkWindowTest : public QObject {
         QCOMPARE(f.form.lblStatus, std::string("Abgebrochen"));
 
         // Let the hung listing go: if a click had been kept, a generation would run now.
-        f.slow->release();
+        f.tree.slow->release();
         QTest::qWait(200);
         QCOMPARE(f.form.List1.items(), std::vector<std::string>{"vorher"});
         QCOMPARE(f.form.lblStatus, std::string("Abgebrochen"));
@@ -144,7 +122,7 @@ class WalkWindowTest : public QObject {
     void escapeAndTheCloseBoxCancelTheWalkWhileTheDialogShows() {
         QFETCH(bool, closeBox);
         Fixture f(2, std::chrono::microseconds(0));
-        f.slow->hangAt(f.start + "/d0");
+        f.tree.slow->hangAt(f.tree.child(0));
         bool cancelled = false, keyboardInDialog = false, modal = true, mainActivated = false;
         int waited = 0;
         whileRunning(this, [&] {

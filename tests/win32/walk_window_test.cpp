@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,7 @@
 #include "core/forms/walk_progress.h"
 #include "core/os/native_system.h"
 #include "support/fakes.h"
-#include "support/slow_lister.h"
-#include "support/temp_tree.h"
-#include "support/tree_lister.h"
+#include "support/slow_tree.h"
 #include "win32/form1_window.h"
 #include "win32/walk_progress.h"
 #include "window_test_support.h"
@@ -89,47 +88,30 @@ void pumpFor(std::chrono::milliseconds time) {
 
 class WalkWindow : public ::testing::Test {
   protected:
-    // The window over a start folder whose listings come from memory, each one slow.
+    // The window over a slow start folder.
     void open(int children, std::chrono::microseconds delay) {
-        tree.mkdirs("s");
-        start = tree.path("s");
-        auto listings = std::make_shared<testing::TreeLister>();
-        auto& names = listings->dirs[start].names;
-        for (int k = 0; k < children; ++k) {
-            const std::string name = "d" + std::to_string(k);
-            listings->dirs[start + "\\" + name];
-            names.push_back(name);
-        }
-        slow = std::make_shared<testing::SlowLister>(listings, delay);
-        form.setLister(slow);
-        form.walkSettings.threads = 1;
-        form.Dir1.setPath(start);
-        form.List1.AddItem("vorher");
+        tree.emplace(children, delay);
+        tree->prepare(form);
         ASSERT_TRUE(window.create());
         window.show();
         testing::pumpMessages();
     }
     ~WalkWindow() override {
-        if (slow) {
-            slow->release();
-            slow->waitUntilIdle();
-        }
+        if (tree) tree->letGo();
     }
     HWND at(const char* name) const { return window.control(name); }
 
-    testing::TempTree tree;
-    std::string start;
+    std::optional<testing::SlowTree> tree;
     NativeSystem os;
     testing::FakeDialogs dialogs;
     testing::MemorySettings settings;
     Form1 form{os, dialogs, settings};
     win32::Form1Window window{form};
-    std::shared_ptr<testing::SlowLister> slow;
 };
 
 TEST_F(WalkWindow, TheWindowLivesDuringAWalkAndTheDialogCancelsIt) {
     ASSERT_NO_FATAL_FAILURE(open(3, std::chrono::microseconds(0)));
-    slow->hangAt(start + "\\d1");
+    tree->slow->hangAt(tree->child(1));
     int ticks = 0;
     Repeat tick([&] { return ++ticks, false; }, 10);
     std::wstring found, reading;
@@ -148,7 +130,7 @@ TEST_F(WalkWindow, TheWindowLivesDuringAWalkAndTheDialogCancelsIt) {
     EXPECT_GT(ticks, 10);  // timers ran while the walk did: the window was not frozen
     EXPECT_FALSE(enabledDuring);
     EXPECT_EQ(found, L"Verzeichnisse gefunden: 3");
-    EXPECT_EQ(reading, L"Lese: " + testing::wide(start + "\\d1"));
+    EXPECT_EQ(reading, L"Lese: " + testing::wide(tree->child(1)));
     EXPECT_EQ(form.List1.items(), std::vector<std::string>{"vorher"});
     EXPECT_EQ(::SendMessageW(at("List1"), LB_GETCOUNT, 0, 0), 1);
     EXPECT_EQ(textOf(at("lblStatus")), L"Abgebrochen");
@@ -159,10 +141,10 @@ TEST_F(WalkWindow, TheWindowLivesDuringAWalkAndTheDialogCancelsIt) {
 
 TEST_F(WalkWindow, InputDuringAWalkIsDroppedAndClosingTheWindowCancels) {
     ASSERT_NO_FATAL_FAILURE(open(2, std::chrono::microseconds(0)));
-    slow->hangAt(start + "\\d0");
+    tree->slow->hangAt(tree->child(0));
     bool tried = false;
     Repeat meddle([&] {
-        if (!slow->waitUntilHanging(std::chrono::seconds(0))) return false;
+        if (!tree->slow->waitUntilHanging(std::chrono::seconds(0))) return false;
         // A second generation, a deletion, a key and a menu item: none may run now or later.
         postClick(at("Command1"));
         postClick(at("cmd_del"));
@@ -181,7 +163,7 @@ TEST_F(WalkWindow, InputDuringAWalkIsDroppedAndClosingTheWindowCancels) {
     EXPECT_EQ(form.lblStatus, "Abgebrochen");
 
     // Let the hung listing go: if any of it had been kept, it would run now.
-    slow->release();
+    tree->slow->release();
     pumpFor(std::chrono::milliseconds(200));
     EXPECT_EQ(form.List1.items(), std::vector<std::string>{"vorher"});
     EXPECT_EQ(form.lblStatus, "Abgebrochen");
