@@ -1,6 +1,7 @@
 // Saving the entry list to the list file, and reading a list file into it.
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "core/controls/case_fold.h"
@@ -110,81 +111,100 @@ bool Form1::confirmEmptying(const std::string& target) {
 
 bool Form1::Speichern() { return save() == SaveResult::Saved; }
 
+namespace {
+
+// A save that writes nothing: what the message tells the user. The status line shows the same
+// short text for every one; the message says why.
+struct Refusal {
+    std::string text;
+    Dialogs::Icon icon;
+};
+constexpr const char* kRefusedStatus = "nicht gespeichert";
+// The way out where the target itself is refused.
+constexpr const char* kPickAFolder =
+    "\n\nEs wurde nichts geschrieben. Wählen Sie mit \"wegnetz.lst Speicherort\" einen Ordner "
+    "und speichern Sie dort.";
+
+// The target cannot be written to as it stands, or must not be: nothing when it can.
+std::optional<Refusal> targetRefusal(const System& os, const std::string& target, bool unread) {
+    // The stored default "C:\temp\" of a first run, say, names no file here: nothing is
+    // written, rather than a file of that odd name in some folder.
+    if (const std::string why = unusableTarget(os, target); !why.empty())
+        return Refusal{"Die Liste kann nicht unter " + target + " gespeichert werden: " + why +
+                           "." + kPickAFolder,
+                       Dialogs::Icon::Error};
+    // The file a read refused still holds lines the list does not: saved over, they would be
+    // gone without the user ever having seen them in the list.
+    if (unread)
+        return Refusal{"Die Datei " + target +
+                           " wurde nicht eingelesen; die Liste enthält ihre Zeilen nicht. "
+                           "Damit sie nicht verloren gehen, wird die Datei nicht "
+                           "überschrieben." +
+                           kPickAFolder,
+                       Dialogs::Icon::Warning};
+    return std::nullopt;
+}
+
+// What keeps an entry out of the file.
+std::string entryProblem(const System& os, EncodedListFile::Problem problem) {
+    if (problem == EncodedListFile::Problem::HoldsLineEnd)
+        return "enthält einen Zeilenumbruch (CR) und kann nicht als eine Zeile gespeichert werden";
+    if (problem == EncodedListFile::Problem::NotUtf8)
+        return "enthält Bytes, die kein UTF-8 sind (unten als \\x.. gezeigt); welche Zeichen sie "
+               "meinen, wäre geraten";
+    return "enthält Zeichen, die die Codepage " + std::to_string(os.ansiCodePage()) +
+           " nicht darstellen kann";
+}
+
+// The entries that cannot be written: one is named with its problem; of several, all are
+// counted and the first few named, so that they can be mended in one pass instead of one save
+// at a time.
+Refusal entriesRefusal(const System& os, const std::vector<std::string>& items,
+                       const EncodedListFile& encoded, const std::string& target) {
+    auto entry = [&](int index) {
+        return withNonUtf8Escaped(items[static_cast<std::size_t>(index)]);
+    };
+    if (encoded.bad.size() == 1)
+        return Refusal{"Der Eintrag " + std::to_string(encoded.badEntry) + " " +
+                           entryProblem(os, encoded.problem) + ":\n\n" + entry(encoded.badEntry) +
+                           "\n\nDie Datei " + target +
+                           " wurde nicht geschrieben. Bitte ändern oder löschen Sie den "
+                           "Eintrag und speichern Sie erneut.",
+                       Dialogs::Icon::Error};
+    std::string text =
+        std::to_string(encoded.bad.size()) + " Einträge können nicht gespeichert werden:\n";
+    for (std::size_t i = 0; i < encoded.bad.size() && i < kEntriesNamed; ++i) {
+        const auto& bad = encoded.bad[i];
+        text += "\nDer Eintrag " + std::to_string(bad.index) + " " + entryProblem(os, bad.problem) +
+                ":\n" + entry(bad.index) + "\n";
+    }
+    if (encoded.bad.size() > kEntriesNamed)
+        text += "\n... und " + std::to_string(encoded.bad.size() - kEntriesNamed) + " weitere.\n";
+    text += "\nDie Datei " + target +
+            " wurde nicht geschrieben. Bitte ändern oder löschen Sie diese Einträge und "
+            "speichern Sie erneut.";
+    return Refusal{text, Dialogs::Icon::Error};
+}
+
+}  // namespace
+
 Form1::SaveResult Form1::save() {
     // An empty caption means no file was chosen: the list goes beside the program. The name is
     // put after the folder with one plain separator, even where the folder is a root.
     if (lbl_file.empty()) lbl_file = os_.programFolder() + os_.separator() + kDefaultFileName;
     const std::string target = lbl_file;
 
-    // The stored default "C:\temp\" of a first run, say, names no file here: nothing is
-    // written, rather than a file of that odd name in some folder.
-    if (const std::string why = unusableTarget(os_, target); !why.empty()) {
-        // Every refusal puts the same short text in the narrow status line; its message says
-        // why.
-        lblStatus = "nicht gespeichert";
-        dialogs_.message("Die Liste kann nicht unter " + target + " gespeichert werden: " + why +
-                             ".\n\nEs wurde nichts geschrieben. Wählen Sie mit \"wegnetz.lst "
-                             "Speicherort\" einen Ordner und speichern Sie dort.",
-                         Dialogs::Icon::Error);
-        return SaveResult::Failed;
-    }
-
-    // The file a read refused still holds lines the list does not: saved over, they would be
-    // gone without the user ever having seen them in the list.
-    if (isUnread(target)) {
-        lblStatus = "nicht gespeichert";
-        dialogs_.message("Die Datei " + target +
-                             " wurde nicht eingelesen; die Liste enthält ihre Zeilen nicht. "
-                             "Damit sie nicht verloren gehen, wird die Datei nicht "
-                             "überschrieben.\n\nEs wurde nichts geschrieben. Wählen Sie mit "
-                             "\"wegnetz.lst Speicherort\" einen Ordner und speichern Sie dort.",
-                         Dialogs::Icon::Warning);
-        return SaveResult::Failed;
-    }
-
+    std::optional<Refusal> refusal = targetRefusal(os_, target, isUnread(target));
     // Every entry is converted before anything is written, so a list that cannot be saved as a
     // whole leaves the file as it was.
-    const EncodedListFile encoded = encodeListFile(os_, List1.items());
-    if (!encoded.ok()) {
-        auto why = [this](EncodedListFile::Problem problem) -> std::string {
-            if (problem == EncodedListFile::Problem::HoldsLineEnd)
-                return "enthält einen Zeilenumbruch (CR) und kann nicht als eine Zeile "
-                       "gespeichert werden";
-            if (problem == EncodedListFile::Problem::NotUtf8)
-                return "enthält Bytes, die kein UTF-8 sind (unten als \\x.. gezeigt); welche "
-                       "Zeichen sie meinen, wäre geraten";
-            return "enthält Zeichen, die die Codepage " + std::to_string(os_.ansiCodePage()) +
-                   " nicht darstellen kann";
-        };
-        const std::string number = std::to_string(encoded.badEntry);
-        if (encoded.bad.size() == 1) {
-            lblStatus = "nicht gespeichert";
-            dialogs_.message(
-                "Der Eintrag " + number + " " + why(encoded.problem) + ":\n\n" +
-                    withNonUtf8Escaped(List1.items()[static_cast<std::size_t>(encoded.badEntry)]) +
-                    "\n\nDie Datei " + target +
-                    " wurde nicht geschrieben. Bitte ändern oder löschen Sie den "
-                    "Eintrag und speichern Sie erneut.",
-                Dialogs::Icon::Error);
-            return SaveResult::Failed;
-        }
-        // Several: all are counted and the first few named, so that they can be mended in one
-        // pass instead of one save at a time.
-        const std::string count = std::to_string(encoded.bad.size());
-        lblStatus = "nicht gespeichert";
-        std::string text = count + " Einträge können nicht gespeichert werden:\n";
-        for (std::size_t i = 0; i < encoded.bad.size() && i < kEntriesNamed; ++i) {
-            const auto& bad = encoded.bad[i];
-            text += "\nDer Eintrag " + std::to_string(bad.index) + " " + why(bad.problem) + ":\n" +
-                    withNonUtf8Escaped(List1.items()[static_cast<std::size_t>(bad.index)]) + "\n";
-        }
-        if (encoded.bad.size() > kEntriesNamed)
-            text +=
-                "\n... und " + std::to_string(encoded.bad.size() - kEntriesNamed) + " weitere.\n";
-        text += "\nDie Datei " + target +
-                " wurde nicht geschrieben. Bitte ändern oder löschen Sie diese Einträge und "
-                "speichern Sie erneut.";
-        dialogs_.message(text, Dialogs::Icon::Error);
+    EncodedListFile encoded;
+    if (!refusal) {
+        encoded = encodeListFile(os_, List1.items());
+        if (!encoded.ok()) refusal = entriesRefusal(os_, List1.items(), encoded, target);
+    }
+    if (refusal) {
+        lblStatus = kRefusedStatus;
+        dialogs_.message(refusal->text, refusal->icon);
         return SaveResult::Failed;
     }
 
