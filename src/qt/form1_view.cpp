@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -193,29 +192,6 @@ void Form1View::connectMenuItem(QAction* action, const char* array, std::int16_t
     });
 }
 
-namespace {
-
-// Swallows the user's input while it is installed.
-class InputDrop : public QObject {
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::Wheel:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::ShortcutOverride:
-                return true;
-            default:
-                return QObject::eventFilter(watched, event);
-        }
-    }
-};
-
-}  // namespace
-
 template <typename F>
 void Form1View::run(F&& handler, bool longWork) {
     if (!longWork) {
@@ -227,10 +203,7 @@ void Form1View::run(F&& handler, bool longWork) {
     handler();
     // No other handler runs during long work: the clicks and keys made meanwhile are dropped,
     // not replayed afterwards on a state the user did not see when making them.
-    InputDrop drop;
-    qApp->installEventFilter(&drop);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    qApp->removeEventFilter(&drop);
+    dropQueuedInput();
     sync();
     QApplication::restoreOverrideCursor();
 }

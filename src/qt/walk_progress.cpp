@@ -96,23 +96,8 @@ class InputGate : public QObject {
         : dialog_(dialog), window_(window), cancel_(std::move(cancel)) {}
 
     bool eventFilter(QObject* object, QEvent* event) override {
+        if (isUserInput(*event)) return !inDialog(object);
         switch (event->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::Wheel:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::Shortcut:
-            case QEvent::ShortcutOverride:
-            case QEvent::ContextMenu:
-            case QEvent::TouchBegin:
-            case QEvent::TouchUpdate:
-            case QEvent::TouchEnd:
-            case QEvent::TabletPress:
-            case QEvent::TabletRelease:
-            case QEvent::Drop:
-                return !inDialog(object);
             case QEvent::Close: {
                 auto* w = qobject_cast<QWidget*>(object);
                 if (!w || !w->isWindow() || w == dialog_) return false;
@@ -140,6 +125,39 @@ class InputGate : public QObject {
 };
 
 }  // namespace
+
+bool isUserInput(const QEvent& event) {
+    switch (event.type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void dropQueuedInput() {
+    // The events waiting now are delivered, all but the user's input, which goes nowhere.
+    struct Drop : QObject {
+        bool eventFilter(QObject*, QEvent* event) override { return isUserInput(*event); }
+    } drop;
+    qApp->installEventFilter(&drop);
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&drop);
+}
 
 void runWalkInWindow(ListWalk& walk, QWidget* window) {
     QEventLoop loop;
