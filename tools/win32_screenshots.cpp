@@ -17,7 +17,7 @@
 #include "core/os/native_system.h"
 #include "support/fakes.h"
 #include "support/slow_lister.h"
-#include "win32/form1_window.h"
+#include "win32/form1_view.h"
 #include "win32/message_boxes.h"
 #include "win32/walk_progress.h"
 
@@ -64,7 +64,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     wegnetz::win32::MessageBoxes dialogs;
     wegnetz::testing::MemorySettings settings;
     wegnetz::Form1 form(os, dialogs, settings);
-    wegnetz::win32::Form1Window window(form);
+    wegnetz::win32::Form1View window(form);
     if (!window.create()) return 1;
     dialogs.setOwner(window.hwnd());
     form.Form_Load();

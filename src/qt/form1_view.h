@@ -30,7 +30,7 @@ class EntryListModel;
 class EntryListView;
 class FileListView;
 
-class Form1View : public QMainWindow, private WindowHost {
+class Form1View : public QMainWindow, private Form1Host {
     Q_OBJECT
   public:
     explicit Form1View(Form1& form, QWidget* parent = nullptr);
@@ -52,7 +52,7 @@ class Form1View : public QMainWindow, private WindowHost {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    // WindowHost
+    // Form1Host
     void showInfoDialog() override;
     void unloadInfoDialog() override;
     void unloadMainWindow() override;

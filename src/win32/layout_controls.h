@@ -3,7 +3,8 @@
 // in twips at the window's DPI, with its caption, tooltip, start visibility, colours, font,
 // picture and pointer; a panel holds its own rows, a line is a window of one pixel. The window
 // hands the messages of its controls here (colours, pictures, pointers, row heights), and the
-// Tab key walks the controls in the order of their tab indexes.
+// Tab key walks the controls in the order of their tab indexes. The painting is in
+// layout_painting.cpp, the menu bar in menu_bar.h.
 #pragma once
 
 #include <windows.h>
@@ -24,19 +25,6 @@ inline constexpr int kFirstControlId = 100;
 // The id of a row's control; the program cannot run with a name that is not in the table, so
 // such a name ends it at once.
 int controlId(const layout::Window& window, std::string_view name);
-
-// The menu bar: the items of the menu at place m of the bar have the ids kFirstMenuId +
-// m * kMenuStride + their index; a menu without items acts itself, under the id of index 0.
-// An id up to kMenuStride / 2 either side of index 0 reaches the menu's handler with its
-// index, which does nothing with an index it does not have.
-inline constexpr int kFirstMenuId = 1000;
-inline constexpr int kMenuStride = 100;
-int menuItemId(const layout::Window& window, std::string_view array, int index);
-// Fills a menu bar from the table.
-HMENU createMenuBar(const layout::Window& window);
-// The menu array (its `items`, or the name of a menu without items) and the index an id of
-// the bar stands for; false for an id that belongs to no menu.
-bool menuItemOf(const layout::Window& window, int id, std::string_view& array, int& index);
 
 // Sent to the window when Enter is pressed in a list box or a one-line text box; wParam is the
 // control's id.

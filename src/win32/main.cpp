@@ -6,7 +6,7 @@
 
 #include "core/forms/form1.h"
 #include "core/os/native_system.h"
-#include "win32/form1_window.h"
+#include "win32/form1_view.h"
 #include "win32/message_boxes.h"
 #include "win32/registry_settings_store.h"
 
@@ -19,7 +19,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // HKEY_CURRENT_USER\Software\wegnetz_lst_generator\wegnetz_lst_generator\Optionen
     wegnetz::win32::RegistrySettingsStore settings;
     wegnetz::Form1 form(os, dialogs, settings);
-    wegnetz::win32::Form1Window window(form);
+    wegnetz::win32::Form1View window(form);
     window.setLastWindowClosed([] { ::PostQuitMessage(0); });
     if (!window.create()) return 1;
     dialogs.setOwner(window.hwnd());

@@ -13,7 +13,7 @@
 namespace wegnetz::testing {
 
 // Records what the main window asked of the windows around it.
-class FakeHost : public WindowHost {
+class FakeHost : public Form1Host {
   public:
     void showInfoDialog() override { calls.push_back("showInfo"); }
     void unloadInfoDialog() override { calls.push_back("unloadInfo"); }

@@ -1,6 +1,6 @@
 // The main window on Windows: the real window, created in the test and sent real messages.
-#include "win32/form1_window.h"
-
+#include <windows.h>
+// windows.h first: commctrl.h relies on its types.
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
@@ -18,9 +18,11 @@
 #include "support/status_texts.h"
 #include "support/temp_tree.h"
 #include "win32/dpi.h"
-#include "win32/form2_window.h"
+#include "win32/form1_view.h"
+#include "win32/form2_view.h"
 #include "win32/layout_controls.h"
 #include "win32/list_views.h"
+#include "win32/menu_bar.h"
 #include "window_test_support.h"
 
 namespace wegnetz {
@@ -36,7 +38,7 @@ class Form1Window : public ::testing::Test {
     Form1Window() {
         os.injectDrives({tree.root()});
         form = std::make_unique<Form1>(os, dialogs, settings);
-        window = std::make_unique<win32::Form1Window>(*form);
+        window = std::make_unique<win32::Form1View>(*form);
         window->setLastWindowClosed([this] { ++lastClosed; });
         EXPECT_TRUE(window->create());
         window->show();
@@ -67,7 +69,7 @@ class Form1Window : public ::testing::Test {
     testing::FakeDialogs dialogs;
     testing::MemorySettings settings;
     std::unique_ptr<Form1> form;
-    std::unique_ptr<win32::Form1Window> window;
+    std::unique_ptr<win32::Form1View> window;
     int lastClosed = 0;
 };
 

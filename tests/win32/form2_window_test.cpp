@@ -1,7 +1,5 @@
 // The info dialog on Windows: built from the layout table, its slide-open animation (the core's
 // Form2) to its laid-out width, the link handed to the shell, OK and the close box.
-#include "win32/form2_window.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 
 #include "core/forms/about_texts.h"
 #include "core/forms/layout.h"
+#include "win32/form2_view.h"
 #include "win32/layout_controls.h"
 #include "window_test_support.h"
 

@@ -17,7 +17,8 @@
 #include "core/os/native_system.h"
 #include "support/fakes.h"
 #include "support/slow_tree.h"
-#include "win32/form1_window.h"
+#include "win32/form1_view.h"
+#include "win32/menu_bar.h"
 #include "win32/walk_progress.h"
 #include "window_test_support.h"
 
@@ -106,7 +107,7 @@ class WalkWindow : public ::testing::Test {
     testing::FakeDialogs dialogs;
     testing::MemorySettings settings;
     Form1 form{os, dialogs, settings};
-    win32::Form1Window window{form};
+    win32::Form1View window{form};
 };
 
 TEST_F(WalkWindow, TheWindowLivesDuringAWalkAndTheDialogCancelsIt) {

@@ -40,9 +40,9 @@ struct OptionensIndex {
 };
 
 // What the main window asks of the windows around it.
-class WindowHost {
+class Form1Host {
   public:
-    virtual ~WindowHost() = default;
+    virtual ~Form1Host() = default;
     // "INFO": shows the info dialog, loading it (with its animation) when it is not open.
     virtual void showInfoDialog() = 0;
     // Unloads the info dialog if it is open; opens nothing.
@@ -65,7 +65,7 @@ class Form1 {
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
 
-    void setHost(WindowHost* host) { host_ = host; }
+    void setHost(Form1Host* host) { host_ = host; }
 
     // --- what the window shows; the view reads it after every event ------------------------
     EntryList List1;               // the entry list
@@ -198,7 +198,7 @@ class Form1 {
     System& os_;
     HostedDialogs dialogs_;
     SettingsStore& settings_;
-    WindowHost* host_ = nullptr;
+    Form1Host* host_ = nullptr;
     std::shared_ptr<const DirectoryLister> lister_;
     // The list files a read refused (they could not be opened, or would not fit). Their lines
     // are not in the list, so a save over one of them would lose them: each stays protected

@@ -10,20 +10,20 @@
 #include <vector>
 
 #include "core/forms/form1.h"
-#include "win32/form2_window.h"
+#include "win32/form2_view.h"
 #include "win32/layout_controls.h"
 #include "win32/list_views.h"
 
 namespace wegnetz::win32 {
 
-class Form1Window : private WindowHost {
+class Form1View : private Form1Host {
   public:
     static constexpr const wchar_t* kClassName = L"wegnetz_Form1";
 
-    explicit Form1Window(Form1& form);
-    ~Form1Window() override;
-    Form1Window(const Form1Window&) = delete;
-    Form1Window& operator=(const Form1Window&) = delete;
+    explicit Form1View(Form1& form);
+    ~Form1View() override;
+    Form1View(const Form1View&) = delete;
+    Form1View& operator=(const Form1View&) = delete;
 
     // Creates the window, hidden, with its client area at its fixed place on the screen.
     bool create();
@@ -48,7 +48,7 @@ class Form1Window : private WindowHost {
     void setLastWindowClosed(std::function<void()> callback) { lastClosed_ = std::move(callback); }
 
   private:
-    // WindowHost
+    // Form1Host
     void showInfoDialog() override;
     void unloadInfoDialog() override;
     void unloadMainWindow() override;

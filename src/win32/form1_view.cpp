@@ -1,4 +1,4 @@
-#include "win32/form1_window.h"
+#include "win32/form1_view.h"
 
 #include <commctrl.h>
 
@@ -6,6 +6,7 @@
 
 #include "core/forms/form1_bindings.h"
 #include "win32/dpi.h"
+#include "win32/menu_bar.h"
 #include "win32/pictures.h"
 #include "win32/walk_progress.h"
 
@@ -36,9 +37,9 @@ void setVisible(HWND h, bool visible) {
 
 // The list views over the table's models, one for each of its rows.
 template <typename View, typename Model, std::size_t N>
-std::vector<Form1Window::Bound<View>> viewsOf(Form1& form,
-                                              const form1_bindings::List<Model> (&table)[N]) {
-    std::vector<Form1Window::Bound<View>> views;
+std::vector<Form1View::Bound<View>> viewsOf(Form1& form,
+                                            const form1_bindings::List<Model> (&table)[N]) {
+    std::vector<Form1View::Bound<View>> views;
     for (const auto& row : table)
         views.push_back({row.control, std::make_unique<View>(form.*row.model)});
     return views;
@@ -46,7 +47,7 @@ std::vector<Form1Window::Bound<View>> viewsOf(Form1& form,
 
 // The bound view whose window is `h`; nullptr when none is.
 template <typename View>
-Form1Window::Bound<View>* boundOf(std::vector<Form1Window::Bound<View>>& views, HWND h) {
+Form1View::Bound<View>* boundOf(std::vector<Form1View::Bound<View>>& views, HWND h) {
     for (auto& v : views)
         if (h && v.view->hwnd() == h) return &v;
     return nullptr;
@@ -54,7 +55,7 @@ Form1Window::Bound<View>* boundOf(std::vector<Form1Window::Bound<View>>& views, 
 
 // The bound view of the control `name`; nullptr when none is.
 template <typename View>
-View* viewNamed(const std::vector<Form1Window::Bound<View>>& views, std::string_view name) {
+View* viewNamed(const std::vector<Form1View::Bound<View>>& views, std::string_view name) {
     for (const auto& v : views)
         if (name == v.control) return v.view.get();
     return nullptr;
@@ -62,7 +63,7 @@ View* viewNamed(const std::vector<Form1Window::Bound<View>>& views, std::string_
 
 }  // namespace
 
-Form1Window::Form1Window(Form1& form)
+Form1View::Form1View(Form1& form)
     : form_(form),
       controls_(window()),
       directoryLists_(viewsOf<DirectoryListView>(form, form1_bindings::kDirectoryLists)),
@@ -72,7 +73,7 @@ Form1Window::Form1Window(Form1& form)
     info_.setClosed([this] { infoClosed(); });
 }
 
-Form1Window::~Form1Window() {
+Form1View::~Form1View() {
     form_.setHost(nullptr);
     info_.form.Unload();
     if (hwnd_ && !destroyed_) {
@@ -82,7 +83,7 @@ Form1Window::~Form1Window() {
     }
 }
 
-bool Form1Window::create() {
+bool Form1View::create() {
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
     static bool registered = false;
     if (!registered) {
@@ -122,7 +123,7 @@ bool Form1Window::create() {
     return true;
 }
 
-HWND Form1Window::makeList(const layout::Control& row, HWND parent, int id, DWORD style) {
+HWND Form1View::makeList(const layout::Control& row, HWND parent, int id, DWORD style) {
     switch (row.kind) {
         case layout::Kind::ListBox:
             if (EntryListView* v = viewNamed(entryLists_, row.name))
@@ -146,11 +147,11 @@ HWND Form1Window::makeList(const layout::Control& row, HWND parent, int id, DWOR
     return nullptr;
 }
 
-HWND Form1Window::entryList() const {
+HWND Form1View::entryList() const {
     return entryLists_.empty() ? nullptr : entryLists_.front().view->hwnd();
 }
 
-void Form1Window::place() {
+void Form1View::place() {
     const UINT dpi = controls_.dpi();
     const layout::Window& w = window();
     // The client area at its fixed place on the screen, below the caption and the menu bar.
@@ -160,7 +161,7 @@ void Form1Window::place() {
     placeAt(outer);
 }
 
-void Form1Window::placeAt(const RECT& outer) {
+void Form1View::placeAt(const RECT& outer) {
     ::SetWindowPos(hwnd_, nullptr, outer.left, outer.top, outer.right - outer.left,
                    outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
     // A menu bar that wraps onto a second line at this width would shift the client area.
@@ -173,13 +174,13 @@ void Form1Window::placeAt(const RECT& outer) {
                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
 }
 
-void Form1Window::show() {
+void Form1View::show() {
     ::ShowWindow(hwnd_, SW_SHOWNORMAL);
     ::UpdateWindow(hwnd_);
     ::SetFocus(entryList());
 }
 
-void Form1Window::sync() {
+void Form1View::sync() {
     using namespace form1_bindings;
     if (!hwnd_ || destroyed_) return;
     syncing_ = true;
@@ -203,7 +204,7 @@ void Form1Window::sync() {
 }
 
 template <typename F>
-void Form1Window::run(F&& handler, bool longWork) {
+void Form1View::run(F&& handler, bool longWork) {
     if (!longWork) {
         handler();
         sync();
@@ -222,18 +223,18 @@ void Form1Window::run(F&& handler, bool longWork) {
     sync();
 }
 
-void Form1Window::runWalk(ListWalk& walk) {
+void Form1View::runWalk(ListWalk& walk) {
     walking_ = &walk;
     runWalkInWindow(walk, hwnd_);
     walking_ = nullptr;
 }
 
-void Form1Window::showState() {
+void Form1View::showState() {
     // A handler is still running; its message box comes up over the window as it is now.
     if (!syncing_) sync();
 }
 
-void Form1Window::menu(int id) {
+void Form1View::menu(int id) {
     std::string_view array;
     int index = 0;
     if (!menuItemOf(window(), id, array, index)) return;
@@ -243,12 +244,12 @@ void Form1Window::menu(int id) {
     run([&] { (form_.*m->handler)(i); }, form1_bindings::isLongWork(array, index));
 }
 
-void Form1Window::click(const layout::Control& row) {
+void Form1View::click(const layout::Control& row) {
     if (const form1_bindings::Click* c = form1_bindings::find(form1_bindings::kClicks, row.name))
         run([&] { (form_.*c->handler)(); }, c->longWork);
 }
 
-void Form1Window::command(int id, int code, HWND from) {
+void Form1View::command(int id, int code, HWND from) {
     using namespace form1_bindings;
     // No handler runs while a generation walks; its own loop drops the input meanwhile.
     if (walking_) return;
@@ -309,7 +310,7 @@ void Form1Window::command(int id, int code, HWND from) {
     if (code == BN_CLICKED) click(*row);
 }
 
-bool Form1Window::drawList(const DRAWITEMSTRUCT& item) {
+bool Form1View::drawList(const DRAWITEMSTRUCT& item) {
     const ListMetrics& metrics = controls_.metrics();
     if (auto* l = boundOf(entryLists_, item.hwndItem)) {
         l->view->draw(item, metrics);
@@ -323,19 +324,19 @@ bool Form1Window::drawList(const DRAWITEMSTRUCT& item) {
     return true;
 }
 
-void Form1Window::showInfoDialog() { info_.form.Show(); }
+void Form1View::showInfoDialog() { info_.form.Show(); }
 
-void Form1Window::infoClosed() {
+void Form1View::infoClosed() {
     if (destroyed_ && lastClosed_) lastClosed_();
 }
 
-void Form1Window::unloadInfoDialog() { info_.form.Unload(); }
+void Form1View::unloadInfoDialog() { info_.form.Unload(); }
 
-void Form1Window::unloadMainWindow() {
+void Form1View::unloadMainWindow() {
     if (hwnd_ && !destroyed_) ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
 }
 
-LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Form1View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
             command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
@@ -423,14 +424,14 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
-LRESULT CALLBACK Form1Window::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Form1View::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* self =
-            static_cast<Form1Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+            static_cast<Form1View*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         self->hwnd_ = hwnd;
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
-    auto* self = reinterpret_cast<Form1Window*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = reinterpret_cast<Form1View*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self) return ::DefWindowProcW(hwnd, message, wParam, lParam);
     return self->handle(message, wParam, lParam);
 }
