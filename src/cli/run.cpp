@@ -25,6 +25,7 @@
 #include "core/engine/dir_exists.h"
 #include "core/engine/duplicates.h"
 #include "core/engine/generation.h"
+#include "core/forms/walk_progress.h"
 #include "core/os/file_names.h"
 #include "core/storage/list_file.h"
 #include "core/storage/settings_keys.h"
@@ -543,16 +544,6 @@ int check(const Options& o, const System& os, Console& console, Talk& talk) {
 }
 
 }  // namespace
-
-std::string germanCount(long long n) {
-    std::string digits = std::to_string(n < 0 ? -n : n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
-        out += digits[i];
-    }
-    return n < 0 ? "-" + out : out;
-}
 
 std::string germanSeconds(double seconds) {
     char buf[32];

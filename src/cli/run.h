@@ -21,8 +21,6 @@ enum ExitCode : int {
 // Runs the program with the arguments after its name.
 int run(const std::vector<std::string>& args, const System& os, Console& console);
 
-// "12.345": a count with German thousands separators.
-std::string germanCount(long long n);
 // "0,8": seconds with one decimal and a decimal comma.
 std::string germanSeconds(double seconds);
 
