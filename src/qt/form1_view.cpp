@@ -194,18 +194,13 @@ void Form1View::connectMenuItem(QAction* action, const char* array, std::int16_t
 
 template <typename F>
 void Form1View::run(F&& handler, bool longWork) {
-    if (!longWork) {
-        handler();
-        sync();
-        return;
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (longWork) QApplication::setOverrideCursor(Qt::WaitCursor);
     handler();
     // No other handler runs during long work: the clicks and keys made meanwhile are dropped,
     // not replayed afterwards on a state the user did not see when making them.
-    dropQueuedInput();
+    if (longWork) dropQueuedInput();
     sync();
-    QApplication::restoreOverrideCursor();
+    if (longWork) QApplication::restoreOverrideCursor();
 }
 
 void Form1View::sync() {
