@@ -208,6 +208,37 @@ TEST(ParallelWalk, AStartWithMoreSubdirectoriesThanTheListHoldsFillsItAndSaysSo)
     EXPECT_TRUE(w.outcome.full);
 }
 
+// --- listings that wait ----------------------------------------------------------------------
+
+// Listings that sleep (a share far away) leave the processor idle: the walk lets more of them
+// run at once, up to its bound, and still gives the list of the sequential walk.
+TEST(ParallelWalk, PutsMoreListingsInFlightWhileTheyWait) {
+    auto tree = std::make_shared<TreeLister>();
+    for (int a = 0; a < 40; ++a) {
+        const std::string pa = "C:\\s\\" + std::to_string(a);
+        tree->dirs["C:\\s"].names.push_back(std::to_string(a));
+        for (int b = 0; b < 40; ++b) {
+            tree->dirs[pa].names.push_back(std::to_string(b));
+            tree->dirs[pa + "\\" + std::to_string(b)];
+        }
+    }
+    MemorySystem os;
+    const Entries expected = referenceWalk(os, *tree, {}, "C:\\s");
+    struct Case {
+        int threads;
+        int atLeast;
+    };
+    // 16 at once was the most before the walk followed what its listings wait on.
+    for (const Case c : {Case{24, 17}, Case{WalkSettings{}.threads, 48}}) {
+        auto slow = std::make_shared<SlowLister>(tree, std::chrono::milliseconds(2));
+        WalkSettings settings;
+        settings.threads = c.threads;
+        EXPECT_EQ(walkWith(os, slow, {}, "C:\\s", settings).entries, expected);
+        EXPECT_GE(slow->mostAtOnce(), c.atLeast) << c.threads << " threads";
+        EXPECT_LE(slow->mostAtOnce(), c.threads) << c.threads << " threads";
+    }
+}
+
 // --- cancel
 // ---------------------------------------------------------------------------------------
 
