@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -116,7 +117,8 @@ struct ListWalk::State {
     // the walk lets more run (up to WalkSettings::threads). While the processors are the limit
     // it keeps to a few beside the walking thread: more threads would only contend for the
     // processor and the kernel's table of open files. Measured by the walking thread every
-    // few milliseconds, from the processor time of the whole process.
+    // few milliseconds, from the processor time of the whole process and how often its threads
+    // went to sleep (a listing that waits sleeps; one that a busy machine pushes aside does not).
     std::atomic<int> allowed{0};
     std::atomic<bool> waiting{false};
     int fewWorkers = 0;
@@ -427,6 +429,9 @@ struct ListWalk::State {
     // Lets the workers go: joined after a walk that ended, left alone after a cancel (one of
     // them may hang in a listing).
     void endWorkers() {
+        // Nothing more is taken, not even what the window still holds (a walk that stopped
+        // at the bound needs none of it).
+        next.store(std::numeric_limits<std::size_t>::max());
         {
             std::lock_guard<std::mutex> lock(mutex);
             ending = true;
