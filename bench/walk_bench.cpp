@@ -12,6 +12,10 @@
 //   memory   the peak memory of walking 303,060 directories against a plain sequential walk
 //
 //   walk_bench [ROUNDS] [--keep] [SECTION...]     (no section: all of them)
+//   walk_bench [ROUNDS] --on DIR [--goal-fd RATIO]
+//
+// The second form times the same tools on a tree that is there already (a mounted share:
+// bench/sshfs_bench.sh uses it), against fd -u, and checks that they all find the same folders.
 //
 // A tool that is not installed is named and left out. Before the timing of each tree every
 // tool's folders are compared with the walk's (fd with -u, so that it reads no ignore files).
@@ -478,13 +482,21 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Line by line, so that a long run shows how far it is also through a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int rounds = 5;
     bool keep = false;
+    std::string on;
+    double goalFd = 0;
     std::set<std::string> sections;
     for (int k = 1; k < argc; ++k) {
         const std::string a = argv[k];
         if (a == "--keep")
             keep = true;
+        else if (a == "--on" && k + 1 < argc)
+            on = argv[++k];
+        else if (a == "--goal-fd" && k + 1 < argc)
+            goalFd = std::atof(argv[++k]);
         else if (std::isdigit(static_cast<unsigned char>(a[0])))
             rounds = std::max(1, std::atoi(a.c_str()));
         else
@@ -504,6 +516,18 @@ int main(int argc, char** argv) {
     if (tools.bfs.empty()) std::printf("bfs is not installed (package bfs): left out\n");
     if (tools.fd.empty()) std::printf("fd is not installed (package fd-find): left out\n");
     const std::string taskset = program({"taskset"});
+    if (!on.empty()) {
+        char tmp[] = "/tmp/wegnetz-walk-bench-XXXXXX";
+        if (::mkdtemp(tmp) == nullptr) return 2;
+        const std::vector<Tool> t = tools.all(false, false);
+        sameFolders(t, on, tmp);
+        const auto m = race(rounds, t, on);
+        printTable(m, "fd -u");
+        if (const Timed* o = named(m, "wegnetz walk"), *f = named(m, "fd -u"); o && f && goalFd > 0)
+            goal("wall against fd -u", o->wall / f->wall, goalFd);
+        std::system(("rm -rf '" + std::string(tmp) + "'").c_str());
+        return 0;
+    }
     const std::string strace = program({"strace"});
 
     char templ[] = "/tmp/wegnetz-walk-bench-XXXXXX";
