@@ -223,7 +223,7 @@ std::string program(std::initializer_list<const char*> names) {
         const std::string dirs = path;
         for (std::size_t at = 0; at <= dirs.size();) {
             const std::size_t end = std::min(dirs.find(':', at), dirs.size());
-            const std::string candidate = dirs.substr(at, end - at) + "/" + n;
+            std::string candidate = dirs.substr(at, end - at) + "/" + n;
             if (::access(candidate.c_str(), X_OK) == 0) return candidate;
             at = end + 1;
         }
@@ -365,15 +365,17 @@ std::set<std::string> foldersIn(const std::string& file) {
     return s;
 }
 
-// Runs every tool once and says whether each found exactly the walk's folders.
-void sameFolders(const std::vector<Tool>& tools, const std::string& dir, const std::string& tmp,
-                 const std::vector<std::string>& prefix = {},
-                 const std::vector<std::string>& env = {}) {
+// Runs every tool once and says whether each found exactly the walk's folders; returns each
+// run's times.
+std::vector<Timed> sameFolders(const std::vector<Tool>& tools, const std::string& dir,
+                               const std::string& tmp) {
+    std::vector<Timed> times;
     std::set<std::string> ours;
     std::string line = "   same folders:";
     for (std::size_t k = 0; k < tools.size(); ++k) {
         const std::string out = tmp + "/found.txt";
-        runProcess(withPrefix(prefix, tools[k].argv(dir)), out, env);
+        const Run run = runProcess(tools[k].argv(dir), out);
+        times.push_back({tools[k].name, run.wall, run.cpu});
         std::set<std::string> f = foldersIn(out);
         if (k == 0) {
             ours = std::move(f);
@@ -384,6 +386,7 @@ void sameFolders(const std::vector<Tool>& tools, const std::string& dir, const s
                 (f == ours ? " the same" : " DIFFERENT (" + std::to_string(f.size()) + ")") + ";";
     }
     std::printf("%s\n", line.c_str());
+    return times;
 }
 
 // --- system calls -----------------------------------------------------------------------------
@@ -520,9 +523,21 @@ int main(int argc, char** argv) {
         char tmp[] = "/tmp/wegnetz-walk-bench-XXXXXX";
         if (::mkdtemp(tmp) == nullptr) return 2;
         const std::vector<Tool> t = tools.all(false, false);
-        sameFolders(t, on, tmp);
-        const auto m = race(rounds, t, on);
+        const std::vector<Timed> checked = sameFolders(t, on, tmp);
+        // The walk and fd every round; bfs and find, which list one directory at a time and
+        // take many times longer on a share, once: the run that found their folders.
+        std::vector<Tool> many;
+        std::vector<Timed> once;
+        for (std::size_t k = 0; k < t.size(); ++k) {
+            if (t[k].name == "bfs" || t[k].name == "find")
+                once.push_back(checked[k]);
+            else
+                many.push_back(t[k]);
+        }
+        auto m = race(rounds, many, on);
+        m.insert(m.end(), once.begin(), once.end());
         printTable(m, "fd -u");
+        if (!once.empty()) std::printf("   (bfs and find: one round)\n");
         if (const Timed* o = named(m, "wegnetz walk"), *f = named(m, "fd -u"); o && f && goalFd > 0)
             goal("wall against fd -u", o->wall / f->wall, goalFd);
         std::system(("rm -rf '" + std::string(tmp) + "'").c_str());
@@ -688,8 +703,10 @@ int main(int argc, char** argv) {
         const Memory ours = memoryOf(tools.me, "--memory", big, base);
         std::printf("\npeak memory added by walking %ld directories (the floor %ld)\n", ours.count,
                     floor.count);
-        std::printf("   plain sequential walk   %8.1f MB\n", floor.addedKiB / 1024.0);
-        std::printf("   wegnetz walk            %8.1f MB\n", ours.addedKiB / 1024.0);
+        std::printf("   plain sequential walk   %8.1f MB\n",
+                    static_cast<double>(floor.addedKiB) / 1024.0);
+        std::printf("   wegnetz walk            %8.1f MB\n",
+                    static_cast<double>(ours.addedKiB) / 1024.0);
         if (floor.addedKiB > 0)
             goal("peak memory against a plain sequential walk",
                  static_cast<double>(ours.addedKiB) / static_cast<double>(floor.addedKiB), 1.5);
