@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -246,6 +247,9 @@ struct CancelCase {
     const char* name;
     int threads;
     const char* hangAt;
+    // Subdirectories of the start: a, b and c, or n000, n001, ... when more (a wide walk, whose
+    // listings ahead are taken by workers).
+    int fan = 3;
 };
 
 void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
@@ -255,8 +259,13 @@ class WalkCancel : public ::testing::TestWithParam<CancelCase> {};
 TEST_P(WalkCancel, EndsAtOnceWhileAListingHangsAndAppendsNothing) {
     const CancelCase& c = GetParam();
     auto tree = std::make_shared<TreeLister>();
-    tree->dirs["C:\\s"].names = {"a", "b", "c"};
-    for (const char* d : {"C:\\s\\a", "C:\\s\\b", "C:\\s\\c"}) tree->dirs[d].names = {"x", "y"};
+    for (int k = 0; k < c.fan; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "n%03d", k);
+        const std::string n = c.fan == 3 ? std::string(1, static_cast<char>('a' + k)) : name;
+        tree->dirs["C:\\s"].names.push_back(n);
+        tree->dirs["C:\\s\\" + n].names = {"x", "y"};
+    }
     auto slow = std::make_shared<SlowLister>(tree);
     slow->hangAt(c.hangAt);
     MemorySystem os;
@@ -289,7 +298,9 @@ TEST_P(WalkCancel, EndsAtOnceWhileAListingHangsAndAppendsNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, WalkCancel,
                          ::testing::Values(CancelCase{"OneThreadAtTheStart", 1, "C:\\s"},
                                            CancelCase{"OneThreadInTheWalk", 1, "C:\\s\\b"},
-                                           CancelCase{"ManyThreadsInTheWalk", 16, "C:\\s\\a"}),
+                                           CancelCase{"ManyThreadsInTheWalk", 16, "C:\\s\\a"},
+                                           CancelCase{"AListingFarAheadInAWideWalk", 16,
+                                                      "C:\\s\\n150", 200}),
                          testing::RowName());
 
 TEST(WalkProgressReport, NamesTheDirectoryItWaitsForAndCountsWhatItFound) {
