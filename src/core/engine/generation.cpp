@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -56,6 +57,9 @@ struct Result {
     std::vector<std::string> children;
     std::shared_ptr<Held> open;
     std::string reason;
+    // A listing read ahead that threw (out of memory, say): thrown again on the walking thread
+    // when the walk gets there, as the one-at-a-time walk would have thrown it there.
+    std::exception_ptr error;
 };
 
 std::string joined(char sep, const std::string& dir, const std::string& name) {
@@ -184,7 +188,13 @@ struct ListWalk::State {
 
     // Lists a taken item into its place in the ring and tells the walking thread if it sleeps.
     void listAndPublish(std::size_t index, Result& r) {
-        listInto(*tasks[index % window], r);
+        try {
+            listInto(*tasks[index % window], r);
+        } catch (...) {
+            // Not out of this thread: a worker's exception would end the whole program.
+            r = Result{};
+            r.error = std::current_exception();
+        }
         if (cancelled()) return;
         const std::size_t s = index % window;
         slots[s] = std::move(r);
@@ -421,6 +431,7 @@ struct ListWalk::State {
                 r = std::move(slots[s]);
                 slots[s] = Result{};
                 ready[s].store(false, std::memory_order_relaxed);
+                if (r.error) std::rethrow_exception(r.error);
             }
             if (!take(j, item, r)) break;
         }

@@ -16,6 +16,7 @@
 #include "support/row_names.h"
 #include "support/slow_lister.h"
 #include "support/temp_tree.h"
+#include "support/throwing_lister.h"
 #include "support/tree_lister.h"
 
 #ifndef _WIN32
@@ -237,6 +238,30 @@ TEST(ParallelWalk, PutsMoreListingsInFlightWhileTheyWait) {
         EXPECT_EQ(walkWith(os, slow, {}, "C:\\s", settings).entries, expected);
         EXPECT_GE(slow->mostAtOnce(), c.atLeast) << c.threads << " threads";
         EXPECT_LE(slow->mostAtOnce(), c.threads) << c.threads << " threads";
+    }
+}
+
+// A listing that throws (out of memory) ends the walk as failed, whichever thread read it: a
+// worker's exception must reach the walk, not end the program.
+TEST(ParallelWalk, AListingThatThrowsOnAnyThreadEndsTheWalkAsFailed) {
+    auto tree = std::make_shared<TreeLister>();
+    for (int k = 0; k < 200; ++k) {
+        const std::string n = std::to_string(100 + k);
+        tree->dirs["C:\\s"].names.push_back(n);
+        tree->dirs["C:\\s\\" + n].names = {"x"};
+    }
+    MemorySystem os;
+    for (const int threads : {1, 16, 128}) {
+        // Slow listings: the walk puts many in flight, and workers take those far ahead.
+        auto lister = std::make_shared<SlowLister>(
+            std::make_shared<testing::ThrowingLister>(tree, "C:\\s\\250",
+                                                      testing::ThrowingLister::Throws::BadAlloc),
+            std::chrono::microseconds(500));
+        WalkSettings settings;
+        settings.threads = threads;
+        const Walked w = walkWith(os, lister, {}, "C:\\s", settings);
+        EXPECT_TRUE(w.outcome.failed) << threads << " threads";
+        EXPECT_EQ(w.outcome.failure, "Speicher voll") << threads << " threads";
     }
 }
 
