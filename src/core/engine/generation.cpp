@@ -228,14 +228,14 @@ struct ListWalk::State {
     }
 
     // Wakes (or starts) workers while fewer are awake than the items waiting call for: in a
-    // walk held up by the processor one more for every few dozen items, so that a narrow part
-    // (a deep chain) is listed by the walking thread alone at its own speed; in a walk that
-    // waits, one for every item.
+    // walk held up by the processor one more for every eight items, so that a narrow part (a
+    // single deep chain) is listed by the walking thread alone at its own speed, and a worker
+    // woken finds enough to do before it sleeps again; in a walk that waits, one for every item.
     void wakeWorkers() {
         const std::size_t n = next.load(std::memory_order_relaxed);
         const std::size_t l = limit.load(std::memory_order_relaxed);
         const std::size_t backlog = l > n ? l - n : 0;
-        const std::size_t perWorker = waiting.load(std::memory_order_relaxed) ? 1 : 32;
+        const std::size_t perWorker = waiting.load(std::memory_order_relaxed) ? 1 : 8;
         const int desired = static_cast<int>(
             std::min<std::size_t>(static_cast<std::size_t>(allowed.load()), backlog / perWorker));
         if (active.load() >= desired) return;
