@@ -273,7 +273,7 @@ int main(int argc, char** argv) {
             "   generation, one thread             %8.1f ms  %.2fx floor (goal <= 1.10: %s)\n",
             m[1] * 1e3, m[1] / m[0], verdict(m[1] / m[0], 1.10));
         std::printf(
-            "   generation, %2d threads             %8.1f ms  %.2fx floor (goal <= 0.50: %s)\n",
+            "   generation, up to %3d in flight     %8.1f ms  %.2fx floor (goal <= 0.50: %s)\n",
             wegnetz::WalkSettings{}.threads, m[2] * 1e3, m[2] / m[0], verdict(m[2] / m[0], 0.50));
         std::printf("   find -type d                       %8.1f ms  %.2fx floor\n", m[3] * 1e3,
                     m[3] / m[0]);
@@ -296,7 +296,7 @@ int main(int argc, char** argv) {
                                     });
         std::printf("   find -type d                       %8.1f ms\n", m[2] * 1e3);
         std::printf(
-            "   generation, %2d threads             %8.1f ms  %.2fx find (goal <= 1.00: %s)\n",
+            "   generation, up to %3d in flight     %8.1f ms  %.2fx find (goal <= 1.00: %s)\n",
             wegnetz::WalkSettings{}.threads, m[0] * 1e3, m[0] / m[2], verdict(m[0] / m[2], 1.0));
         std::printf("   generation, one thread             %8.1f ms  %.2fx find\n", m[1] * 1e3,
                     m[1] / m[2]);
@@ -316,7 +316,7 @@ int main(int argc, char** argv) {
                                          });
         std::printf("   generation, one thread             %8.1f ms\n", m[0] * 1e3);
         std::printf(
-            "   generation, %2d threads             %8.1f ms  %.3fx one thread (goal <= 0.12: "
+            "   generation, up to %3d in flight     %8.1f ms  %.3fx one thread (goal <= 0.12: "
             "%s)\n",
             wegnetz::WalkSettings{}.threads, m[1] * 1e3, m[1] / m[0], verdict(m[1] / m[0], 0.12));
 
@@ -342,7 +342,7 @@ int main(int argc, char** argv) {
             std::printf("   200 us before every directory open, in the whole process:\n");
             std::printf("   fd, all threads (unordered)        %8.1f ms\n", p[1] * 1e3);
             std::printf(
-                "   generation, %2d threads             %8.1f ms  %.2fx fd (goal < 1: %s)\n",
+                "   generation, up to %3d in flight     %8.1f ms  %.2fx fd (goal < 1: %s)\n",
                 wegnetz::WalkSettings{}.threads, p[0] * 1e3, p[0] / p[1],
                 p[0] < p[1] ? "met" : "MISSED");
         }

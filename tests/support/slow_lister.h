@@ -1,8 +1,9 @@
 // A slow file system: a layer around any listing that waits before each one, as a network
 // drive waits on a round trip, and can make the listing of one directory hang until released
-// (a stalled share). For tests and the benchmark.
+// (a stalled share); counts how many listings ran at once. For tests and the benchmark.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -46,12 +47,18 @@ class SlowLister : public DirectoryLister {
         std::lock_guard<std::mutex> lock(mutex_);
         return listings_;
     }
+    // The most listings that ran at the same time.
+    int mostAtOnce() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return mostAtOnce_;
+    }
 
     void list(const ListingRequest& request, Listing& out) const override {
         {
             std::unique_lock<std::mutex> lock(mutex_);
             ++listings_;
             ++running_;
+            mostAtOnce_ = std::max(mostAtOnce_, running_);
             if (!released_ && !hangPath_.empty() && request.path == hangPath_) {
                 ++hanging_;
                 changed_.notify_all();
@@ -76,6 +83,7 @@ class SlowLister : public DirectoryLister {
     mutable int listings_ = 0;
     mutable int running_ = 0;
     mutable int hanging_ = 0;
+    mutable int mostAtOnce_ = 0;
 };
 
 }  // namespace wegnetz::testing

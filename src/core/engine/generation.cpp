@@ -4,13 +4,18 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <exception>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
 
 #include "core/controls/directory_list.h"
+#include "core/os/processor.h"
 
 namespace wegnetz {
 
@@ -52,6 +57,9 @@ struct Result {
     std::vector<std::string> children;
     std::shared_ptr<Held> open;
     std::string reason;
+    // A listing read ahead that threw (out of memory, say): thrown again on the walking thread
+    // when the walk gets there, as the one-at-a-time walk would have thrown it there.
+    std::exception_ptr error;
 };
 
 std::string joined(char sep, const std::string& dir, const std::string& name) {
@@ -75,20 +83,59 @@ struct ListWalk::State {
     // Open directories the walk holds; before the items and results, which refer to it.
     std::atomic<int> held{0};
 
-    // --- the walk ---------------------------------------------------------------------------
-    std::mutex mutex;
-    std::condition_variable workAvailable;  // workers wait here
-    std::condition_variable resultReady;    // the walking thread waits here
-    // A deque: elements stay where they are while the walk appends, so a worker may read the
-    // item it was given (found under the lock) without holding the lock.
+    // --- the list the walk works on -----------------------------------------------------------
+    // Only the walking thread appends; the lock is for progress(), which reads it from another
+    // thread. A deque: elements stay where they are while the walk appends, so a worker may
+    // list an item it was handed without any lock.
+    std::mutex itemsMutex;
     std::deque<Item> items;
-    std::size_t dispatchLimit = 0;  // items below this index may be listed
-    std::size_t nextTask = 0;       // the next item a worker takes
-    std::vector<Result> slots;      // ring of results, index % ahead
-    std::vector<char> ready;
-    std::size_t waitingFor = SIZE_MAX;
-    bool ending = false;  // no more tasks: workers leave
+
+    // --- the listings read ahead --------------------------------------------------------------
+    // Items below `limit` may be listed; `next` is the first that nobody has taken. Whoever
+    // takes an item (a worker, or the walking thread for the one it needs next) moves `next` on
+    // with a compare-exchange, so an item is listed once and the items are taken in list order.
+    // The rings hold, at index % window, the item handed out and its listing once read; an
+    // index is handed out only after the walk has taken the listing window places before it.
+    std::size_t window = 1;
+    std::unique_ptr<Item*[]> tasks;
+    std::unique_ptr<Result[]> slots;
+    std::unique_ptr<std::atomic<bool>[]> ready;
+    std::atomic<std::size_t> limit{0};
+    std::atomic<std::size_t> next{0};
+
+    // Sleeping and waking. A worker sleeps only when it finds nothing to take, and is woken one
+    // at a time, only when enough is waiting for one more (a token each), never once per entry.
+    std::mutex mutex;
+    std::condition_variable workAvailable;  // workers sleep here
+    std::condition_variable resultReady;    // the walking thread sleeps here
+    std::atomic<bool> walkerAsleep{false};
+    std::atomic<int> active{0};  // workers awake, or woken and about to be
+    int sleeping = 0;            // under `mutex`
+    int wakes = 0;               // under `mutex`: wakes given and not yet taken
+    bool ending = false;         // under `mutex`: no more tasks, workers leave
     std::vector<std::thread> workers;
+    std::size_t maxWorkers = 0;
+
+    // How many listings run at once follows what they wait on. While the process uses far less
+    // processor time than it has listings running, they wait on a device or the network, and
+    // the walk lets more run (up to WalkSettings::threads). While the processors are the limit
+    // it keeps to a few beside the walking thread: more threads would only contend for the
+    // processor and the kernel's table of open files. Measured by the walking thread every
+    // few milliseconds, from the processor time of the whole process and how often its threads
+    // went to sleep (a listing that waits sleeps; one that a busy machine pushes aside does not).
+    std::atomic<int> allowed{0};
+    std::atomic<bool> waiting{false};
+    int fewWorkers = 0;
+    int processors = 1;
+    std::chrono::steady_clock::time_point measuredAt;
+    std::chrono::nanoseconds cpuAt{0};
+    long long sleepsAt = 0;
+    long long listedAt = 0;
+    long long ownSleepsAt = 0;
+    std::atomic<long long> listed{0};     // listings read
+    std::atomic<long long> ownSleeps{0};  // the walk's own sleeps, which are no waiting listings
+    int activeAt = 0;
+    bool waitedBefore = false;
 
     enum Phase { Running, Finished, Cancelled };
     std::atomic<int> phase{Running};
@@ -114,6 +161,7 @@ struct ListWalk::State {
         req.keepOpen = held.load(std::memory_order_relaxed) < settings.openDirectories;
         Listing l;
         lister->list(req, l);
+        listed.fetch_add(1, std::memory_order_relaxed);
         item.parent.reset();
         r.status = l.status;
         r.reason = std::move(l.reason);
@@ -126,28 +174,166 @@ struct ListWalk::State {
         if (l.open && !r.children.empty()) r.open = std::make_shared<Held>(std::move(l.open), held);
     }
 
+    // Takes the first item nobody has taken, if one may be listed.
+    bool claim(std::size_t& index) {
+        std::size_t n = next.load(std::memory_order_acquire);
+        while (n < limit.load(std::memory_order_acquire)) {
+            if (next.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel)) {
+                index = n;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Lists a taken item into its place in the ring and tells the walking thread if it sleeps.
+    void listAndPublish(std::size_t index, Result& r) {
+        try {
+            listInto(*tasks[index % window], r);
+        } catch (...) {
+            // Not out of this thread: a worker's exception would end the whole program.
+            r = Result{};
+            r.error = std::current_exception();
+        }
+        if (cancelled()) return;
+        const std::size_t s = index % window;
+        slots[s] = std::move(r);
+        r = Result{};
+        ready[s].store(true);
+        if (walkerAsleep.load()) {
+            std::lock_guard<std::mutex> lock(mutex);
+            resultReady.notify_one();
+        }
+    }
+
     void workerLoop() {
         Result r;
         while (true) {
-            Item* item = nullptr;
             std::size_t index = 0;
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                workAvailable.wait(
-                    lock, [&] { return ending || cancelled() || nextTask < dispatchLimit; });
-                if (ending || cancelled()) return;
-                index = nextTask++;
-                item = &items[index];
+            if (active.load() <= allowed.load() && claim(index)) {
+                listAndPublish(index, r);
+                if (cancelled()) return;
+                continue;
             }
-            listInto(*item, r);
-            std::lock_guard<std::mutex> lock(mutex);
-            if (cancelled()) return;
-            const std::size_t s = index % slots.size();
-            slots[s] = std::move(r);
-            r = Result{};
-            ready[s] = 1;
-            if (waitingFor == index) resultReady.notify_one();
+            std::unique_lock<std::mutex> lock(mutex);
+            if (ending || cancelled()) return;
+            active.fetch_sub(1);
+            ++sleeping;
+            ownSleeps.fetch_add(1, std::memory_order_relaxed);
+            workAvailable.wait(lock, [&] { return ending || cancelled() || wakes > 0; });
+            --sleeping;
+            if (ending || cancelled()) return;
+            --wakes;  // the waker counted this worker as active again
         }
+    }
+
+    // Wakes (or starts) workers while fewer are awake than the items waiting call for: in a
+    // walk held up by the processor one more for every eight items, so that a narrow part (a
+    // single deep chain) is listed by the walking thread alone at its own speed, and a worker
+    // woken finds enough to do before it sleeps again; in a walk that waits, one for every item.
+    void wakeWorkers() {
+        const std::size_t n = next.load(std::memory_order_relaxed);
+        const std::size_t l = limit.load(std::memory_order_relaxed);
+        const std::size_t backlog = l > n ? l - n : 0;
+        const std::size_t perWorker = waiting.load(std::memory_order_relaxed) ? 1 : 8;
+        const int desired = static_cast<int>(
+            std::min<std::size_t>(static_cast<std::size_t>(allowed.load()), backlog / perWorker));
+        if (active.load() >= desired) return;
+        std::lock_guard<std::mutex> lock(mutex);
+        while (active.load() < desired) {
+            if (sleeping > wakes) {
+                ++wakes;
+                active.fetch_add(1);
+                workAvailable.notify_one();
+            } else if (workers.size() < maxWorkers) {
+                active.fetch_add(1);
+                try {
+                    // Each worker keeps this state alive: after a cancel it is left to end on
+                    // its own, maybe long after the walk has let go, when a hung listing returns.
+                    workers.emplace_back([self = self_.lock()] { self->workerLoop(); });
+                } catch (const std::system_error&) {
+                    active.fetch_sub(1);
+                    maxWorkers = workers.size();  // no more threads: go on with those there are
+                    break;
+                }
+            } else {
+                break;
+            }
+        }
+    }
+
+    // Every few milliseconds: are the listings waiting, or is the processor the limit?
+    void measure() {
+        const auto now = std::chrono::steady_clock::now();
+        const auto wall = now - measuredAt;
+        if (wall < std::chrono::milliseconds(2)) return;
+        const ProcessUse use = processUse();
+        const double used = std::chrono::duration<double>(use.cpu - cpuAt).count() /
+                            std::chrono::duration<double>(wall).count();
+        const long long listings = listed.load() - listedAt;
+        const long long own = ownSleeps.load() - ownSleepsAt;
+        // Listings that wait put their thread to sleep; a busy machine only pushes it aside.
+        const bool listingsSleep = use.sleeps < 0 || 2 * (use.sleeps - sleepsAt - own) >= listings;
+        measuredAt = now;
+        cpuAt = use.cpu;
+        sleepsAt = use.sleeps;
+        listedAt += listings;
+        ownSleepsAt += own;
+        // Threads that could have run all along: those awake at both ends of the interval
+        // (one just woken has not had the time to use the processor yet).
+        const int nowActive = active.load();
+        const int running = std::min(nowActive, activeAt) + 1;
+        activeAt = nowActive;
+        const double could = std::min(running, processors);
+        const int a = allowed.load();
+        if (used < 0.5 * could && listingsSleep) {
+            // Most of what runs waits: let more run, as long as there is more to take. Twice in
+            // a row before the first step, so that one interval in which the machine was busy
+            // with other work does not start it.
+            if (!waiting.load() && !waitedBefore) {
+                waitedBefore = true;
+                return;
+            }
+            waiting.store(true);
+            const std::size_t n = next.load(), l = limit.load();
+            if (l > n && l - n > static_cast<std::size_t>(nowActive))
+                allowed.store(static_cast<int>(std::min<std::size_t>(
+                    maxWorkers, static_cast<std::size_t>(std::max(2 * a, 2)))));
+        } else {
+            waitedBefore = false;
+            if (used > 0.8 * could && a > fewWorkers) {
+                // The processors are busy: back towards the few that the processor work needs.
+                allowed.store(std::max(fewWorkers, a / 2));
+                if (allowed.load() == fewWorkers) waiting.store(false);
+            }
+        }
+    }
+
+    // Waits for the listing of item `index`, taken by a worker. Where the processor is the
+    // limit the walking thread lists items ahead meanwhile instead of going to sleep (a sleep
+    // and its wake cost two system calls and more time than a listing of a warm directory).
+    bool waitFor(std::size_t index) {
+        const std::size_t s = index % window;
+        if (!waiting.load(std::memory_order_relaxed)) {
+            Result r;
+            for (int spins = 0; !ready[s].load(std::memory_order_acquire);) {
+                std::size_t other = 0;
+                if (claim(other)) {
+                    listAndPublish(other, r);
+                    if (cancelled()) return false;
+                } else if (++spins > 2000) {
+                    break;
+                }
+            }
+        }
+        if (ready[s].load(std::memory_order_acquire)) return true;
+        wakeWorkers();
+        std::unique_lock<std::mutex> lock(mutex);
+        walkerAsleep.store(true);
+        ownSleeps.fetch_add(1, std::memory_order_relaxed);
+        resultReady.wait(lock, [&] { return ready[s].load() || cancelled(); });
+        walkerAsleep.store(false);
+        return !cancelled();
     }
 
     // Records what one listing gave; false when the walk must end (the list is full).
@@ -164,7 +350,7 @@ struct ListWalk::State {
             items.size() < settings.maxEntries ? settings.maxEntries - items.size() : 0;
         const std::size_t n = std::min(room, r.children.size());
         {
-            std::lock_guard<std::mutex> lock(mutex);
+            std::lock_guard<std::mutex> lock(itemsMutex);
             for (std::size_t k = 0; k < n; ++k) {
                 Item child;
                 child.nameAt = static_cast<std::uint32_t>(item.path.size() +
@@ -184,9 +370,15 @@ struct ListWalk::State {
         return true;
     }
 
-    void walk(const std::shared_ptr<State>& self) {
+    void walk() {
         // The start directory first: without subdirectories of its own nothing is walked,
         // not even the entries that were there before.
+        measuredAt = std::chrono::steady_clock::now();
+        {
+            const ProcessUse use = processUse();
+            cpuAt = use.cpu;
+            sleepsAt = use.sleeps;
+        }
         {
             Item startItem;
             startItem.path = start;
@@ -198,69 +390,59 @@ struct ListWalk::State {
             if (r.status != ListingStatus::Listed || r.children.empty()) return;
         }
 
-        bool parallel = settings.threads > 1;
-        const std::size_t ahead = static_cast<std::size_t>(std::max(1, settings.ahead));
-        if (parallel) {
-            slots.resize(ahead);
-            ready.assign(ahead, 0);
-            std::lock_guard<std::mutex> lock(mutex);
-            dispatchLimit = std::min(items.size(), ahead);
-        }
-        if (parallel) {
-            // Each worker keeps this state alive: after a cancel it is left to end on its own,
-            // maybe long after the walk has let go, when a hung listing returns at last.
-            for (int t = 0; t < settings.threads; ++t) {
-                try {
-                    workers.emplace_back([self] { self->workerLoop(); });
-                } catch (const std::system_error&) {
-                    break;  // no more threads: the walk goes on with those it has
-                }
-            }
-            // Not one: the walking thread lists on its own, as with one thread.
-            if (workers.empty()) parallel = false;
-        }
+        // One thread in flight is the walking thread itself; the others are workers.
+        maxWorkers = static_cast<std::size_t>(std::max(0, settings.threads - 1));
+        const bool parallel = maxWorkers > 0;
+        window = parallel ? static_cast<std::size_t>(std::max(1, settings.ahead)) : 1;
+        tasks = std::make_unique<Item*[]>(window);
+        slots = std::make_unique<Result[]>(window);
+        ready = std::make_unique<std::atomic<bool>[]>(window);
+        processors = usableProcessors();
+        // Beside the walking thread, which appends and sorts as well as lists, two workers
+        // are what a warm local disk keeps busy; more only contend.
+        fewWorkers = static_cast<int>(std::min<std::size_t>(
+            maxWorkers, static_cast<std::size_t>(std::clamp(processors - 1, 0, 2))));
+        allowed.store(fewWorkers);
 
         Result r;
         for (std::size_t j = 0;; ++j) {
             if (cancelled()) return;
-            Item* item = nullptr;
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                if (j >= items.size()) break;
-                item = &items[j];
-                if (parallel) {
-                    const std::size_t limit = std::min(items.size(), j + ahead);
-                    if (limit > dispatchLimit) {
-                        dispatchLimit = limit;
-                        workAvailable.notify_all();
-                    }
-                }
-            }
+            if (j >= items.size()) break;
+            Item& item = items[j];
+            // Hand out what the window now holds.
+            const std::size_t from = limit.load(std::memory_order_relaxed);
+            const std::size_t to = std::min(items.size(), j + window);
+            for (std::size_t k = from; k < to; ++k) tasks[k % window] = &items[k];
+            if (to > from) limit.store(to, std::memory_order_release);
+            readingIndex.store(j, std::memory_order_relaxed);
             if (parallel) {
-                std::unique_lock<std::mutex> lock(mutex);
-                const std::size_t s = j % ahead;
-                readingIndex.store(j, std::memory_order_relaxed);
-                if (!ready[s]) {
-                    waitingFor = j;
-                    resultReady.wait(lock, [&] { return ready[s] || cancelled(); });
-                    waitingFor = SIZE_MAX;
-                    if (cancelled()) return;
-                }
+                measure();
+                wakeWorkers();
+            }
+            std::size_t expected = j;
+            if (next.load(std::memory_order_relaxed) == j &&
+                next.compare_exchange_strong(expected, j + 1, std::memory_order_acq_rel)) {
+                // Nobody has taken it: the walking thread lists it itself.
+                listInto(item, r);
+                if (cancelled()) return;
+            } else {
+                if (!waitFor(j)) return;
+                const std::size_t s = j % window;
                 r = std::move(slots[s]);
                 slots[s] = Result{};
-                ready[s] = 0;
-            } else {
-                readingIndex.store(j, std::memory_order_relaxed);
-                listInto(*item, r);
-                if (cancelled()) return;
+                ready[s].store(false, std::memory_order_relaxed);
+                if (r.error) std::rethrow_exception(r.error);
             }
-            if (!take(j, *item, r)) break;
+            if (!take(j, item, r)) break;
         }
     }
 
     // Lets the workers go: joined after a walk that ended, left alone after a cancel (one of
     // them may hang in a listing).
     void endWorkers() {
+        // Nothing more is taken, not even what the window still holds (a walk that stopped
+        // at the bound needs none of it).
+        next.store(std::numeric_limits<std::size_t>::max());
         {
             std::lock_guard<std::mutex> lock(mutex);
             ending = true;
@@ -289,8 +471,9 @@ struct ListWalk::State {
 
     // `self` keeps this state alive while the walk runs, even past a cancel.
     void runToEnd(const std::shared_ptr<State>& self) {
+        self_ = self;
         try {
-            walk(self);
+            walk();
         } catch (const std::bad_alloc&) {
             // What was found so far is not the tree: the caller must not take it for one.
             outcome.failed = true;
@@ -305,6 +488,9 @@ struct ListWalk::State {
         int running = Running;
         if (phase.compare_exchange_strong(running, Finished) && whenDone) whenDone();
     }
+
+    // For the workers, which each hold the state while they run.
+    std::weak_ptr<State> self_;
 };
 
 ListWalk::ListWalk(const System& os, std::shared_ptr<const DirectoryLister> lister,
@@ -354,7 +540,7 @@ WalkProgress ListWalk::progress() const {
     WalkProgress p;
     p.found = state_->found.load(std::memory_order_relaxed);
     State& s = *state_;
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<std::mutex> lock(s.itemsMutex);
     const std::size_t at = s.readingIndex.load(std::memory_order_relaxed);
     if (at == kStart)
         p.reading = s.start;

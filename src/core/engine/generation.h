@@ -7,6 +7,8 @@
 // cancelled walk leaves it exactly as it was. The listings of the directories ahead are read by
 // several threads at once (a network drive makes each one wait on a round trip) and appended
 // strictly in the order of the one-at-a-time walk, so the result is the same byte for byte.
+// How many run at once follows what they wait on: few where the processor is the limit, many
+// where the listings wait on a device or the network.
 #pragma once
 
 #include <functional>
@@ -21,8 +23,10 @@
 namespace wegnetz {
 
 struct WalkSettings {
-    // How many listings are read at once. 1 reads them one after another on the walking thread.
-    int threads = 16;
+    // At most how many listings are read at once, the walking thread's own included. The walk
+    // keeps to a few while the processors are the limit and lets more run while the listings
+    // wait on a device or the network. 1 reads them one after another on the walking thread.
+    int threads = 128;
     // How many listings may be read ahead of the one the walk appends next; bounds the memory
     // of the listings read but not yet appended.
     int ahead = 512;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "support/row_names.h"
 #include "support/slow_lister.h"
 #include "support/temp_tree.h"
+#include "support/throwing_lister.h"
 #include "support/tree_lister.h"
 
 #ifndef _WIN32
@@ -208,6 +210,61 @@ TEST(ParallelWalk, AStartWithMoreSubdirectoriesThanTheListHoldsFillsItAndSaysSo)
     EXPECT_TRUE(w.outcome.full);
 }
 
+// --- listings that wait ----------------------------------------------------------------------
+
+// Listings that sleep (a share far away) leave the processor idle: the walk lets more of them
+// run at once, up to its bound, and still gives the list of the sequential walk.
+TEST(ParallelWalk, PutsMoreListingsInFlightWhileTheyWait) {
+    auto tree = std::make_shared<TreeLister>();
+    for (int a = 0; a < 40; ++a) {
+        const std::string pa = "C:\\s\\" + std::to_string(a);
+        tree->dirs["C:\\s"].names.push_back(std::to_string(a));
+        for (int b = 0; b < 40; ++b) {
+            tree->dirs[pa].names.push_back(std::to_string(b));
+            tree->dirs[pa + "\\" + std::to_string(b)];
+        }
+    }
+    MemorySystem os;
+    const Entries expected = referenceWalk(os, *tree, {}, "C:\\s");
+    struct Case {
+        int threads;
+        int atLeast;
+    };
+    // 16 at once was the most before the walk followed what its listings wait on.
+    for (const Case c : {Case{24, 17}, Case{WalkSettings{}.threads, 48}}) {
+        auto slow = std::make_shared<SlowLister>(tree, std::chrono::milliseconds(2));
+        WalkSettings settings;
+        settings.threads = c.threads;
+        EXPECT_EQ(walkWith(os, slow, {}, "C:\\s", settings).entries, expected);
+        EXPECT_GE(slow->mostAtOnce(), c.atLeast) << c.threads << " threads";
+        EXPECT_LE(slow->mostAtOnce(), c.threads) << c.threads << " threads";
+    }
+}
+
+// A listing that throws (out of memory) ends the walk as failed, whichever thread read it: a
+// worker's exception must reach the walk, not end the program.
+TEST(ParallelWalk, AListingThatThrowsOnAnyThreadEndsTheWalkAsFailed) {
+    auto tree = std::make_shared<TreeLister>();
+    for (int k = 0; k < 200; ++k) {
+        const std::string n = std::to_string(100 + k);
+        tree->dirs["C:\\s"].names.push_back(n);
+        tree->dirs["C:\\s\\" + n].names = {"x"};
+    }
+    MemorySystem os;
+    for (const int threads : {1, 16, 128}) {
+        // Slow listings: the walk puts many in flight, and workers take those far ahead.
+        auto lister = std::make_shared<SlowLister>(
+            std::make_shared<testing::ThrowingLister>(tree, "C:\\s\\250",
+                                                      testing::ThrowingLister::Throws::BadAlloc),
+            std::chrono::microseconds(500));
+        WalkSettings settings;
+        settings.threads = threads;
+        const Walked w = walkWith(os, lister, {}, "C:\\s", settings);
+        EXPECT_TRUE(w.outcome.failed) << threads << " threads";
+        EXPECT_EQ(w.outcome.failure, "Speicher voll") << threads << " threads";
+    }
+}
+
 // --- cancel
 // ---------------------------------------------------------------------------------------
 
@@ -215,6 +272,9 @@ struct CancelCase {
     const char* name;
     int threads;
     const char* hangAt;
+    // Subdirectories of the start: a, b and c, or n000, n001, ... when more (a wide walk, whose
+    // listings ahead are taken by workers).
+    int fan = 3;
 };
 
 void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
@@ -224,8 +284,13 @@ class WalkCancel : public ::testing::TestWithParam<CancelCase> {};
 TEST_P(WalkCancel, EndsAtOnceWhileAListingHangsAndAppendsNothing) {
     const CancelCase& c = GetParam();
     auto tree = std::make_shared<TreeLister>();
-    tree->dirs["C:\\s"].names = {"a", "b", "c"};
-    for (const char* d : {"C:\\s\\a", "C:\\s\\b", "C:\\s\\c"}) tree->dirs[d].names = {"x", "y"};
+    for (int k = 0; k < c.fan; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "n%03d", k);
+        const std::string n = c.fan == 3 ? std::string(1, static_cast<char>('a' + k)) : name;
+        tree->dirs["C:\\s"].names.push_back(n);
+        tree->dirs["C:\\s\\" + n].names = {"x", "y"};
+    }
     auto slow = std::make_shared<SlowLister>(tree);
     slow->hangAt(c.hangAt);
     MemorySystem os;
@@ -258,7 +323,9 @@ TEST_P(WalkCancel, EndsAtOnceWhileAListingHangsAndAppendsNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, WalkCancel,
                          ::testing::Values(CancelCase{"OneThreadAtTheStart", 1, "C:\\s"},
                                            CancelCase{"OneThreadInTheWalk", 1, "C:\\s\\b"},
-                                           CancelCase{"ManyThreadsInTheWalk", 16, "C:\\s\\a"}),
+                                           CancelCase{"ManyThreadsInTheWalk", 16, "C:\\s\\a"},
+                                           CancelCase{"AListingFarAheadInAWideWalk", 16,
+                                                      "C:\\s\\n150", 200}),
                          testing::RowName());
 
 TEST(WalkProgressReport, NamesTheDirectoryItWaitsForAndCountsWhatItFound) {
