@@ -16,11 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "bench_tree.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using wegnetz::bench::countLines;
+using wegnetz::bench::median;
 
 using wegnetz::bench::buildTree;
 using wegnetz::bench::mkdirOrDie;
@@ -51,19 +54,6 @@ double timed(const std::vector<std::string>& argv, const std::string& out) {
         std::exit(4);
     }
     return std::chrono::duration<double>(t1 - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-int countLines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) ++n;
-    return n;
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "bench_tree.h"
 #include "core/engine/generation.h"
 #include "core/os/native_system.h"
@@ -49,7 +50,11 @@ extern char** environ;
 namespace {
 
 using wegnetz::bench::buildTree;
+using wegnetz::bench::median;
 using wegnetz::bench::mkdirOrDie;
+using wegnetz::bench::peakKiB;
+using wegnetz::bench::program;
+using wegnetz::bench::self;
 using wegnetz::bench::touch;
 
 // --- the child modes: one walk in a process of its own ---------------------------------------
@@ -107,14 +112,6 @@ void print(const std::vector<std::string>& list) {
         std::fwrite(e.data(), 1, e.size(), stdout);
         std::fputc('\n', stdout);
     }
-}
-
-long peakKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
 }
 
 // --- the trees --------------------------------------------------------------------------------
@@ -216,29 +213,6 @@ Run runProcess(const std::vector<std::string>& argv, const std::string& out = {}
     return r;
 }
 
-std::string program(std::initializer_list<const char*> names) {
-    const char* path = std::getenv("PATH");
-    if (!path) return {};
-    for (const char* n : names) {
-        const std::string dirs = path;
-        for (std::size_t at = 0; at <= dirs.size();) {
-            const std::size_t end = std::min(dirs.find(':', at), dirs.size());
-            std::string candidate = dirs.substr(at, end - at) + "/" + n;
-            if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-            at = end + 1;
-        }
-    }
-    return {};
-}
-
-std::string self() {
-    char exe[4096];
-    const ssize_t len = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (len <= 0) return {};
-    exe[len] = 0;
-    return exe;
-}
-
 // --- the contenders ---------------------------------------------------------------------------
 
 struct Tool {
@@ -301,11 +275,6 @@ struct Timed {
     double wall;
     double cpu;
 };
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // Every contender once per round, in turn, so that they share the machine's moods.
 std::vector<Timed> race(int rounds, const std::vector<Tool>& tools, const std::string& dir,

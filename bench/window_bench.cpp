@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "bench_tree.h"
 #include "core/forms/form1.h"
 #include "core/os/native_system.h"
@@ -28,21 +29,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using wegnetz::bench::countLines;
+using wegnetz::bench::median;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-int countLines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) ++n;
-    return n;
-}
 
 // find's run, with its output in `out`.
 double timedFind(const std::string& root, const std::string& out) {
