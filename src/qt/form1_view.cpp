@@ -1,5 +1,8 @@
 #include "qt/form1_view.h"
 
+#include <functional>  // std::invoke: GCC 12 with AddressSanitizer reports a stack read
+                       // that is none in a ".*" call inside the handlers' lambdas
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -101,7 +104,7 @@ void Form1View::connectEvents() {
                     run(
                         [this, s, model, index] {
                             model->setListIndex(static_cast<std::int16_t>(index.row()));
-                            (form_.*s->handler)();
+                            std::invoke(s->handler, form_);
                         },
                         s->longWork);
                 });
@@ -111,7 +114,7 @@ void Form1View::connectEvents() {
         const Selection* s = form1_bindings::find(kSelections, l.control);
         if (!s) continue;
         connect(controls_->get<FileListView>(l.control), &FileListView::fileClicked, this,
-                [this, s] { run([this, s] { (form_.*s->handler)(); }, s->longWork); });
+                [this, s] { run([this, s] { std::invoke(s->handler, form_); }, s->longWork); });
     }
     for (const Text& t : kTexts) {
         auto* edit = qobject_cast<QLineEdit*>(controls_->get<QWidget>(t.control));
@@ -136,7 +139,7 @@ void Form1View::clicked(const form1_bindings::Click& c) {
     auto* opener = controls_->get<QPushButton>(e.opener);
     const int entriesBefore = entryCount();
     const bool typing = input->hasFocus() || controls_->get<QWidget>(e.ok)->hasFocus();
-    run([this, &c] { (form_.*c.handler)(); }, c.longWork);
+    run([this, &c] { std::invoke(c.handler, form_); }, c.longWork);
     if (name == e.opener && !input->isHidden()) {
         // The input takes the typing at once. The text of the time before stays, selected, so
         // that typing replaces it and an arrow key keeps it to edit.
@@ -188,7 +191,7 @@ void Form1View::connectMenuItem(QAction* action, const char* array, std::int16_t
     if (!m) return;
     const bool longWork = form1_bindings::isLongWork(array, index);
     connect(action, &QAction::triggered, this, [this, m, index, longWork] {
-        run([this, m, index] { (form_.*m->handler)(index); }, longWork);
+        run([this, m, index] { std::invoke(m->handler, form_, index); }, longWork);
     });
 }
 

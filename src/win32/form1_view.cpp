@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <functional>
 #include <string_view>
 
 #include "core/forms/form1_bindings.h"
@@ -241,12 +242,12 @@ void Form1View::menu(int id) {
     const form1_bindings::Menu* m = form1_bindings::findMenu(array);
     if (!m) return;
     const auto i = static_cast<std::int16_t>(index);
-    run([&] { (form_.*m->handler)(i); }, form1_bindings::isLongWork(array, index));
+    run([&] { std::invoke(m->handler, form_, i); }, form1_bindings::isLongWork(array, index));
 }
 
 void Form1View::click(const layout::Control& row) {
     if (const form1_bindings::Click* c = form1_bindings::find(form1_bindings::kClicks, row.name))
-        run([&] { (form_.*c->handler)(); }, c->longWork);
+        run([&] { std::invoke(c->handler, form_); }, c->longWork);
 }
 
 void Form1View::command(int id, int code, HWND from) {
@@ -283,7 +284,7 @@ void Form1View::command(int id, int code, HWND from) {
             run(
                 [&] {
                     model->setListIndex(static_cast<std::int16_t>(index));
-                    (form_.*selection->handler)();
+                    std::invoke(selection->handler, form_);
                 },
                 selection->longWork);
         }
@@ -295,7 +296,7 @@ void Form1View::command(int id, int code, HWND from) {
             run(
                 [&] {
                     files->view->clicked(index);
-                    (form_.*selection->handler)();
+                    std::invoke(selection->handler, form_);
                 },
                 selection->longWork);
         }
