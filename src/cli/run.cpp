@@ -348,15 +348,17 @@ std::optional<Failure> resolveTargets(const System& os, Options& o) {
     return std::nullopt;
 }
 
-int generate(Options o, const System& os, Talk& talk) {
-    const auto began = Clock::now();
+// Where a step of the generation ends the run: its exit code; nothing where the run goes on.
+using Ended = std::optional<int>;
+
+// The targets, the base list (into `list`) and whether the target and every start (made
+// absolute into `starts`) can be used.
+Ended checkRun(Options& o, const System& os, Talk& talk, std::vector<std::string>& list,
+               std::vector<std::string>& starts) {
     if (auto f = resolveTargets(os, o)) {
         talk.message(f->line);
         return f->code;
     }
-
-    // The list as the window would hold it; the bound is checked on what is written.
-    std::vector<std::string> list;
     if (!o.base.empty()) {
         bool lfAlone = false;
         if (auto f = readBaseLines(os, o.base, o.maxEntries, list, lfAlone)) {
@@ -367,14 +369,12 @@ int generate(Options o, const System& os, Talk& talk) {
             talk.summary("Basisdatei " + o.base +
                          ": Zeilen enden nur mit LF (kein CR in der Datei), so gelesen");
     }
-    const std::size_t fromBase = list.size();
 
     if (auto f = checkTarget(os, o.output)) {
         talk.message(f->line);
         return f->code;
     }
     // Every start is checked before the first walk, so a typing error costs no walk.
-    std::vector<std::string> starts;
     for (const auto& s : o.starts) {
         starts.push_back(absoluteStartPath(s, os.currentDirectory(), kNativeStyle));
         if (isUncWithoutShare(starts.back(), kNativeStyle)) {
@@ -388,7 +388,13 @@ int generate(Options o, const System& os, Talk& talk) {
             return f->code;
         }
     }
+    return std::nullopt;
+}
 
+// Walks every start in turn and appends what it finds to `list`; a walk that breaks off or
+// passes the bound ends the run, since the list would not be the tree.
+Ended walkStarts(const Options& o, const System& os, Talk& talk,
+                 const std::vector<std::string>& starts, std::vector<std::string>& list) {
     std::shared_ptr<const DirectoryLister> lister =
         std::make_shared<PossiblePathsLister>(os.directoryLister(), kNativeStyle);
     if (!o.excludes.empty())
@@ -439,8 +445,13 @@ int generate(Options o, const System& os, Talk& talk) {
             talk.message("und " + germanCount(rest) + " weitere Verzeichnisse nicht lesbar");
         walk.appendTo(list);
     }
+    return std::nullopt;
+}
 
-    std::vector<std::string> entries = std::move(list);
+// Narrows and rewrites what the walks found as the options ask: --only-with (from `fromBase`
+// on; the base list's own lines stay), --map, --quote, --dedupe.
+Ended filterEntries(const Options& o, Talk& talk, std::vector<std::string>& entries,
+                    std::size_t fromBase) {
     if (!o.onlyWith.empty()) {
         const auto total = germanCount(static_cast<long long>(entries.size() - fromBase));
         keepOnlyWith(entries, fromBase, o.onlyWith,
@@ -462,7 +473,12 @@ int generate(Options o, const System& os, Talk& talk) {
     if (o.quote)
         for (auto& e : entries) e = quotedEntry(e);
     if (o.dedupe) entries = withoutDuplicates(std::move(entries));
+    return std::nullopt;
+}
 
+// Writes the list when every entry can stand in it, and says what was written.
+int writeList(const Options& o, const System& os, Talk& talk,
+              const std::vector<std::string>& entries, Clock::time_point began) {
     if (auto f = checkEmptyList(os, entries, o)) {
         talk.message(f->line);
         return f->code;
@@ -500,6 +516,19 @@ int generate(Options o, const System& os, Talk& talk) {
                  (entries.size() == 1 ? " Verzeichnis in " : " Verzeichnisse in ") +
                  germanSeconds(secs) + " s, geschrieben: " + shownPath(o.output));
     return kExitWritten;
+}
+
+int generate(Options o, const System& os, Talk& talk) {
+    const auto began = Clock::now();
+    // The list as the window would hold it; the bound is checked on what is written.
+    std::vector<std::string> list;
+    std::vector<std::string> starts;
+    if (auto end = checkRun(o, os, talk, list, starts)) return *end;
+    const std::size_t fromBase = list.size();
+    if (auto end = walkStarts(o, os, talk, starts, list)) return *end;
+    std::vector<std::string> entries = std::move(list);
+    if (auto end = filterEntries(o, talk, entries, fromBase)) return *end;
+    return writeList(o, os, talk, entries, began);
 }
 
 int check(const Options& o, const System& os, Console& console, Talk& talk) {
