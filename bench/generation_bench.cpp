@@ -33,6 +33,7 @@
 #include "bench_tree.h"
 #include "core/controls/entry_list.h"
 #include "core/engine/generation.h"
+#include "core/os/handles_posix.h"
 #include "core/os/native_system.h"
 #include "support/slow_lister.h"
 
@@ -72,11 +73,11 @@ void buildDeepTree(const std::string& root, int chains, int depth) {
 // which the appending may move: hand such an entry over as a copy.
 void floorList(const std::string& dir, std::vector<std::string>& list, std::vector<char>& buf,
                std::vector<std::string>& names) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
+    const wegnetz::Descriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return;
     names.clear();
     while (true) {
-        const long n = ::syscall(SYS_getdents64, fd, buf.data(), buf.size());
+        const long n = ::syscall(SYS_getdents64, fd.get(), buf.data(), buf.size());
         if (n <= 0) break;
         for (long at = 0; at < n;) {
             const char* e = buf.data() + at;
@@ -89,7 +90,6 @@ void floorList(const std::string& dir, std::vector<std::string>& list, std::vect
             at += reclen;
         }
     }
-    ::close(fd);
     std::sort(names.begin(), names.end());
     for (const auto& n : names) list.push_back(dir + "/" + n);
 }
@@ -207,22 +207,142 @@ long peakKiB() {
     return -1;
 }
 
+// The deep tree's shape; its longest paths are about 10 * kDepth characters below its root.
+constexpr int kChains = 25, kDepth = 95;
+
+// --- the scenarios ------------------------------------------------------------------------------
+
+// Child mode: a fresh process whose peak memory is measured around one generation.
+int childMemory(const char* root) {
+    const long before = peakKiB();
+    wegnetz::NativeSystem os;
+    wegnetz::EntryList list;
+    wegnetz::generateList(list, root, os, os.directoryLister());
+    const long after = peakKiB();
+    std::size_t chars = 0;
+    for (const auto& e : list.items()) chars += e.size();
+    std::printf("%d %ld %zu\n", list.ListCount(), after - before,
+                chars / std::max<std::size_t>(1, list.items().size()));
+    return 0;
+}
+
+// 1. A warm local tree: the generation against the floor and against find.
+void warmLocalTree(const std::string& root, const std::string& find, int rounds) {
+    runQuiet({find, root, "-mindepth", "1", "-type", "d"});  // warms the cache
+    const std::size_t floorCount = floorWalk(root);
+    const int single = runGeneration(root, withThreads(1));
+    const int parallel = runGeneration(root, {});
+    std::printf("\n1. warm local tree: %zu directories (one thread: %d, parallel: %d)\n",
+                floorCount, single, parallel);
+    const auto m = race(rounds, {
+                                    [&] { floorWalk(root); },
+                                    [&] { runGeneration(root, withThreads(1)); },
+                                    [&] { runGeneration(root, {}); },
+                                    [&] {
+                                        runQuiet({find, root, "-mindepth", "1", "-type", "d"});
+                                    },
+                                });
+    std::printf("   floor (open + getdents64, sorted)  %8.1f ms\n", m[0] * 1e3);
+    std::printf("   generation, one thread             %8.1f ms  %.2fx floor (goal <= 1.10: %s)\n",
+                m[1] * 1e3, m[1] / m[0], verdict(m[1] / m[0], 1.10));
+    std::printf("   generation, up to %3d in flight     %8.1f ms  %.2fx floor (goal <= 0.50: %s)\n",
+                wegnetz::WalkSettings{}.threads, m[2] * 1e3, m[2] / m[0],
+                verdict(m[2] / m[0], 0.50));
+    std::printf("   find -type d                       %8.1f ms  %.2fx floor\n", m[3] * 1e3,
+                m[3] / m[0]);
+    std::printf("   generation / find: one thread %.2f, parallel %.2f\n", m[1] / m[3], m[2] / m[3]);
+}
+
+// 2. A deep tree: the generation against find.
+void deepTree(const std::string& deep, const std::string& find, int rounds) {
+    runQuiet({find, deep, "-mindepth", "1", "-type", "d"});
+    const int n = runGeneration(deep, {});
+    std::printf("\n2. deep tree: %d directories, paths up to about %zu characters\n", n,
+                deep.size() + 9 + 10 * static_cast<std::size_t>(kDepth));
+    const auto m = race(rounds, {
+                                    [&] { runGeneration(deep, {}); },
+                                    [&] { runGeneration(deep, withThreads(1)); },
+                                    [&] {
+                                        runQuiet({find, deep, "-mindepth", "1", "-type", "d"});
+                                    },
+                                });
+    std::printf("   find -type d                       %8.1f ms\n", m[2] * 1e3);
+    std::printf("   generation, up to %3d in flight     %8.1f ms  %.2fx find (goal <= 1.00: %s)\n",
+                wegnetz::WalkSettings{}.threads, m[0] * 1e3, m[0] / m[2],
+                verdict(m[0] / m[2], 1.0));
+    std::printf("   generation, one thread             %8.1f ms  %.2fx find\n", m[1] * 1e3,
+                m[1] / m[2]);
+}
+
+// 3. A simulated share: the thread pool against one thread, and against fd on a share simulated
+// for any process.
+void simulatedShare(const std::string& share, int rounds) {
+    wegnetz::NativeSystem os;
+    const auto slow = std::make_shared<wegnetz::testing::SlowLister>(
+        os.directoryLister(), std::chrono::microseconds(200));
+    const int n = runGeneration(share, {}, slow);
+    const int shareRounds = std::max(1, std::min(rounds, 3));
+    std::printf("\n3. simulated share, 200 us before every listing: %d directories\n", n);
+    const auto m = race(shareRounds, {
+                                         [&] { runGeneration(share, withThreads(1), slow); },
+                                         [&] { runGeneration(share, {}, slow); },
+                                     });
+    std::printf("   generation, one thread             %8.1f ms\n", m[0] * 1e3);
+    std::printf(
+        "   generation, up to %3d in flight     %8.1f ms  %.3fx one thread (goal <= 0.12: "
+        "%s)\n",
+        wegnetz::WalkSettings{}.threads, m[1] * 1e3, m[1] / m[0], verdict(m[1] / m[0], 0.12));
+
+    const std::string fd = program({"fdfind", "fd"});
+    const std::string me = self();
+    if (fd.empty()) {
+        std::printf("   fd is not installed: no comparison with it\n");
+    } else if (me.empty()) {
+        std::printf("   the program's own path is unknown: no comparison with fd\n");
+    } else {
+        // Both as processes of their own on the same share: every directory open waits.
+        const std::vector<std::string> env = {std::string("LD_PRELOAD=") + WEGNETZ_SHARE_DELAY};
+        const auto p =
+            race(shareRounds,
+                 {
+                     [&] {
+                         runQuiet({me, "--walk", share}, env);
+                     },
+                     [&] {
+                         runQuiet({fd, "--hidden", "--no-ignore", "--type", "d", ".", share}, env);
+                     },
+                 });
+        std::printf("   200 us before every directory open, in the whole process:\n");
+        std::printf("   fd, all threads (unordered)        %8.1f ms\n", p[1] * 1e3);
+        std::printf("   generation, up to %3d in flight     %8.1f ms  %.2fx fd (goal < 1: %s)\n",
+                    wegnetz::WalkSettings{}.threads, p[0] * 1e3, p[0] / p[1],
+                    p[0] < p[1] ? "met" : "MISSED");
+    }
+}
+
+// 4. The peak memory a generation at the list's bound adds, measured in a child process.
+void memoryAtTheBound(const std::string& full) {
+    const std::string me = self();
+    if (me.empty()) return;
+    const std::string cmd = "'" + me + "' --memory '" + full + "'";
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        int n = 0;
+        long kib = 0;
+        std::size_t average = 0;
+        if (std::fscanf(p, "%d %ld %zu", &n, &kib, &average) == 3)
+            std::printf(
+                "\n4. peak memory added by generating %d entries (the bound) of %zu bytes "
+                "on average: %.1f MB (goal <= 16 MB: %s)\n",
+                n, average, static_cast<double>(kib) / 1024.0,
+                verdict(static_cast<double>(kib) / 1024.0, 16.0));
+        ::pclose(p);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Child mode: a fresh process whose peak memory is measured around one generation.
-    if (argc == 3 && std::string(argv[1]) == "--memory") {
-        const long before = peakKiB();
-        wegnetz::NativeSystem os;
-        wegnetz::EntryList list;
-        wegnetz::generateList(list, argv[2], os, os.directoryLister());
-        const long after = peakKiB();
-        std::size_t chars = 0;
-        for (const auto& e : list.items()) chars += e.size();
-        std::printf("%d %ld %zu\n", list.ListCount(), after - before,
-                    chars / std::max<std::size_t>(1, list.items().size()));
-        return 0;
-    }
+    if (argc == 3 && std::string(argv[1]) == "--memory") return childMemory(argv[2]);
     // Child mode: one generation with the window's settings, for a share simulated around
     // the whole process.
     if (argc == 3 && std::string(argv[1]) == "--walk") {
@@ -245,125 +365,16 @@ int main(int argc, char** argv) {
     const std::string share = base + "/Freigabe";
     const std::string full = base + "/Bibliothek für den Speicher";
     std::printf("building the trees in %s ...\n", base.c_str());
-    buildTree(root, 30, 30, 33);  // 30,630 directories
-    constexpr int kChains = 25, kDepth = 95;
+    buildTree(root, 30, 30, 33);           // 30,630 directories
     buildDeepTree(deep, kChains, kDepth);  // 4,775 directories, paths near 1,000 characters
     buildTree(share, 10, 10, 100);         // 10,110 directories
     buildTree(full, 32, 32, 33);           // more than the list holds
     const std::string find = program({"find"});
 
-    // --- 1. warm local tree -----------------------------------------------------------------
-    {
-        runQuiet({find, root, "-mindepth", "1", "-type", "d"});  // warms the cache
-        const std::size_t floorCount = floorWalk(root);
-        const int single = runGeneration(root, withThreads(1));
-        const int parallel = runGeneration(root, {});
-        std::printf("\n1. warm local tree: %zu directories (one thread: %d, parallel: %d)\n",
-                    floorCount, single, parallel);
-        const auto m = race(rounds, {
-                                        [&] { floorWalk(root); },
-                                        [&] { runGeneration(root, withThreads(1)); },
-                                        [&] { runGeneration(root, {}); },
-                                        [&] {
-                                            runQuiet({find, root, "-mindepth", "1", "-type", "d"});
-                                        },
-                                    });
-        std::printf("   floor (open + getdents64, sorted)  %8.1f ms\n", m[0] * 1e3);
-        std::printf(
-            "   generation, one thread             %8.1f ms  %.2fx floor (goal <= 1.10: %s)\n",
-            m[1] * 1e3, m[1] / m[0], verdict(m[1] / m[0], 1.10));
-        std::printf(
-            "   generation, up to %3d in flight     %8.1f ms  %.2fx floor (goal <= 0.50: %s)\n",
-            wegnetz::WalkSettings{}.threads, m[2] * 1e3, m[2] / m[0], verdict(m[2] / m[0], 0.50));
-        std::printf("   find -type d                       %8.1f ms  %.2fx floor\n", m[3] * 1e3,
-                    m[3] / m[0]);
-        std::printf("   generation / find: one thread %.2f, parallel %.2f\n", m[1] / m[3],
-                    m[2] / m[3]);
-    }
-
-    // --- 2. deep tree -----------------------------------------------------------------------
-    {
-        runQuiet({find, deep, "-mindepth", "1", "-type", "d"});
-        const int n = runGeneration(deep, {});
-        std::printf("\n2. deep tree: %d directories, paths up to about %zu characters\n", n,
-                    deep.size() + 9 + 10 * static_cast<std::size_t>(kDepth));
-        const auto m = race(rounds, {
-                                        [&] { runGeneration(deep, {}); },
-                                        [&] { runGeneration(deep, withThreads(1)); },
-                                        [&] {
-                                            runQuiet({find, deep, "-mindepth", "1", "-type", "d"});
-                                        },
-                                    });
-        std::printf("   find -type d                       %8.1f ms\n", m[2] * 1e3);
-        std::printf(
-            "   generation, up to %3d in flight     %8.1f ms  %.2fx find (goal <= 1.00: %s)\n",
-            wegnetz::WalkSettings{}.threads, m[0] * 1e3, m[0] / m[2], verdict(m[0] / m[2], 1.0));
-        std::printf("   generation, one thread             %8.1f ms  %.2fx find\n", m[1] * 1e3,
-                    m[1] / m[2]);
-    }
-
-    // --- 3. simulated share -----------------------------------------------------------------
-    {
-        wegnetz::NativeSystem os;
-        const auto slow = std::make_shared<wegnetz::testing::SlowLister>(
-            os.directoryLister(), std::chrono::microseconds(200));
-        const int n = runGeneration(share, {}, slow);
-        const int shareRounds = std::max(1, std::min(rounds, 3));
-        std::printf("\n3. simulated share, 200 us before every listing: %d directories\n", n);
-        const auto m = race(shareRounds, {
-                                             [&] { runGeneration(share, withThreads(1), slow); },
-                                             [&] { runGeneration(share, {}, slow); },
-                                         });
-        std::printf("   generation, one thread             %8.1f ms\n", m[0] * 1e3);
-        std::printf(
-            "   generation, up to %3d in flight     %8.1f ms  %.3fx one thread (goal <= 0.12: "
-            "%s)\n",
-            wegnetz::WalkSettings{}.threads, m[1] * 1e3, m[1] / m[0], verdict(m[1] / m[0], 0.12));
-
-        const std::string fd = program({"fdfind", "fd"});
-        const std::string me = self();
-        if (fd.empty()) {
-            std::printf("   fd is not installed: no comparison with it\n");
-        } else if (me.empty()) {
-            std::printf("   the program's own path is unknown: no comparison with fd\n");
-        } else {
-            // Both as processes of their own on the same share: every directory open waits.
-            const std::vector<std::string> env = {std::string("LD_PRELOAD=") + WEGNETZ_SHARE_DELAY};
-            const auto p = race(
-                shareRounds,
-                {
-                    [&] {
-                        runQuiet({me, "--walk", share}, env);
-                    },
-                    [&] {
-                        runQuiet({fd, "--hidden", "--no-ignore", "--type", "d", ".", share}, env);
-                    },
-                });
-            std::printf("   200 us before every directory open, in the whole process:\n");
-            std::printf("   fd, all threads (unordered)        %8.1f ms\n", p[1] * 1e3);
-            std::printf(
-                "   generation, up to %3d in flight     %8.1f ms  %.2fx fd (goal < 1: %s)\n",
-                wegnetz::WalkSettings{}.threads, p[0] * 1e3, p[0] / p[1],
-                p[0] < p[1] ? "met" : "MISSED");
-        }
-    }
-
-    // --- 4. memory at the bound -------------------------------------------------------------
-    if (const std::string me = self(); !me.empty()) {
-        const std::string cmd = "'" + me + "' --memory '" + full + "'";
-        if (FILE* p = ::popen(cmd.c_str(), "r")) {
-            int n = 0;
-            long kib = 0;
-            std::size_t average = 0;
-            if (std::fscanf(p, "%d %ld %zu", &n, &kib, &average) == 3)
-                std::printf(
-                    "\n4. peak memory added by generating %d entries (the bound) of %zu bytes "
-                    "on average: %.1f MB (goal <= 16 MB: %s)\n",
-                    n, average, static_cast<double>(kib) / 1024.0,
-                    verdict(static_cast<double>(kib) / 1024.0, 16.0));
-            ::pclose(p);
-        }
-    }
+    warmLocalTree(root, find, rounds);
+    deepTree(deep, find, rounds);
+    simulatedShare(share, rounds);
+    memoryAtTheBound(full);
 
     if (keep) {
         std::printf("trees kept in %s\n", base.c_str());
