@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "core/os/handles_win32.h"
+
 namespace wegnetz::win32 {
 
 // Screens below 96 DPI are drawn as at 96, so that no caption shrinks below its control.
@@ -16,11 +18,12 @@ int px(int twips, UINT dpi);
 // Pixels at `dpi` for a length in pixels at 96 DPI.
 int scaled(int pixels96, UINT dpi);
 
-// A font of the given face and size in points at `dpi`; the caller deletes it.
-HFONT createFont(const wchar_t* face, double points, UINT dpi, bool bold = false,
-                 bool underline = false);
+// A font of the given face and size in points at `dpi`.
+GdiObject<HFONT> createFont(const wchar_t* face, double points, UINT dpi, bool bold = false,
+                            bool underline = false);
 
 // The dialog font of the layouts, "MS Sans Serif", at `points`.
-HFONT createDialogFont(double points, UINT dpi, bool bold = false, bool underline = false);
+GdiObject<HFONT> createDialogFont(double points, UINT dpi, bool bold = false,
+                                  bool underline = false);
 
 }  // namespace wegnetz::win32

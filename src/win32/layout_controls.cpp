@@ -99,11 +99,7 @@ int controlId(const layout::Window& window, std::string_view name) {
 
 LayoutControls::LayoutControls(const layout::Window& window) : window_(window) {}
 
-LayoutControls::~LayoutControls() {
-    windowDestroyed();
-    freeFonts();
-    for (const auto& b : brushes_) ::DeleteObject(b.second);
-}
+LayoutControls::~LayoutControls() { windowDestroyed(); }
 
 void LayoutControls::windowDestroyed() {
     if (tooltip_ && ::IsWindow(tooltip_)) ::DestroyWindow(tooltip_);
@@ -111,12 +107,8 @@ void LayoutControls::windowDestroyed() {
 }
 
 void LayoutControls::freeFonts() {
-    for (Built& b : built_) {
-        if (b.font) ::DeleteObject(b.font);
-        b.font = nullptr;
-    }
-    if (dialogFont_) ::DeleteObject(dialogFont_);
-    dialogFont_ = nullptr;
+    for (Built& b : built_) b.font.reset();
+    dialogFont_.reset();
 }
 
 HWND LayoutControls::createCommon(const Control& c, HWND parent, int id, DWORD style) const {
@@ -180,7 +172,7 @@ void LayoutControls::create(HWND window, const Maker& maker) {
             const bool falling = (c.line.x1 < c.line.x2) == (c.line.y1 < c.line.y2);
             ::SetWindowLongPtrW(h, GWLP_USERDATA, falling ? 0 : 1);
         }
-        built_.push_back({&c, h, nullptr});
+        built_.push_back({&c, h, GdiObject<HFONT>()});
     }
 
     // Earlier rows lie above later ones: each goes to the bottom in the order of creation.
@@ -214,11 +206,11 @@ void LayoutControls::layOut(UINT dpi) {
     dpi_ = effectiveDpi(dpi);
     freeFonts();
     dialogFont_ = createDialogFont(8, dpi_);
-    metrics_.font = dialogFont_;
+    metrics_.font = dialogFont_.get();
     metrics_.dpi = dpi_;
     {
         HDC dc = ::GetDC(hwnd_);
-        HGDIOBJ old = ::SelectObject(dc, dialogFont_);
+        HGDIOBJ old = ::SelectObject(dc, dialogFont_.get());
         TEXTMETRICW tm{};
         ::GetTextMetricsW(dc, &tm);
         metrics_.textHeight = tm.tmHeight;
@@ -255,12 +247,12 @@ void LayoutControls::layOut(UINT dpi) {
         }
         ::SetWindowPos(b.hwnd, nullptr, px(c.left, dpi_), px(c.top, dpi_), width, height,
                        SWP_NOZORDER | SWP_NOACTIVATE);
-        ::SendMessageW(b.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(b.font ? b.font : dialogFont_),
+        ::SendMessageW(b.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(b.shownFont(dialogFont_.get())),
                        FALSE);
         if (c.kind == Kind::Label && c.transparent) clipToText(b);
     }
     if (tooltip_) {
-        ::SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont_), FALSE);
+        ::SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont_.get()), FALSE);
         // Long hints wrap instead of running across the screen.
         ::SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, scaled(400, dpi_));
     }
@@ -421,14 +413,13 @@ LRESULT CALLBACK LayoutControls::lineProc(HWND hwnd, UINT message, WPARAM wParam
             } else {
                 // A slanting line from one corner of its box to the other, both ends drawn.
                 const bool rising = ::GetWindowLongPtrW(hwnd, GWLP_USERDATA) != 0;
-                HPEN pen = ::CreatePen(PS_SOLID, 1, ink);
-                HGDIOBJ old = ::SelectObject(dc, pen);
+                const GdiObject<HPEN> pen(::CreatePen(PS_SOLID, 1, ink));
+                HGDIOBJ old = ::SelectObject(dc, pen.get());
                 const int y1 = rising ? r.bottom - 1 : 0, y2 = rising ? 0 : r.bottom - 1;
                 ::MoveToEx(dc, 0, y1, nullptr);
                 ::LineTo(dc, r.right - 1, y2);
                 ::SetPixel(dc, r.right - 1, y2, ink);
                 ::SelectObject(dc, old);
-                ::DeleteObject(pen);
             }
             ::EndPaint(hwnd, &ps);
             return 0;

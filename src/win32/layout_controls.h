@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/forms/layout.h"
+#include "core/os/handles_win32.h"
 #include "win32/list_views.h"
 #include "win32/pictures.h"
 
@@ -80,7 +81,8 @@ class LayoutControls {
     struct Built {
         const layout::Control* row;
         HWND hwnd;
-        HFONT font;  // nullptr: the window's dialog font
+        GdiObject<HFONT> font;  // none: the window's dialog font
+        HFONT shownFont(HFONT dialog) const { return font ? font.get() : dialog; }
     };
     static LRESULT CALLBACK panelProc(HWND, UINT, WPARAM, LPARAM);
     static LRESULT CALLBACK lineProc(HWND, UINT, WPARAM, LPARAM);
@@ -95,12 +97,12 @@ class LayoutControls {
     const layout::Window& window_;
     HWND hwnd_ = nullptr;
     UINT dpi_ = 96;
-    HFONT dialogFont_ = nullptr;
+    GdiObject<HFONT> dialogFont_;
     HWND tooltip_ = nullptr;
     ListMetrics metrics_;
     std::vector<Built> built_;
     std::vector<HWND> focusChain_;
-    mutable std::vector<std::pair<COLORREF, HBRUSH>> brushes_;
+    mutable std::vector<std::pair<COLORREF, GdiObject<HBRUSH>>> brushes_;
 };
 
 // The picture of the layout as the program's resource.

@@ -14,10 +14,9 @@ using layout::Kind;
 
 HBRUSH LayoutControls::brush(COLORREF colour) const {
     for (const auto& b : brushes_)
-        if (b.first == colour) return b.second;
-    HBRUSH made = ::CreateSolidBrush(colour);
-    brushes_.emplace_back(colour, made);
-    return made;
+        if (b.first == colour) return b.second.get();
+    brushes_.emplace_back(colour, GdiObject<HBRUSH>(::CreateSolidBrush(colour)));
+    return brushes_.back().second.get();
 }
 
 COLORREF LayoutControls::surfaceColour(const char* panel) const {
@@ -107,7 +106,7 @@ void LayoutControls::clipToText(const Built& b) const {
     RECT box{0, 0, px(c.width, dpi_), px(c.height, dpi_)};
     const std::wstring text = wideText(c.caption);
     HDC dc = ::GetDC(b.hwnd);
-    HGDIOBJ old = ::SelectObject(dc, b.font ? b.font : dialogFont_);
+    HGDIOBJ old = ::SelectObject(dc, b.shownFont(dialogFont_.get()));
     RECT measured = box;
     UINT format = DT_NOPREFIX | DT_CALCRECT | DT_EXPANDTABS;
     if (c.align == layout::Align::TopLeft && c.wraps) format |= DT_WORDBREAK;
@@ -122,7 +121,9 @@ void LayoutControls::clipToText(const Built& b) const {
     if (c.align != layout::Align::TopLeft) ::OffsetRect(&shown, 0, (box.bottom - h) / 2);
     // One pixel more on every side: the text's antialiasing and underline stay inside.
     ::InflateRect(&shown, 1, 1);
-    ::SetWindowRgn(b.hwnd, ::CreateRectRgnIndirect(&shown), TRUE);
+    // The window owns the region once it has taken it.
+    GdiObject<HRGN> region(::CreateRectRgnIndirect(&shown));
+    if (::SetWindowRgn(b.hwnd, region.get(), TRUE)) region.release();
 }
 
 bool LayoutControls::draw(const DRAWITEMSTRUCT& item) const {
