@@ -25,11 +25,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "bench_tree.h"
 #include "core/controls/entry_list.h"
 #include "core/engine/generation.h"
@@ -44,7 +44,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 using wegnetz::bench::buildTree;
+using wegnetz::bench::median;
 using wegnetz::bench::mkdirOrDie;
+using wegnetz::bench::peakKiB;
+using wegnetz::bench::program;
+using wegnetz::bench::self;
 using wegnetz::bench::touch;
 
 // `chains` chains of `depth` directories below the root, each link of the chain with a
@@ -147,38 +151,9 @@ int runQuiet(const std::vector<std::string>& args, const std::vector<std::string
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The first of the names that is a program on PATH, or "".
-std::string program(std::initializer_list<const char*> names) {
-    const char* path = std::getenv("PATH");
-    if (!path) return {};
-    for (const char* n : names) {
-        std::string dirs = path;
-        for (std::size_t at = 0; at <= dirs.size();) {
-            const std::size_t end = std::min(dirs.find(':', at), dirs.size());
-            std::string candidate = dirs.substr(at, end - at) + "/" + n;
-            if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-            at = end + 1;
-        }
-    }
-    return {};
-}
-
-std::string self() {
-    char exe[4096];
-    const ssize_t len = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (len <= 0) return {};
-    exe[len] = 0;
-    return exe;
-}
-
 // --- timing -------------------------------------------------------------------------------------
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Runs every contender once per round, in turn, so that they share the machine's moods; returns
 // the medians in seconds.
@@ -198,14 +173,6 @@ std::vector<double> race(int rounds, const std::vector<std::function<void()>>& c
 }
 
 const char* verdict(double ratio, double goal) { return ratio <= goal ? "met" : "MISSED"; }
-
-long peakKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
 
 // The deep tree's shape; its longest paths are about 10 * kDepth characters below its root.
 constexpr int kChains = 25, kDepth = 95;
