@@ -18,16 +18,12 @@ std::vector<char32_t> codePoints(std::string_view s) {
     return out;
 }
 
-// Letter case as the system ignores it when it compares names: one fold for the directory
-// order, --map and the patterns.
-char32_t folded(char32_t c) { return foldCase(c); }
-
 struct Matcher {
     const std::vector<char32_t>& p;
     bool ignoreCase;
 
     bool same(char32_t a, char32_t b) const {
-        return a == b || (ignoreCase && folded(a) == folded(b));
+        return a == b || (ignoreCase && foldCase(a) == foldCase(b));
     }
 
     // Matches one character against the set that starts at p[i] == '['. Sets `next` to the
@@ -52,7 +48,7 @@ struct Matcher {
             if (k + 2 < p.size() && p[k + 1] == U'-' && p[k + 2] != U']') {
                 const char32_t lo = p[k], hi = p[k + 2];
                 if ((c >= lo && c <= hi) ||
-                    (ignoreCase && folded(c) >= folded(lo) && folded(c) <= folded(hi)))
+                    (ignoreCase && foldCase(c) >= foldCase(lo) && foldCase(c) <= foldCase(hi)))
                     hit = true;
                 k += 2;
             } else if (same(p[k], c)) {

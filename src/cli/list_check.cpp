@@ -8,6 +8,7 @@
 #include "cli/message_text.h"
 #include "core/controls/case_fold.h"
 #include "core/engine/dir_exists.h"
+#include "core/os/utf8.h"
 
 namespace wegnetz::cli {
 
@@ -47,24 +48,6 @@ std::string shownInFinding(std::string_view whole) {
             out += c;
     }
     return out;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // The path as Windows compares folder names: letter case folded, "/" read as "\", a closing

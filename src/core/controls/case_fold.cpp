@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "core/os/utf8.h"
+
 namespace wegnetz {
 
 namespace {
@@ -168,33 +170,9 @@ constexpr FoldRange kRanges[] = {
 }  // namespace
 
 char32_t nextCharacter(std::string_view s, std::size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    auto cont = [&](std::size_t k) {
-        return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-    };
-    auto bits = [&](std::size_t k) { return static_cast<char32_t>(s[i + k] & 0x3F); };
     char32_t c = 0;
-    std::size_t len = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF && cont(1)) {
-        c = (static_cast<char32_t>(b0 & 0x1F) << 6) | bits(1);
-        len = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF && cont(1) && cont(2)) {
-        c = (static_cast<char32_t>(b0 & 0x0F) << 12) | (bits(1) << 6) | bits(2);
-        len = (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) ? 3 : 0;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4 && cont(1) && cont(2) && cont(3)) {
-        c = (static_cast<char32_t>(b0 & 0x07) << 18) | (bits(1) << 12) | (bits(2) << 6) | bits(3);
-        len = (c >= 0x10000 && c <= 0x10FFFF) ? 4 : 0;
-    }
-    if (len == 0) {
-        ++i;
-        return b0;  // not UTF-8: the byte read as Latin-1
-    }
-    i += len;
-    return c;
+    if (decodeUtf8(s, i, c)) return c;
+    return static_cast<unsigned char>(s[i++]);  // not UTF-8: the byte read as Latin-1
 }
 
 char32_t foldCase(char32_t c) {

@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "core/os/native_system.h"
+#include "core/os/utf8.h"
 
 namespace wegnetz {
 
@@ -28,30 +30,19 @@ struct Utf8OfByte {
     std::array<std::uint8_t, 256> length{};
 };
 
-constexpr Utf8OfByte makeUtf8OfByte() {
+Utf8OfByte makeUtf8OfByte() {
     Utf8OfByte t;
     for (int b = 0; b < 256; ++b) {
-        const char32_t c = charOfByte(static_cast<unsigned char>(b));
+        std::string seq;
+        appendUtf8(seq, charOfByte(static_cast<unsigned char>(b)));
         auto& out = t.bytes[static_cast<std::size_t>(b)];
-        auto& len = t.length[static_cast<std::size_t>(b)];
-        if (c < 0x80) {
-            out[0] = static_cast<char>(c);
-            len = 1;
-        } else if (c < 0x800) {
-            out[0] = static_cast<char>(0xC0 | (c >> 6));
-            out[1] = static_cast<char>(0x80 | (c & 0x3F));
-            len = 2;
-        } else {
-            out[0] = static_cast<char>(0xE0 | (c >> 12));
-            out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out[2] = static_cast<char>(0x80 | (c & 0x3F));
-            len = 3;
-        }
+        for (std::size_t k = 0; k < seq.size(); ++k) out[k] = seq[k];
+        t.length[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(seq.size());
     }
     return t;
 }
 
-constexpr Utf8OfByte kUtf8OfByte = makeUtf8OfByte();
+const Utf8OfByte kUtf8OfByte = makeUtf8OfByte();
 
 // The byte of a character above 0x7F, or -1 when Windows-1252 has none for it.
 int byteOfChar(char32_t c) {
@@ -59,39 +50,6 @@ int byteOfChar(char32_t c) {
     for (std::size_t i = 0; i < kHigh80to9F.size(); ++i)
         if (kHigh80to9F[i] == c) return static_cast<int>(0x80 + i);
     return -1;
-}
-
-// Next code point of a UTF-8 text; false for a malformed sequence.
-bool nextCodePoint(const std::string& s, std::size_t& i, char32_t& c) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    int len = 0;
-    if (b0 < 0x80) {
-        c = b0;
-        len = 1;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        c = b0 & 0x1F;
-        len = 2;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        c = b0 & 0x0F;
-        len = 3;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        c = b0 & 0x07;
-        len = 4;
-    } else {
-        return false;
-    }
-    if (i + static_cast<std::size_t>(len) > s.size()) return false;
-    for (int k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-        if ((b & 0xC0) != 0x80) return false;
-        c = (c << 6) | (b & 0x3F);
-    }
-    // A character spelt with more bytes than it needs is malformed, not the character: taking
-    // it would let two different texts save as the same bytes.
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kLeast[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    i += static_cast<std::size_t>(len);
-    return true;
 }
 
 }  // namespace
@@ -114,7 +72,7 @@ bool NativeSystem::toAnsi(const std::string& utf8, std::string& ansi) const {
             if (i == utf8.size()) break;
         }
         char32_t c = 0;
-        if (!nextCodePoint(utf8, i, c)) return false;
+        if (!decodeUtf8(utf8, i, c)) return false;
         const int byte = byteOfChar(c);
         if (byte < 0) return false;
         *p++ = static_cast<char>(byte);

@@ -1,0 +1,20 @@
+// The one UTF-8 coder of the program: every text inside it is UTF-8, and the code page, the
+// name order, the patterns and the settings file all read and write it by these rules.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace wegnetz {
+
+// Reads the character that starts at `i` into `c` and moves `i` past it. False, with `i` and
+// `c` unchanged, for a byte that starts no valid character: a cut sequence, a character spelt
+// with more bytes than it needs, a surrogate or a number above U+10FFFF. `i` must be below the
+// text's size.
+bool decodeUtf8(std::string_view s, std::size_t& i, char32_t& c);
+
+// Appends the UTF-8 form of `c`. A surrogate or a number above U+10FFFF, which UTF-8 cannot
+// hold, is written as U+FFFD, so what is appended is always valid UTF-8.
+void appendUtf8(std::string& out, char32_t c);
+
+}  // namespace wegnetz
