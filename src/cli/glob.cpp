@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/controls/case_fold.h"
+#include "core/os/case_fold.h"
 
 namespace wegnetz::cli {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "cli/message_text.h"
-#include "core/controls/case_fold.h"
+#include "core/os/case_fold.h"
 #include "core/engine/dir_exists.h"
 #include "core/os/utf8.h"
 

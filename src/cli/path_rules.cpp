@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/controls/case_fold.h"
+#include "core/os/case_fold.h"
 
 namespace wegnetz::cli {
 

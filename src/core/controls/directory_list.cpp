@@ -3,30 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/controls/case_fold.h"
+#include "core/os/paths.h"
 
 namespace wegnetz {
-
-bool directoryNameLess(const std::string& a, const std::string& b) {
-    const int folded = compareFolded(a, b);
-    if (folded != 0) return folded < 0;
-    return a < b;
-}
-
-std::string joinPath(const System& os, const std::string& dir, const std::string& name) {
-    if (!dir.empty() && dir.back() == os.separator()) return dir + name;
-    std::string joined;
-    joined.reserve(dir.size() + 1 + name.size());
-    joined += dir;
-    joined += os.separator();
-    joined += name;
-    return joined;
-}
-
-std::string withoutClosingSeparator(const System& os, std::string text) {
-    while (text.size() > 1 && text.back() == os.separator() && !os.isRoot(text)) text.pop_back();
-    return text;
-}
 
 DirectoryList::DirectoryList(const System& os) : os_(os) {
     path_ = withoutClosingSeparator(os_, os_.currentDirectory());

@@ -48,16 +48,4 @@ class DirectoryList {
     std::map<std::string, std::string> lastShownOnDrive_;
 };
 
-// Order of the names in a directory list, the list's own and the same on every system: with
-// the case of every letter folded (so "Äb" sorts after "äa", and both after "Zubehör"), then
-// byte by byte, so that the order is the same on every run and every machine. It decides only
-// the order shown; which names a file system takes for the same is the system's own rule.
-bool directoryNameLess(const std::string& a, const std::string& b);
-
-// `name` joined to `dir` with one separator between them, none added when dir is a root.
-std::string joinPath(const System& os, const std::string& dir, const std::string& name);
-
-// The text without closing separators, except where it is a root.
-std::string withoutClosingSeparator(const System& os, std::string text);
-
 }  // namespace wegnetz

@@ -14,7 +14,7 @@
 #include <system_error>
 #include <thread>
 
-#include "core/controls/directory_list.h"
+#include "core/os/paths.h"
 #include "core/os/processor.h"
 
 namespace wegnetz {
@@ -61,15 +61,6 @@ struct Result {
     // when the walk gets there, as the one-at-a-time walk would have thrown it there.
     std::exception_ptr error;
 };
-
-std::string joined(char sep, const std::string& dir, const std::string& name) {
-    std::string p;
-    p.reserve(dir.size() + 1 + name.size());
-    p += dir;
-    if (p.empty() || p.back() != sep) p += sep;
-    p += name;
-    return p;
-}
 
 }  // namespace
 
@@ -170,7 +161,7 @@ struct ListWalk::State {
         if (l.status != ListingStatus::Listed) return;
         std::sort(l.names.begin(), l.names.end(), directoryNameLess);
         r.children.reserve(l.names.size());
-        for (const auto& n : l.names) r.children.push_back(joined(sep, item.path, n));
+        for (const auto& n : l.names) r.children.push_back(joinPath(sep, item.path, n));
         if (l.open && !r.children.empty()) r.open = std::make_shared<Held>(std::move(l.open), held);
     }
 

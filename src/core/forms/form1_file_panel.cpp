@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/forms/form1.h"
+#include "core/os/paths.h"
 
 namespace wegnetz {
 

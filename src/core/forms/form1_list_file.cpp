@@ -4,9 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "core/controls/case_fold.h"
 #include "core/forms/form1.h"
 #include "core/forms/walk_progress.h"
+#include "core/os/case_fold.h"
+#include "core/os/paths.h"
 #include "core/storage/list_file.h"
 
 namespace wegnetz {

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/forms/form1.h"
+#include "core/os/paths.h"
 #include "core/storage/settings_keys.h"
 
 namespace wegnetz {

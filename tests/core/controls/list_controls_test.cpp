@@ -11,6 +11,7 @@
 #include "core/controls/entry_list.h"
 #include "core/controls/file_list.h"
 #include "core/os/native_system.h"
+#include "core/os/paths.h"
 #include "support/memory_system.h"
 #include "support/row_names.h"
 #include "support/temp_tree.h"

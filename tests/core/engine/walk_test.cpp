@@ -12,6 +12,7 @@
 #include "core/controls/directory_list.h"
 #include "core/engine/generation.h"
 #include "core/os/native_system.h"
+#include "core/os/paths.h"
 #include "support/memory_system.h"
 #include "support/row_names.h"
 #include "support/slow_lister.h"

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "core/os/paths.h"
 #include "core/storage/settings_keys.h"
 #include "support/form1_fixture.h"
 #include "support/row_names.h"

@@ -1,4 +1,4 @@
-#include "core/controls/case_fold.h"
+#include "core/os/case_fold.h"
 
 #include <algorithm>
 #include <cstdint>
