@@ -6,8 +6,9 @@
 #include <utility>
 
 #include "cli/message_text.h"
-#include "core/os/case_fold.h"
 #include "core/engine/dir_exists.h"
+#include "core/engine/duplicates.h"
+#include "core/os/case_fold.h"
 #include "core/os/utf8.h"
 
 namespace wegnetz::cli {

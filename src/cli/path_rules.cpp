@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/engine/duplicates.h"
 #include "core/os/case_fold.h"
 
 namespace wegnetz::cli {
@@ -183,8 +184,6 @@ bool needsQuotes(std::string_view line) {
 }
 
 bool isCommentLine(std::string_view line) { return !line.empty() && line.front() == '!'; }
-
-bool isMapkeyLine(std::string_view line) { return line.substr(0, 6) == "mapkey"; }
 
 std::string quotedEntry(const std::string& line) {
     if (line.empty() || isCommentLine(line) || isMapkeyLine(line) || !needsQuotes(line))

@@ -58,11 +58,10 @@ bool needsQuotes(std::string_view line);
 // a mapkey line and the empty line are left as they are.
 std::string quotedEntry(const std::string& line);
 
-// Lines the CAD system does not read as paths: comments ("!" as the very first character; a
-// blank before it makes the line a path) and keyboard macros ("mapkey" first, as duplicate
-// removal exempts them).
+// A comment line, which the CAD system does not read as a path: "!" as the very first
+// character (a blank before it makes the line a path). Keyboard macros are the other such
+// lines: isMapkeyLine of the duplicate removal.
 bool isCommentLine(std::string_view line);
-bool isMapkeyLine(std::string_view line);
 
 // True for an absolute path of the style: "/..." on POSIX; "C:\...", "\\server\..." on
 // Windows (either separator).

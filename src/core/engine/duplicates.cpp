@@ -5,8 +5,10 @@
 
 namespace wegnetz {
 
+bool isMapkeyLine(std::string_view line) { return line.starts_with("mapkey"); }
+
 bool isExemptFromDuplicateRemoval(std::string_view entry) {
-    return entry.empty() || entry.starts_with("mapkey");
+    return entry.empty() || isMapkeyLine(entry);
 }
 
 std::vector<std::string> withoutDuplicates(std::vector<std::string> snapshot) {

@@ -8,8 +8,13 @@
 
 namespace wegnetz {
 
-// True for an entry that may stand in the list more than once: the empty text, and any text
-// whose first six characters are "mapkey" exactly (same case, no blank before it).
+// True for a keyboard macro of the CAD system, not a path: a line whose first six characters
+// are "mapkey" exactly (same case, no blank before it). Such lines may repeat, and nothing
+// that treats lines as paths (quoting, checking) touches them.
+bool isMapkeyLine(std::string_view line);
+
+// True for an entry that may stand in the list more than once: the empty text and a mapkey
+// line.
 bool isExemptFromDuplicateRemoval(std::string_view entry);
 
 // The retained entries of `snapshot`, in their order. Texts compare exactly, byte by byte:
