@@ -37,7 +37,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kProgram = "wegnetz-lst: ";
-constexpr const char* kDefaultFileName = "wegnetz.lst";
 
 std::string bound(std::size_t entries) { return germanCount(static_cast<long long>(entries)); }
 
@@ -343,7 +342,7 @@ std::optional<Failure> resolveTargets(const System& os, Options& o) {
         std::string target;
         if (auto f = stored(kKeyLblFile, target)) return f;
         // An empty caption saves beside the program, as the window's save does.
-        o.output = target.empty() ? os.programFolder() + os.separator() + kDefaultFileName : target;
+        o.output = target.empty() ? os.programFolder() + os.separator() + kListFileName : target;
     }
     return std::nullopt;
 }
@@ -490,14 +489,9 @@ int writeList(const Options& o, const System& os, Talk& talk,
     for (const auto& b : encoded.bad) {
         const auto at = static_cast<std::size_t>(b.index);
         const std::string entry = "der Eintrag " + shownPath(entries[at]);
-        if (b.problem == EncodedListFile::Problem::NotUtf8)
-            refused.emplace_back(at, entry +
-                                         " enthält Bytes, die kein UTF-8 sind (als \\x.. "
-                                         "gezeigt); welche Zeichen sie meinen, wäre geraten");
-        else if (b.problem == EncodedListFile::Problem::NotInCodePage)
-            refused.emplace_back(at, entry + " enthält Zeichen, die die Codepage " +
-                                         std::to_string(os.ansiCodePage()) +
-                                         " nicht darstellen kann");
+        // A line end is named with the other line checks, above.
+        if (b.problem != EncodedListFile::Problem::HoldsLineEnd)
+            refused.emplace_back(at, entry + " " + entryProblemText(os, b.problem));
     }
     if (!refused.empty() || !encoded.ok()) {
         std::stable_sort(refused.begin(), refused.end(),

@@ -3,14 +3,9 @@
 
 #include "core/forms/form1.h"
 #include "core/os/paths.h"
+#include "core/storage/list_file.h"
 
 namespace wegnetz {
-
-namespace {
-
-constexpr const char* kListFileName = "wegnetz.lst";
-
-}  // namespace
 
 void Form1::cmd_saveplace_Click() { showFilePanelSaveMode(); }
 

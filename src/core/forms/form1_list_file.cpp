@@ -12,11 +12,7 @@
 
 namespace wegnetz {
 
-namespace {
-
-constexpr const char* kDefaultFileName = "wegnetz.lst";
-
-}  // namespace
+namespace {}  // namespace
 
 void Form1::img_save_Click() { Speichern(); }
 
@@ -146,17 +142,6 @@ std::optional<Refusal> targetRefusal(const System& os, const std::string& target
     return std::nullopt;
 }
 
-// What keeps an entry out of the file.
-std::string entryProblem(const System& os, EncodedListFile::Problem problem) {
-    if (problem == EncodedListFile::Problem::HoldsLineEnd)
-        return "enthält einen Zeilenumbruch (CR) und kann nicht als eine Zeile gespeichert werden";
-    if (problem == EncodedListFile::Problem::NotUtf8)
-        return "enthält Bytes, die kein UTF-8 sind (unten als \\x.. gezeigt); welche Zeichen sie "
-               "meinen, wäre geraten";
-    return "enthält Zeichen, die die Codepage " + std::to_string(os.ansiCodePage()) +
-           " nicht darstellen kann";
-}
-
 // The entries that cannot be written: one is named with its problem; of several, all are
 // counted and the first few named, so that they can be mended in one pass instead of one save
 // at a time.
@@ -167,8 +152,8 @@ Refusal entriesRefusal(const System& os, const std::vector<std::string>& items,
     };
     if (encoded.bad.size() == 1)
         return Refusal{"Der Eintrag " + std::to_string(encoded.badEntry) + " " +
-                           entryProblem(os, encoded.problem) + ":\n\n" + entry(encoded.badEntry) +
-                           "\n\nDie Datei " + target +
+                           entryProblemText(os, encoded.problem) + ":\n\n" +
+                           entry(encoded.badEntry) + "\n\nDie Datei " + target +
                            " wurde nicht geschrieben. Bitte ändern oder löschen Sie den "
                            "Eintrag und speichern Sie erneut.",
                        Dialogs::Icon::Error};
@@ -176,8 +161,8 @@ Refusal entriesRefusal(const System& os, const std::vector<std::string>& items,
         std::to_string(encoded.bad.size()) + " Einträge können nicht gespeichert werden:\n";
     for (std::size_t i = 0; i < encoded.bad.size() && i < kEntriesNamed; ++i) {
         const auto& bad = encoded.bad[i];
-        text += "\nDer Eintrag " + std::to_string(bad.index) + " " + entryProblem(os, bad.problem) +
-                ":\n" + entry(bad.index) + "\n";
+        text += "\nDer Eintrag " + std::to_string(bad.index) + " " +
+                entryProblemText(os, bad.problem) + ":\n" + entry(bad.index) + "\n";
     }
     if (encoded.bad.size() > kEntriesNamed)
         text += "\n... und " + std::to_string(encoded.bad.size() - kEntriesNamed) + " weitere.\n";
@@ -192,7 +177,7 @@ Refusal entriesRefusal(const System& os, const std::vector<std::string>& items,
 Form1::SaveResult Form1::save() {
     // An empty caption means no file was chosen: the list goes beside the program. The name is
     // put after the folder with one plain separator, even where the folder is a root.
-    if (lbl_file.empty()) lbl_file = os_.programFolder() + os_.separator() + kDefaultFileName;
+    if (lbl_file.empty()) lbl_file = os_.programFolder() + os_.separator() + kListFileName;
     const std::string target = lbl_file;
 
     std::optional<Refusal> refusal = targetRefusal(os_, target, isUnread(target));

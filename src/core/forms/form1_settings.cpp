@@ -3,15 +3,10 @@
 
 #include "core/forms/form1.h"
 #include "core/os/paths.h"
+#include "core/storage/list_file.h"
 #include "core/storage/settings_keys.h"
 
 namespace wegnetz {
-
-namespace {
-
-constexpr const char* kListFileName = "wegnetz.lst";
-
-}  // namespace
 
 void Form1::Form_Load() {
     const StoredPaths stored = readStoredPaths(settings_);

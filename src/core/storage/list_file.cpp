@@ -164,4 +164,20 @@ std::vector<std::string> decodeListFileLines(const System& os,
     return entries;
 }
 
+std::string entryProblemText(const System& os, EncodedListFile::Problem problem) {
+    switch (problem) {
+        case EncodedListFile::Problem::HoldsLineEnd:
+            return "enthält einen Zeilenumbruch (CR) und kann nicht als eine Zeile gespeichert "
+                   "werden";
+        case EncodedListFile::Problem::NotUtf8:
+            return "enthält Bytes, die kein UTF-8 sind (als \\x.. gezeigt); welche Zeichen sie "
+                   "meinen, wäre geraten";
+        case EncodedListFile::Problem::NotInCodePage:
+        case EncodedListFile::Problem::None:
+            break;
+    }
+    return "enthält Zeichen, die die Codepage " + std::to_string(os.ansiCodePage()) +
+           " nicht darstellen kann";
+}
+
 }  // namespace wegnetz

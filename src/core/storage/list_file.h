@@ -11,6 +11,10 @@
 
 namespace wegnetz {
 
+// The name the list file has unless the user picks another: the one the CAD system's
+// configuration points at.
+inline constexpr const char* kListFileName = "wegnetz.lst";
+
 struct EncodedListFile {
     enum class Problem {
         None,
@@ -44,6 +48,10 @@ struct EncodedListFile {
 // written as one line of the code page, gives no bytes and names every such entry; nothing is
 // replaced silently.
 EncodedListFile encodeListFile(const System& os, const std::vector<std::string>& entries);
+
+// Why an entry cannot be written, as a message says it right after naming the entry:
+// "enthält ...". The entry is meant to be shown with withNonUtf8Escaped.
+std::string entryProblemText(const System& os, EncodedListFile::Problem problem);
 
 // True when the text is UTF-8 throughout (no malformed, overlong or surrogate sequence).
 bool isUtf8(std::string_view text);

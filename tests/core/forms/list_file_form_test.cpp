@@ -289,7 +289,7 @@ TEST_F(ListFileForm, SeveralEntriesThatCannotBeWrittenAreCountedAndTheFirstFewNa
     const std::string cp = "enthält Zeichen, die die Codepage 1252 nicht darstellen kann:\n";
     // Latin-1 bytes are no UTF-8: said so, and shown as the bytes they are.
     const std::string latin1 =
-        "enthält Bytes, die kein UTF-8 sind (unten als \\x.. gezeigt); welche Zeichen sie "
+        "enthält Bytes, die kein UTF-8 sind (als \\x.. gezeigt); welche Zeichen sie "
         "meinen, wäre geraten:\nGr\\xf6\\xdfe ";
     EXPECT_EQ(dialogs.texts(),
               Texts{"8 Einträge können nicht gespeichert werden:\n"
@@ -455,7 +455,7 @@ TEST_F(ListFileForm, ALatin1FolderIsRefusedAndTheRestReadsBackAsItWas) {
     EXPECT_FALSE(tree.exists("lists/wegnetz.lst"));
     ASSERT_EQ(dialogs.texts().size(), 1u);
     EXPECT_EQ(dialogs.texts()[0].rfind(
-                  "Der Eintrag 0 enthält Bytes, die kein UTF-8 sind (unten als \\x.. gezeigt); "
+                  "Der Eintrag 0 enthält Bytes, die kein UTF-8 sind (als \\x.. gezeigt); "
                   "welche Zeichen sie meinen, wäre geraten:\n\n" +
                       tree.path("bib/bad\\xe4\\xfcname") + "\n",
                   0),
