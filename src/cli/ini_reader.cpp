@@ -51,14 +51,74 @@ void chopTrailingBlanks(std::string& s, std::size_t limit) {
     while (s.size() > limit && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
 }
 
-// A value: blanks around it dropped, quotes kept together, backslash escapes, "," between the
-// parts of a list (joined again by ",").
-std::string unescapedValue(std::string_view v) {
+// The escape that follows a "\" at `i`, appended to `out` as the character it stands for;
+// `i` moves past it. "\x" and octal escapes give one character of at most 16 bits, a "\"
+// before a line end continues the line, any other escaped character is dropped.
+// `i` must be below the value's size.
+void appendEscape(std::string_view v, std::size_t& i, std::string& out) {
+    const char e = v[i++];
+    switch (e) {
+        case 'a':
+            out += '\a';
+            break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'v':
+            out += '\v';
+            break;
+        case '"':
+        case '?':
+        case '\'':
+        case '\\':
+            out += e;
+            break;
+        case 'x': {
+            char32_t cp = 0;
+            bool any = false;
+            while (i < v.size() && hexValue(v[i]) >= 0) {
+                cp = (cp << 4) + static_cast<char32_t>(hexValue(v[i++]));
+                any = true;
+            }
+            if (any) appendUtf8(out, cp & 0xFFFF);
+            break;
+        }
+        case '\n':
+        case '\r':
+            // A line continued on the next.
+            if (i < v.size() && (v[i] == '\n' || v[i] == '\r') && v[i] != e) ++i;
+            break;
+        default:
+            if (e >= '0' && e <= '7') {
+                char32_t cp = static_cast<char32_t>(e - '0');
+                while (i < v.size() && v[i] >= '0' && v[i] <= '7')
+                    cp = (cp << 3) + static_cast<char32_t>(v[i++] - '0');
+                appendUtf8(out, cp & 0xFFFF);
+            }
+            // any other escaped character is dropped
+            break;
+    }
+}
+
+// The parts of a value, unescaped: "," outside quotes between them, blanks around each dropped
+// unless it was quoted. One part when there is no such comma.
+std::vector<std::string> valueParts(std::string_view v) {
     std::vector<std::string> parts;
     std::string cur;
     bool inQuotes = false;
     bool curQuoted = false;
-    bool list = false;
     std::size_t chopLimit = 0;
     std::size_t i = 0;
     auto skipBlanks = [&] {
@@ -69,62 +129,9 @@ std::string unescapedValue(std::string_view v) {
     while (i < v.size()) {
         const char c = v[i];
         if (c == '\\') {
-            ++i;
-            if (i >= v.size()) break;
-            const char e = v[i++];
-            switch (e) {
-                case 'a':
-                    cur += '\a';
-                    break;
-                case 'b':
-                    cur += '\b';
-                    break;
-                case 'f':
-                    cur += '\f';
-                    break;
-                case 'n':
-                    cur += '\n';
-                    break;
-                case 'r':
-                    cur += '\r';
-                    break;
-                case 't':
-                    cur += '\t';
-                    break;
-                case 'v':
-                    cur += '\v';
-                    break;
-                case '"':
-                case '?':
-                case '\'':
-                case '\\':
-                    cur += e;
-                    break;
-                case 'x': {
-                    char32_t cp = 0;
-                    bool any = false;
-                    while (i < v.size() && hexValue(v[i]) >= 0) {
-                        cp = (cp << 4) + static_cast<char32_t>(hexValue(v[i++]));
-                        any = true;
-                    }
-                    if (any) appendUtf8(cur, cp & 0xFFFF);
-                    break;
-                }
-                case '\n':
-                case '\r':
-                    // A line continued on the next.
-                    if (i < v.size() && (v[i] == '\n' || v[i] == '\r') && v[i] != e) ++i;
-                    break;
-                default:
-                    if (e >= '0' && e <= '7') {
-                        char32_t cp = static_cast<char32_t>(e - '0');
-                        while (i < v.size() && v[i] >= '0' && v[i] <= '7')
-                            cp = (cp << 3) + static_cast<char32_t>(v[i++] - '0');
-                        appendUtf8(cur, cp & 0xFFFF);
-                    }
-                    // any other escaped character is dropped
-                    break;
-            }
+            // A "\" that ends the value stands for nothing.
+            if (++i >= v.size()) break;
+            appendEscape(v, i, cur);
             chopLimit = cur.size();
         } else if (c == '"') {
             ++i;
@@ -133,7 +140,6 @@ std::string unescapedValue(std::string_view v) {
             if (!inQuotes) skipBlanks();
         } else if (c == ',' && !inQuotes) {
             if (!curQuoted) chopTrailingBlanks(cur, chopLimit);
-            list = true;
             parts.push_back(std::move(cur));
             cur.clear();
             curQuoted = false;
@@ -145,11 +151,16 @@ std::string unescapedValue(std::string_view v) {
         }
     }
     if (!curQuoted) chopTrailingBlanks(cur, chopLimit);
-    if (!list) return cur;
     parts.push_back(std::move(cur));
-    std::string joined;
-    for (std::size_t k = 0; k < parts.size(); ++k) {
-        if (k > 0) joined += ',';
+    return parts;
+}
+
+// A value: its parts joined again by ",", as a list reads back as one text.
+std::string unescapedValue(std::string_view v) {
+    std::vector<std::string> parts = valueParts(v);
+    std::string joined = std::move(parts.front());
+    for (std::size_t k = 1; k < parts.size(); ++k) {
+        joined += ',';
         joined += parts[k];
     }
     return joined;

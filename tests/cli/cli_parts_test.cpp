@@ -594,6 +594,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A lone half of a surrogate pair has no UTF-8 form: it must not reach the list as
         // bytes no reader takes.
         IniCase{"escaped surrogate", "[Optionen]\nDir1.Path=a\\xd800z\n", "Dir1.Path", "a\uFFFDz"},
+        IniCase{"backslash ending the file", "[Optionen]\nDir1.Path=/a  \\", "Dir1.Path", "/a"},
+        IniCase{"escapes in a quoted list", "[Optionen]\nDir1.Path=\" a\\t\" , b\\x41 \n",
+                "Dir1.Path", " a\t,bA"},
         IniCase{"at sign doubled", "[Optionen]\nDir1.Path=@@x\n", "Dir1.Path", "@x"},
         IniCase{"quoted line end", "[Optionen]\nDir1.Path=\"a\nb\"\n", "Dir1.Path", "a\nb"},
         IniCase{"escaped key", "[Optionen]\nDir1%2EPath=/a\n", "Dir1.Path", "/a"},
