@@ -140,28 +140,17 @@ class Talk {
 std::optional<Failure> readBaseLines(const System& os, const std::string& path,
                                      std::size_t maxEntries, std::vector<std::string>& lines,
                                      bool& lfAlone) {
-    std::string bytes, error;
-    if (!os.readFile(path, bytes, error))
-        return Failure{kExitFailed, "Basisdatei " + shownPath(path) + " nicht lesbar: " + error};
-    std::vector<std::string_view> raw;
-    lfAlone = bytes.find('\r') == std::string::npos && bytes.find('\n') != std::string::npos;
-    if (lfAlone) {
-        // As by the window's rule: a last line without a line end is a line, and a closing
-        // line end adds no empty line.
-        for (std::size_t pos = 0; pos < bytes.size();) {
-            const auto lf = std::min(bytes.find('\n', pos), bytes.size());
-            raw.push_back(std::string_view(bytes).substr(pos, lf - pos));
-            pos = lf + 1;
-        }
-    } else {
-        raw = splitListFileLines(bytes);
-    }
-    if (raw.size() > maxEntries)
+    ReadListFile read = readListFile(os, path, maxEntries, true);
+    if (read.outcome == ReadListFile::Outcome::Unreadable)
+        return Failure{kExitFailed,
+                       "Basisdatei " + shownPath(path) + " nicht lesbar: " + read.error};
+    if (read.outcome == ReadListFile::Outcome::TooLong)
         return Failure{kExitTooLong, "Basisdatei " + shownPath(path) + " hat " +
-                                         germanCount(static_cast<long long>(raw.size())) +
+                                         germanCount(static_cast<long long>(read.lineCount)) +
                                          " Zeilen, die Liste fasst höchstens " + bound(maxEntries) +
                                          "; nichts geschrieben" + kBoundHint};
-    lines = decodeListFileLines(os, raw);
+    lfAlone = read.lfAlone;
+    lines = std::move(read.entries);
     return std::nullopt;
 }
 

@@ -219,23 +219,17 @@ bool Form1::readListFile() {
     lblStatus = "Datei lesen...";
     const std::string source = lbl_file;
 
-    std::string bytes;
-    std::string error;
-    if (!os_.readFile(source, bytes, error)) {
+    const int room = List1.room();
+    ReadListFile read = wegnetz::readListFile(os_, source, static_cast<std::size_t>(room), false);
+    if (read.outcome == ReadListFile::Outcome::Unreadable) {
         lblStatus = "Lesefehler";
-        dialogs_.message("Die Datei " + source + " konnte nicht gelesen werden:\n\n" + error,
+        dialogs_.message("Die Datei " + source + " konnte nicht gelesen werden:\n\n" + read.error,
                          Dialogs::Icon::Error);
         return false;
     }
-
-    // Counted before anything is converted: a file that does not fit costs no more than that.
-    const auto lines = splitListFileLines(bytes);
-    // A list file is read whole or not at all: part of it, saved back later, would shorten the
-    // user's file without a word.
-    const int room = List1.room();
-    if (lines.size() > static_cast<std::size_t>(room)) {
+    if (read.outcome == ReadListFile::Outcome::TooLong) {
         lblStatus = "Datei zu lang";
-        dialogs_.message("Die Datei " + source + " hat " + std::to_string(lines.size()) +
+        dialogs_.message("Die Datei " + source + " hat " + std::to_string(read.lineCount) +
                              " Zeilen, die Liste hat aber nur noch Platz für " +
                              std::to_string(room) + " Einträge (höchstens " +
                              std::to_string(EntryList::kMaxEntries) +
@@ -243,7 +237,7 @@ bool Form1::readListFile() {
                          Dialogs::Icon::Warning);
         return false;
     }
-    for (auto& entry : decodeListFileLines(os_, lines)) List1.AddItem(std::move(entry));
+    for (auto& entry : read.entries) List1.AddItem(std::move(entry));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "core/storage/list_file.h"
 
+#include <algorithm>
+
 namespace wegnetz {
 
 namespace {
@@ -178,6 +180,35 @@ std::string entryProblemText(const System& os, EncodedListFile::Problem problem)
     }
     return "enthält Zeichen, die die Codepage " + std::to_string(os.ansiCodePage()) +
            " nicht darstellen kann";
+}
+
+ReadListFile readListFile(const System& os, const std::string& path, std::size_t maxLines,
+                          bool lfAloneEndsLines) {
+    ReadListFile read;
+    std::string bytes;
+    if (!os.readFile(path, bytes, read.error)) {
+        read.outcome = ReadListFile::Outcome::Unreadable;
+        return read;
+    }
+    std::vector<std::string_view> lines;
+    read.lfAlone = lfAloneEndsLines && bytes.find('\r') == std::string::npos &&
+                   bytes.find('\n') != std::string::npos;
+    if (read.lfAlone) {
+        for (std::size_t pos = 0; pos < bytes.size();) {
+            const auto lf = std::min(bytes.find('\n', pos), bytes.size());
+            lines.push_back(std::string_view(bytes).substr(pos, lf - pos));
+            pos = lf + 1;
+        }
+    } else {
+        lines = splitListFileLines(bytes);
+    }
+    read.lineCount = lines.size();
+    if (lines.size() > maxLines) {
+        read.outcome = ReadListFile::Outcome::TooLong;
+        return read;
+    }
+    read.entries = decodeListFileLines(os, lines);
+    return read;
 }
 
 }  // namespace wegnetz

@@ -74,6 +74,33 @@ std::size_t countListFileLines(std::string_view bytes);
 std::vector<std::string> decodeListFileLines(const System& os,
                                              const std::vector<std::string_view>& lines);
 
+// A list file read whole or not at all: part of it, saved back later, would shorten the
+// user's file without a word.
+struct ReadListFile {
+    enum class Outcome {
+        Read,
+        // The system could not read the file: `error` says why.
+        Unreadable,
+        // The file has more lines than the list can take: `lineCount` says how many.
+        TooLong,
+    };
+    Outcome outcome = Outcome::Read;
+    std::string error;
+    std::size_t lineCount = 0;
+    // The entries, converted from the code page; empty unless read.
+    std::vector<std::string> entries;
+    // The file had LF line ends only and was split at them (see readListFile).
+    bool lfAlone = false;
+};
+
+// Reads the list file at `path` if it holds at most `maxLines` lines; the lines are counted
+// before anything is converted, so a file that does not fit costs no more than that. With
+// `lfAloneEndsLines` a file without any CR but with an LF, as Unix editors write it, has its
+// lines end at LF (by the plain rule it would be one line of the whole file); a last line
+// without a line end is still a line and a closing LF adds no empty line.
+ReadListFile readListFile(const System& os, const std::string& path, std::size_t maxLines,
+                          bool lfAloneEndsLines);
+
 // The entries a list file's bytes hold: the two steps above in one.
 std::vector<std::string> decodeListFile(const System& os, std::string_view bytes);
 

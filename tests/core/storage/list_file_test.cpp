@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/os/native_system.h"
+#include "support/memory_system.h"
 #include "support/row_names.h"
 
 namespace wegnetz {
@@ -198,6 +199,59 @@ INSTANTIATE_TEST_SUITE_P(
                                   0,
                                   {0, 2, 3}}),
     testing::RowName());
+
+// --- reading a whole file -----------------------------------------------------------------
+
+struct ReadCase {
+    std::string name;
+    std::string bytes;
+    std::size_t maxLines;
+    bool lfAloneEndsLines;
+    ReadListFile::Outcome outcome;
+    Entries entries;
+    std::size_t lineCount;
+    bool lfAlone;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadingAListFile : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadingAListFile, TakesItWholeOrNotAtAll) {
+    const ReadCase& c = GetParam();
+    testing::MemorySystem os;
+    os.addFile("C:\\p\\wegnetz.lst", c.bytes);
+    const ReadListFile read =
+        readListFile(os, "C:\\p\\wegnetz.lst", c.maxLines, c.lfAloneEndsLines);
+    EXPECT_EQ(read.outcome, c.outcome);
+    EXPECT_EQ(read.entries, c.entries);
+    EXPECT_EQ(read.lineCount, c.lineCount);
+    EXPECT_EQ(read.lfAlone, c.lfAlone);
+}
+
+using Outcome = ReadListFile::Outcome;
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadingAListFile,
+    ::testing::Values(
+        ReadCase{"JustFits", "a\r\nb\r\n", 2, true, Outcome::Read, {"a", "b"}, 2, false},
+        // One line too many reads nothing: a part saved back would shorten the file.
+        ReadCase{"OneLineTooMany", "a\r\nb\r\nc", 2, true, Outcome::TooLong, {}, 3, false},
+        ReadCase{"LfOnlySplitWhereAsked", "a\nb\n", 5, true, Outcome::Read, {"a", "b"}, 2, true},
+        ReadCase{"LfOnlyOneLineOtherwise", "a\nb\n", 5, false, Outcome::Read, {"a\nb\n"}, 1, false},
+        // The LF-only count decides too: two lines do not fit in one.
+        ReadCase{"LfOnlyTooLong", "a\nb", 1, true, Outcome::TooLong, {}, 2, true},
+        // A CR anywhere keeps the plain rule: the LF then belongs to its line.
+        ReadCase{"CrPresentKeepsLfInLine", "a\nb\r\n", 5, true, Outcome::Read, {"a\nb"}, 1, false},
+        ReadCase{"Empty", "", 0, true, Outcome::Read, {}, 0, false}),
+    testing::RowName());
+
+TEST(ReadingAListFileExample, AFileThatCannotBeReadSaysWhy) {
+    testing::MemorySystem os;
+    const ReadListFile read = readListFile(os, "C:\\fehlt.lst", 10, true);
+    EXPECT_EQ(read.outcome, ReadListFile::Outcome::Unreadable);
+    EXPECT_EQ(read.error, "not found");
+    EXPECT_TRUE(read.entries.empty());
+}
 
 }  // namespace
 }  // namespace wegnetz
