@@ -8,8 +8,7 @@
 #include "cli/message_text.h"
 #include "core/engine/dir_exists.h"
 #include "core/engine/duplicates.h"
-#include "core/os/case_fold.h"
-#include "core/os/utf8.h"
+#include "core/os/paths.h"
 
 namespace wegnetz::cli {
 
@@ -54,12 +53,7 @@ std::string shownInFinding(std::string_view whole) {
 // The path as Windows compares folder names: letter case folded, "/" read as "\", a closing
 // separator dropped (except the one of a drive's root, "P:" being another folder than "P:\").
 std::string windowsKey(std::string_view path) {
-    std::string out;
-    out.reserve(path.size());
-    for (std::size_t i = 0; i < path.size();) {
-        const char32_t c = nextCharacter(path, i);
-        appendUtf8(out, c == U'/' ? U'\\' : foldCase(c));
-    }
+    std::string out = windowsNameKey(path);
     while (out.size() > 1 && out.back() == '\\' && !(out.size() == 3 && out[1] == ':'))
         out.pop_back();
     return out;

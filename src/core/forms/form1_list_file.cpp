@@ -6,7 +6,6 @@
 
 #include "core/forms/form1.h"
 #include "core/forms/walk_progress.h"
-#include "core/os/case_fold.h"
 #include "core/os/paths.h"
 #include "core/storage/list_file.h"
 
@@ -61,11 +60,7 @@ constexpr std::size_t kEntriesNamed = 5;
 // start-up rule names.
 bool sameFile(const System& os, const std::string& a, const std::string& b) {
     if (os.separator() != '\\') return a == b;
-    auto slashes = [](std::string s) {
-        std::replace(s.begin(), s.end(), '/', '\\');
-        return s;
-    };
-    return compareFolded(slashes(a), slashes(b)) == 0;
+    return windowsNameKey(a) == windowsNameKey(b);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/os/paths.h"
 
 #include "core/os/case_fold.h"
+#include "core/os/utf8.h"
 
 namespace wegnetz {
 
@@ -8,6 +9,16 @@ bool directoryNameLess(const std::string& a, const std::string& b) {
     const int folded = compareFolded(a, b);
     if (folded != 0) return folded < 0;
     return a < b;
+}
+
+std::string windowsNameKey(std::string_view path) {
+    std::string key;
+    key.reserve(path.size());
+    for (std::size_t i = 0; i < path.size();) {
+        const char32_t c = nextCharacter(path, i);
+        appendUtf8(key, c == U'/' ? U'\\' : foldCase(c));
+    }
+    return key;
 }
 
 std::string joinPath(char sep, const std::string& dir, const std::string& name) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/os/system.h"
 
@@ -13,6 +14,11 @@ namespace wegnetz {
 // byte by byte, so that the order is the same on every run and every machine. It decides only
 // the order shown; which names a file system takes for the same is the system's own rule.
 bool directoryNameLess(const std::string& a, const std::string& b);
+
+// The path as Windows names compare, for telling whether two paths name the same: the case of
+// every letter folded (the fold of the directory order) and "/" read as "\". Paths with the
+// same key name the same file there; the key itself is only for comparing.
+std::string windowsNameKey(std::string_view path);
 
 // `name` joined to `dir` with one separator `sep` between them, none added when dir already
 // ends with one (a root).
