@@ -1,6 +1,7 @@
-// Letter case as the Windows file system ignores it when it compares names: the simple case
-// folding of Unicode (one character to one character), for the scripts folder names are
-// written in.
+// The program's one rule for letter case: the simple case folding of Unicode (one character to
+// one character), for the scripts folder names are written in. It orders the directory list
+// and matches names where case does not count. It is close to, not the same as, how a Windows
+// file system compares names (by the capital-letter table each volume stores).
 #pragma once
 
 #include <string_view>

@@ -15,9 +15,9 @@ namespace wegnetz {
 // the order shown; which names a file system takes for the same is the system's own rule.
 bool directoryNameLess(const std::string& a, const std::string& b);
 
-// The path as Windows names compare, for telling whether two paths name the same: the case of
-// every letter folded (the fold of the directory order) and "/" read as "\". Paths with the
-// same key name the same file there; the key itself is only for comparing.
+// A path's key for telling whether two Windows paths name the same: the case of every letter
+// folded (by case_fold.h) and "/" read as "\". Close to the system's own rule, not it; the key
+// itself is only for comparing.
 std::string windowsNameKey(std::string_view path);
 
 // `name` joined to `dir` with one separator `sep` between them, none added when dir already
