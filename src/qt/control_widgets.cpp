@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include "core/os/utf8.h"
 #include "qt/pictures.h"
 
 namespace wegnetz {
@@ -15,35 +16,17 @@ namespace wegnetz {
 QString qs(const std::string& s) {
     QString out;
     out.reserve(static_cast<qsizetype>(s.size()));
-    const auto* b = reinterpret_cast<const unsigned char*>(s.data());
-    const std::size_t n = s.size();
-    for (std::size_t i = 0; i < n;) {
-        const unsigned char c = b[i];
-        char32_t code = c;
-        std::size_t len = 1;
-        if (c >= 0xC2 && c <= 0xF4) {
-            len = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-            code = c & (0x7F >> len);
-            bool ok = i + len <= n;
-            for (std::size_t k = 1; ok && k < len; ++k) {
-                ok = (b[i + k] & 0xC0) == 0x80;
-                code = (code << 6) | (b[i + k] & 0x3F);
-            }
-            // Overlong forms, surrogates and what lies beyond U+10FFFF are no UTF-8.
-            const char32_t least = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
-            ok = ok && code >= least && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-            if (!ok) {
-                code = c;
-                len = 1;
-            }
-        }
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t code = 0;
+        // A byte that starts no UTF-8 character (a Latin-1 name from an old share) is shown as
+        // the Latin-1 letter it would be, as the name order reads it.
+        if (!decodeUtf8(s, i, code)) code = static_cast<unsigned char>(s[i++]);
         if (code < 0x10000) {
             out.append(QChar(static_cast<char16_t>(code)));
         } else {
             out.append(QChar(QChar::highSurrogate(code)));
             out.append(QChar(QChar::lowSurrogate(code)));
         }
-        i += len;
     }
     return out;
 }
