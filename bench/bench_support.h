@@ -1,5 +1,5 @@
 // What every benchmark needs around its timing: finding the other tools, its own program,
-// medians, line counts and the peak memory of the process.
+// running a process, medians, line counts, the peak memory of the process and the floor walk.
 #pragma once
 
 #include <initializer_list>
@@ -12,6 +12,22 @@ namespace wegnetz::bench {
 std::string program(std::initializer_list<const char*> names);
 // The running benchmark's own program (to start a child mode of it), or "".
 std::string self();
+// A finished process: its wall time, the processor time of it and what it waited for, and
+// whether it ended with status 0.
+struct ProcessRun {
+    double wall = 0;
+    double cpu = 0;
+    bool ok = false;
+};
+// Runs the program with its standard output in `out` (or /dev/null) and `env` ("NAME=value")
+// added to the environment.
+ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& out = {},
+                      const std::vector<std::string>& env = {});
+
+// The least a walk in the list's order can do, on one thread: open, getdents64, close, the
+// names sorted; the directories below `root` as full paths.
+std::vector<std::string> floorWalk(const std::string& root);
+
 // The middle value (of the sorted copy).
 double median(std::vector<double> v);
 // The lines of a file (its line ends counted).

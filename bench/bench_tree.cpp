@@ -40,4 +40,26 @@ void buildTree(const std::string& root, int na, int nb, int nc) {
     }
 }
 
+void buildDeepTree(const std::string& root, int chains, int depth, LevelNames names) {
+    mkdirOrDie(root);
+    char name[64];
+    for (int c = 0; c < chains; ++c) {
+        std::snprintf(name, sizeof name, "/Kette %02d", c);
+        std::string at = root + name;
+        mkdirOrDie(at);
+        for (int d = 0; d < depth; ++d) {
+            std::string side = "/Seite", level = "/Ebene";
+            if (names == LevelNames::Numbered) {
+                std::snprintf(name, sizeof name, " %03d", d);
+                side += name;
+                level += name;
+            }
+            mkdirOrDie(at + side);
+            touch(at + side + "/teil.prt.1");
+            at += level;
+            mkdirOrDie(at);
+        }
+    }
+}
+
 }  // namespace wegnetz::bench

@@ -15,4 +15,11 @@ void touch(const std::string& path);
 // file in every one above it.
 void buildTree(const std::string& root, int na, int nb, int nc);
 
+// `chains` chains of `depth` levels below the root; each level holds the next one and a side
+// directory with a model file. Numbered names ("Ebene 007", "Seite 007": about 10 characters a
+// level) make long paths; plain ones ("Ebene", "Seite": about 7) let the deepest chains stay
+// below the system's limit for a path.
+enum class LevelNames { Numbered, Plain };
+void buildDeepTree(const std::string& root, int chains, int depth, LevelNames names);
+
 }  // namespace wegnetz::bench

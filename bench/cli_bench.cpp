@@ -29,31 +29,15 @@ using wegnetz::bench::buildTree;
 using wegnetz::bench::mkdirOrDie;
 using wegnetz::bench::touch;
 
-// Runs the program with its standard output in `out` (or /dev/null) and returns the seconds
-// from fork to the end of the process; exits when it fails.
+// The seconds from the start of the program (standard output in `out`, or /dev/null) to its
+// end; ends the benchmark when it fails.
 double timed(const std::vector<std::string>& argv, const std::string& out) {
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const auto t0 = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int fd =
-            ::open(out.empty() ? "/dev/null" : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0) ::_exit(126);
-        ::dup2(fd, 1);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    const auto t1 = Clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed (status %d)\n", argv[0].c_str(), status);
+    const wegnetz::bench::ProcessRun run = wegnetz::bench::runProcess(argv, out);
+    if (!run.ok) {
+        std::fprintf(stderr, "%s failed\n", argv[0].c_str());
         std::exit(4);
     }
-    return std::chrono::duration<double>(t1 - t0).count();
+    return run.wall;
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 //   generation_bench [ROUNDS] [--keep]
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -37,77 +36,20 @@
 #include "core/os/native_system.h"
 #include "support/slow_lister.h"
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+using wegnetz::bench::buildDeepTree;
 using wegnetz::bench::buildTree;
+using wegnetz::bench::floorWalk;
 using wegnetz::bench::median;
 using wegnetz::bench::mkdirOrDie;
 using wegnetz::bench::peakKiB;
 using wegnetz::bench::program;
+using wegnetz::bench::runProcess;
 using wegnetz::bench::self;
 using wegnetz::bench::touch;
-
-// `chains` chains of `depth` directories below the root, each link of the chain with a
-// sibling that holds a file; the deepest paths are about 10 * depth characters long.
-void buildDeepTree(const std::string& root, int chains, int depth) {
-    mkdirOrDie(root);
-    char name[64];
-    for (int c = 0; c < chains; ++c) {
-        std::snprintf(name, sizeof name, "/Kette %02d", c);
-        std::string at = root + name;
-        mkdirOrDie(at);
-        for (int d = 0; d < depth; ++d) {
-            std::snprintf(name, sizeof name, "/Seite %03d", d);
-            mkdirOrDie(at + name);
-            touch(at + name + "/teil.prt.1");
-            std::snprintf(name, sizeof name, "/Ebene %03d", d);
-            at += name;
-            mkdirOrDie(at);
-        }
-    }
-}
-
-// --- the floor: the least a walk in this order can do -------------------------------------------
-
-// Appends the sorted subdirectories of `dir` as full paths. `dir` must not be an entry of `list`,
-// which the appending may move: hand such an entry over as a copy.
-void floorList(const std::string& dir, std::vector<std::string>& list, std::vector<char>& buf,
-               std::vector<std::string>& names) {
-    const wegnetz::Descriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd) return;
-    names.clear();
-    while (true) {
-        const long n = ::syscall(SYS_getdents64, fd.get(), buf.data(), buf.size());
-        if (n <= 0) break;
-        for (long at = 0; at < n;) {
-            const char* e = buf.data() + at;
-            unsigned short reclen = 0;
-            std::memcpy(&reclen, e + 16, sizeof reclen);
-            const unsigned char type = static_cast<unsigned char>(e[18]);
-            const char* name = e + 19;
-            const bool dots = name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
-            if (!dots && type == DT_DIR) names.emplace_back(name);
-            at += reclen;
-        }
-    }
-    std::sort(names.begin(), names.end());
-    for (const auto& n : names) list.push_back(dir + "/" + n);
-}
-
-std::size_t floorWalk(const std::string& root) {
-    std::vector<std::string> list, names;
-    std::vector<char> buf(std::size_t{32} * 1024);
-    floorList(root, list, buf, names);
-    for (std::size_t j = 0; j < list.size(); ++j) {
-        const std::string dir = list[j];
-        floorList(dir, list, buf, names);
-    }
-    return list.size();
-}
 
 // --- ours ---------------------------------------------------------------------------------------
 
@@ -127,29 +69,6 @@ int runGeneration(const std::string& root, wegnetz::WalkSettings settings,
 }
 
 // --- other programs -----------------------------------------------------------------------------
-
-// Runs a program with its output thrown away; the extra environment comes first.
-int runQuiet(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    envp.reserve(env.size() + 1);
-    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int err = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (err != 0) return -1;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) < 0) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // --- timing -------------------------------------------------------------------------------------
 
@@ -195,8 +114,8 @@ int childMemory(const char* root) {
 
 // 1. A warm local tree: the generation against the floor and against find.
 void warmLocalTree(const std::string& root, const std::string& find, int rounds) {
-    runQuiet({find, root, "-mindepth", "1", "-type", "d"});  // warms the cache
-    const std::size_t floorCount = floorWalk(root);
+    runProcess({find, root, "-mindepth", "1", "-type", "d"});  // warms the cache
+    const std::size_t floorCount = floorWalk(root).size();
     const int single = runGeneration(root, withThreads(1));
     const int parallel = runGeneration(root, {});
     std::printf("\n1. warm local tree: %zu directories (one thread: %d, parallel: %d)\n",
@@ -206,7 +125,7 @@ void warmLocalTree(const std::string& root, const std::string& find, int rounds)
                                     [&] { runGeneration(root, withThreads(1)); },
                                     [&] { runGeneration(root, {}); },
                                     [&] {
-                                        runQuiet({find, root, "-mindepth", "1", "-type", "d"});
+                                        runProcess({find, root, "-mindepth", "1", "-type", "d"});
                                     },
                                 });
     std::printf("   floor (open + getdents64, sorted)  %8.1f ms\n", m[0] * 1e3);
@@ -222,7 +141,7 @@ void warmLocalTree(const std::string& root, const std::string& find, int rounds)
 
 // 2. A deep tree: the generation against find.
 void deepTree(const std::string& deep, const std::string& find, int rounds) {
-    runQuiet({find, deep, "-mindepth", "1", "-type", "d"});
+    runProcess({find, deep, "-mindepth", "1", "-type", "d"});
     const int n = runGeneration(deep, {});
     std::printf("\n2. deep tree: %d directories, paths up to about %zu characters\n", n,
                 deep.size() + 9 + 10 * static_cast<std::size_t>(kDepth));
@@ -230,7 +149,7 @@ void deepTree(const std::string& deep, const std::string& find, int rounds) {
                                     [&] { runGeneration(deep, {}); },
                                     [&] { runGeneration(deep, withThreads(1)); },
                                     [&] {
-                                        runQuiet({find, deep, "-mindepth", "1", "-type", "d"});
+                                        runProcess({find, deep, "-mindepth", "1", "-type", "d"});
                                     },
                                 });
     std::printf("   find -type d                       %8.1f ms\n", m[2] * 1e3);
@@ -269,16 +188,16 @@ void simulatedShare(const std::string& share, int rounds) {
     } else {
         // Both as processes of their own on the same share: every directory open waits.
         const std::vector<std::string> env = {std::string("LD_PRELOAD=") + WEGNETZ_SHARE_DELAY};
-        const auto p =
-            race(shareRounds,
-                 {
-                     [&] {
-                         runQuiet({me, "--walk", share}, env);
-                     },
-                     [&] {
-                         runQuiet({fd, "--hidden", "--no-ignore", "--type", "d", ".", share}, env);
-                     },
-                 });
+        const auto p = race(
+            shareRounds,
+            {
+                [&] {
+                    runProcess({me, "--walk", share}, {}, env);
+                },
+                [&] {
+                    runProcess({fd, "--hidden", "--no-ignore", "--type", "d", ".", share}, {}, env);
+                },
+            });
         std::printf("   200 us before every directory open, in the whole process:\n");
         std::printf("   fd, all threads (unordered)        %8.1f ms\n", p[1] * 1e3);
         std::printf("   generation, up to %3d in flight     %8.1f ms  %.2fx fd (goal < 1: %s)\n",
@@ -332,10 +251,12 @@ int main(int argc, char** argv) {
     const std::string share = base + "/Freigabe";
     const std::string full = base + "/Bibliothek für den Speicher";
     std::printf("building the trees in %s ...\n", base.c_str());
-    buildTree(root, 30, 30, 33);           // 30,630 directories
-    buildDeepTree(deep, kChains, kDepth);  // 4,775 directories, paths near 1,000 characters
-    buildTree(share, 10, 10, 100);         // 10,110 directories
-    buildTree(full, 32, 32, 33);           // more than the list holds
+    buildTree(root, 30, 30, 33);  // 30,630 directories
+    buildDeepTree(
+        deep, kChains, kDepth,
+        wegnetz::bench::LevelNames::Numbered);  // 4,775 directories, paths near 1,000 characters
+    buildTree(share, 10, 10, 100);              // 10,110 directories
+    buildTree(full, 32, 32, 33);                // more than the list holds
     const std::string find = program({"find"});
 
     warmLocalTree(root, find, rounds);

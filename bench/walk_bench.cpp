@@ -45,15 +45,17 @@
 #include "core/os/native_system.h"
 #include "core/os/processor.h"
 
-extern char** environ;
-
 namespace {
 
+using wegnetz::bench::buildDeepTree;
 using wegnetz::bench::buildTree;
+using wegnetz::bench::floorWalk;
 using wegnetz::bench::median;
 using wegnetz::bench::mkdirOrDie;
 using wegnetz::bench::peakKiB;
+using wegnetz::bench::ProcessRun;
 using wegnetz::bench::program;
+using wegnetz::bench::runProcess;
 using wegnetz::bench::self;
 using wegnetz::bench::touch;
 
@@ -71,40 +73,6 @@ std::vector<std::string> ourWalk(const std::string& root, int threads, std::size
     return list;
 }
 
-// The least a walk in this order can do: open, getdents64, close, the names sorted, one thread.
-std::vector<std::string> floorWalk(const std::string& root) {
-    std::vector<std::string> list, names;
-    std::vector<char> buf(std::size_t{64} * 1024);
-    auto listOne = [&](const std::string& dir) {
-        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return;
-        names.clear();
-        while (true) {
-            const long n = ::syscall(SYS_getdents64, fd, buf.data(), buf.size());
-            if (n <= 0) break;
-            for (long at = 0; at < n;) {
-                const char* e = buf.data() + at;
-                unsigned short reclen = 0;
-                std::memcpy(&reclen, e + 16, sizeof reclen);
-                const char* name = e + 19;
-                const bool dots =
-                    name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
-                if (!dots && static_cast<unsigned char>(e[18]) == DT_DIR) names.emplace_back(name);
-                at += reclen;
-            }
-        }
-        ::close(fd);
-        std::sort(names.begin(), names.end());
-        for (const auto& n : names) list.push_back(dir + "/" + n);
-    };
-    listOne(root);
-    for (std::size_t j = 0; j < list.size(); ++j) {
-        const std::string dir = list[j];  // a copy: the appending may move the list
-        listOne(dir);
-    }
-    return list;
-}
-
 void print(const std::vector<std::string>& list) {
     static char buf[1 << 16];
     std::setvbuf(stdout, buf, _IOFBF, sizeof buf);
@@ -115,25 +83,6 @@ void print(const std::vector<std::string>& list) {
 }
 
 // --- the trees --------------------------------------------------------------------------------
-
-// `chains` chains of `depth` levels; each level holds the next one and a side directory with a
-// file. Short names, so that the deepest paths (about 7 characters a level) stay below the
-// system's limit for a path.
-void buildDeepTree(const std::string& root, int chains, int depth) {
-    mkdirOrDie(root);
-    char name[32];
-    for (int c = 0; c < chains; ++c) {
-        std::snprintf(name, sizeof name, "/Kette %02d", c);
-        std::string at = root + name;
-        mkdirOrDie(at);
-        for (int d = 0; d < depth; ++d) {
-            mkdirOrDie(at + "/Seite");
-            touch(at + "/Seite/teil.prt.1");
-            at += "/Ebene";
-            mkdirOrDie(at);
-        }
-    }
-}
 
 // na x nb x nc directories and no files, for the walk far past the list's bound.
 void buildBigTree(const std::string& root, int na, int nb, int nc) {
@@ -171,47 +120,6 @@ void buildSmallTree(const std::string& root) {
 }
 
 // --- running other programs -------------------------------------------------------------------
-
-struct Run {
-    double wall = 0;
-    double cpu = 0;  // user and system time of the process and what it waited for
-    bool ok = false;
-};
-
-double now() {
-    timespec t{};
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-Run runProcess(const std::vector<std::string>& argv, const std::string& out = {},
-               const std::vector<std::string>& env = {}) {
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    Run r;
-    const double t0 = now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
-        const int fd =
-            ::open(out.empty() ? "/dev/null" : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0) ::_exit(126);
-        ::dup2(fd, 1);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    if (pid < 0) return r;
-    int status = 0;
-    rusage ru{};
-    if (::wait4(pid, &status, 0, &ru) < 0) return r;
-    r.wall = now() - t0;
-    r.cpu = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-            static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
-}
 
 // --- the contenders ---------------------------------------------------------------------------
 
@@ -285,7 +193,7 @@ std::vector<Timed> race(int rounds, const std::vector<Tool>& tools, const std::s
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t k = 0; k < tools.size(); ++k) {
             if (beforeEach) beforeEach();
-            const Run run = runProcess(withPrefix(prefix, tools[k].argv(dir)), {}, env);
+            const ProcessRun run = runProcess(withPrefix(prefix, tools[k].argv(dir)), {}, env);
             if (!run.ok) std::printf("   (%s failed in round %d)\n", tools[k].name.c_str(), r + 1);
             wall[k].push_back(run.wall);
             cpu[k].push_back(run.cpu);
@@ -343,7 +251,7 @@ std::vector<Timed> sameFolders(const std::vector<Tool>& tools, const std::string
     std::string line = "   same folders:";
     for (std::size_t k = 0; k < tools.size(); ++k) {
         const std::string out = tmp + "/found.txt";
-        const Run run = runProcess(tools[k].argv(dir), out);
+        const ProcessRun run = runProcess(tools[k].argv(dir), out);
         times.push_back({tools[k].name, run.wall, run.cpu});
         std::set<std::string> f = foldersIn(out);
         if (k == 0) {
@@ -525,7 +433,7 @@ int main(int argc, char** argv) {
     std::printf("building the trees in %s ...\n", base.c_str());
     std::fflush(stdout);
     buildTree(wide, 30, 30, 33);  // 30,630 directories
-    if (wanted("deep")) buildDeepTree(deep, 10, 420);
+    if (wanted("deep")) buildDeepTree(deep, 10, 420, wegnetz::bench::LevelNames::Plain);
     if (wanted("latency")) {
         buildTree(share, 10, 10, 100);  // 10,110 directories
         buildSmallTree(small);

@@ -36,18 +36,7 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 // find's run, with its output in `out`.
 double timedFind(const std::string& root, const std::string& out) {
-    const auto t0 = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0) ::_exit(126);
-        ::dup2(fd, 1);
-        ::execlp("find", "find", root.c_str(), "-mindepth", "1", "-type", "d", nullptr);
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return seconds(Clock::now() - t0);
+    return wegnetz::bench::runProcess({"find", root, "-mindepth", "1", "-type", "d"}, out).wall;
 }
 
 // One click on "2. Liste erstellen" and one on the save image, in a fresh window.
