@@ -292,7 +292,7 @@ std::optional<Failure> checkEmptyList(const System& os, const std::vector<std::s
                                         " ist nicht lesbar (" + error +
                                         "); ohne --allow-empty wird nichts geschrieben"};
     }
-    const std::size_t lines = splitListFileLines(bytes).size();
+    const std::size_t lines = countListFileLines(bytes);
     if (lines == 0) return std::nullopt;
     return Failure{kExitFailed, "die Liste ist leer; die Zieldatei " + shownPath(o.output) +
                                     " hat " + germanCount(static_cast<long long>(lines)) +
