@@ -155,7 +155,7 @@ TEST(CliBreakingOff, WritesNothingAndSaysWhy) {
 // The real system, which runs out of memory reading a list file.
 class ShortOfMemorySystem : public NativeSystem {
   public:
-    bool readFile(const std::string&, std::string&, std::string&) const override {
+    bool readFile(const std::string&, std::string&, std::string&, FileStamp*) const override {
         throw std::bad_alloc();
     }
 };

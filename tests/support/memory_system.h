@@ -84,22 +84,44 @@ class MemorySystem : public System {
         return path.substr(0, 3);
     }
 
-    bool readFile(const std::string& path, std::string& bytes, std::string& error) const override {
+    bool readFile(const std::string& path, std::string& bytes, std::string& error,
+                  FileStamp* stamp = nullptr) const override {
         auto it = files.find(path);
         if (it == files.end()) {
             error = "not found";
             return false;
         }
         bytes = it->second;
+        if (stamp) *stamp = fileStamp(path);
         return true;
     }
-    bool writeFileReplacing(const std::string& path, const std::string& bytes,
-                            std::string& error) const override {
+    // Identity by the path as Windows compares it (case ignored), size and bytes; no clock.
+    FileStamp fileStamp(const std::string& path) const override {
+        FileStamp s;
+        auto it = files.find(path);
+        if (it == files.end()) return s;
+        s.exists = true;
+        std::string key = path;
+        for (auto& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        s.volume = 1;
+        s.file = contentHash(key);
+        s.size = it->second.size();
+        s.hash = contentHash(it->second);
+        return s;
+    }
+    bool writeFileReplacing(const std::string& path, const std::string& bytes, std::string& error,
+                            SaveCheck* check = nullptr) const override {
         if (dirs.count(path)) {
             error = "is a folder";
             return false;
         }
+        if (check && check->expected && !fileStamp(path).unchangedSince(*check->expected)) {
+            check->changed = true;
+            error = "changed";
+            return false;
+        }
         files[path] = bytes;
+        if (check) check->written = fileStamp(path);
         return true;
     }
 

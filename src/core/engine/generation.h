@@ -59,6 +59,16 @@ struct GenerationOutcome {
     };
     std::vector<Unreadable> unreadableFirst;
     static constexpr std::size_t kUnreadableKept = 5;
+    // Directories a listing named that were gone, or no directory any more, when their own
+    // turn came (renamed or deleted on the share during the walk): nothing below them is in
+    // the list. The first few (kUnreadableKept at most), in list order; `reason` is empty.
+    int vanished = 0;
+    std::vector<Unreadable> vanishedFirst;
+    // Subdirectories of the start directory itself: 0 is what a share that is not mounted
+    // (an empty mount point) looks like, whatever the entries before hold.
+    int startSubdirectories = 0;
+    // The list misses folders that are there (unreadable) or were there (vanished).
+    bool incomplete() const { return unreadable > 0 || vanished > 0; }
 };
 
 struct WalkProgress {

@@ -72,7 +72,31 @@ void syncFolder(const std::string& folder) {
 
 }  // namespace
 
-bool NativeSystem::readFile(const std::string& path, std::string& bytes, std::string& error) const {
+namespace {
+
+FileStamp stampOf(const struct stat& st) {
+    FileStamp s;
+    s.exists = true;
+    s.volume = static_cast<std::uint64_t>(st.st_dev);
+    s.file = static_cast<std::uint64_t>(st.st_ino);
+    s.size = static_cast<std::uint64_t>(st.st_size);
+    s.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    return s;
+}
+
+}  // namespace
+
+FileStamp NativeSystem::fileStamp(const std::string& path) const {
+    FileStamp stamp;
+    std::string bytes, error;
+    if (readFile(path, bytes, error, &stamp)) return stamp;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) stamp = stampOf(st);
+    return stamp;
+}
+
+bool NativeSystem::readFile(const std::string& path, std::string& bytes, std::string& error,
+                            FileStamp* stamp) const {
     bytes.clear();
     // Without O_NONBLOCK a pipe of that name would hold the window until something writes to it.
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -105,6 +129,10 @@ bool NativeSystem::readFile(const std::string& path, std::string& bytes, std::st
         }
         if (n == 0) break;
         bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    if (stamp) {
+        *stamp = stampOf(st);
+        stamp->hash = contentHash(bytes);
     }
     return true;
 }
@@ -357,7 +385,8 @@ bool overwriteInPlace(const std::string& target, const std::string& bytes, std::
 }  // namespace
 
 bool NativeSystem::writeFileReplacing(const std::string& path, const std::string& bytes,
-                                      std::string& error) const {
+                                      std::string& error, SaveCheck* check) const {
+    (void)check;
     if (path.empty()) {
         error = reason(ENOENT);
         return false;

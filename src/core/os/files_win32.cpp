@@ -65,7 +65,15 @@ std::wstring tempName(const std::wstring& folder, const std::wstring& name, unsi
 
 }  // namespace
 
-bool NativeSystem::readFile(const std::string& path, std::string& bytes, std::string& error) const {
+FileStamp NativeSystem::fileStamp(const std::string& path) const {
+    FileStamp stamp;
+    std::string bytes, error;
+    readFile(path, bytes, error, &stamp);
+    return stamp;
+}
+
+bool NativeSystem::readFile(const std::string& path, std::string& bytes, std::string& error,
+                            FileStamp* stamp) const {
     bytes.clear();
     const auto wide = systemPath(path);
     if (path.empty() || !wide) {
@@ -95,6 +103,20 @@ bool NativeSystem::readFile(const std::string& path, std::string& bytes, std::st
         }
         if (n == 0) break;
         bytes.append(buf, n);
+    }
+    if (stamp) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (GetFileInformationByHandle(file.get(), &info)) {
+            stamp->exists = true;
+            stamp->volume = info.dwVolumeSerialNumber;
+            stamp->file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+            stamp->size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+            stamp->modified = static_cast<std::int64_t>(
+                (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                info.ftLastWriteTime.dwLowDateTime);
+        }
+        stamp->exists = true;
+        stamp->hash = contentHash(bytes);
     }
     return true;
 }
@@ -203,7 +225,8 @@ bool replaceByTemporary(const std::wstring& target, DWORD targetAttrs, const std
 // A new file beside the target, put in its place: a failure at any point leaves the target as
 // it was. Saving through a link replaces the file the link names.
 bool NativeSystem::writeFileReplacing(const std::string& path, const std::string& bytes,
-                                      std::string& error) const {
+                                      std::string& error, SaveCheck* check) const {
+    (void)check;
     const auto given = systemPath(path);
     if (path.empty() || !given) {
         error = reasonText(path.empty() ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_NAME);

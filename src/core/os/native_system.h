@@ -37,9 +37,11 @@ class NativeSystem : public System {
     std::string driveRoot(const std::string& driveText) const override;
     std::string drivePartOfPath(const std::string& path) const override;
 
-    bool readFile(const std::string& path, std::string& bytes, std::string& error) const override;
+    bool readFile(const std::string& path, std::string& bytes, std::string& error,
+                  FileStamp* stamp = nullptr) const override;
+    FileStamp fileStamp(const std::string& path) const override;
     bool writeFileReplacing(const std::string& path, const std::string& bytes,
-                            std::string& error) const override;
+                            std::string& error, SaveCheck* check = nullptr) const override;
 
     unsigned ansiCodePage() const override;
     bool toAnsi(const std::string& utf8, std::string& ansi) const override;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/os/directory_lister.h"
+#include "core/os/file_stamp.h"
 
 namespace wegnetz {
 
@@ -71,8 +72,12 @@ class System {
 
     // --- files ------------------------------------------------------------------------------
     // Reads a whole file. On failure returns false and puts the system's reason in `error`.
-    virtual bool readFile(const std::string& path, std::string& bytes,
-                          std::string& error) const = 0;
+    // `stamp`, when given, receives the file as it was read (its bytes' hash included).
+    virtual bool readFile(const std::string& path, std::string& bytes, std::string& error,
+                          FileStamp* stamp = nullptr) const = 0;
+    // The file a path names now, following links as a save does. A file that cannot be read
+    // still gets its identity, size and time (without a hash); an absent one `exists` false.
+    virtual FileStamp fileStamp(const std::string& path) const = 0;
     // Replaces a file safely, following links to the file they name (created there when it
     // does not exist yet). The bytes go into a new file beside the target, which is then
     // renamed over it, where that new file keeps everything that matters of the old one
@@ -80,8 +85,11 @@ class System {
     // its old bytes are put back if that fails. Either way a failure never leaves a truncated
     // or half-written file. On failure returns false, leaves an existing target as it was, and
     // puts the system's reason in `error`.
+    // Every save holds an exclusive lock on the target while it writes, so two writers take
+    // turns and never mix their lists. `check`, when given, makes the save refuse a target that
+    // changed since `check->expected` and reports the file as the save left it.
     virtual bool writeFileReplacing(const std::string& path, const std::string& bytes,
-                                    std::string& error) const = 0;
+                                    std::string& error, SaveCheck* check = nullptr) const = 0;
 
     // --- code page --------------------------------------------------------------------------
     // Number of the ANSI code page the list file is written in (1252 off Windows).

@@ -200,13 +200,14 @@ class RootFileSystem : public NativeSystem {
         if (isRoot(dir)) return {name};
         return NativeSystem::filesNamed(dir, name);
     }
-    bool readFile(const std::string& path, std::string& bytes, std::string& error) const override {
-        if (path != root + "wegnetz.lst") return NativeSystem::readFile(path, bytes, error);
+    bool readFile(const std::string& path, std::string& bytes, std::string& error,
+                  FileStamp* stamp = nullptr) const override {
+        if (path != root + "wegnetz.lst") return NativeSystem::readFile(path, bytes, error, stamp);
         bytes = "C:\\in root\r\n";
         return true;
     }
-    bool writeFileReplacing(const std::string& path, const std::string&,
-                            std::string&) const override {
+    bool writeFileReplacing(const std::string& path, const std::string&, std::string&,
+                            SaveCheck* = nullptr) const override {
         written.push_back(path);
         return true;
     }

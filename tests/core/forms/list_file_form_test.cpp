@@ -32,9 +32,9 @@ using Texts = std::vector<std::string>;
 class PlacedSystem : public NativeSystem {
   public:
     std::string programFolder() const override { return folder; }
-    bool writeFileReplacing(const std::string& path, const std::string& bytes,
-                            std::string& error) const override {
-        if (!recordOnly) return NativeSystem::writeFileReplacing(path, bytes, error);
+    bool writeFileReplacing(const std::string& path, const std::string& bytes, std::string& error,
+                            SaveCheck* check = nullptr) const override {
+        if (!recordOnly) return NativeSystem::writeFileReplacing(path, bytes, error, check);
         written.push_back(path);
         return true;
     }
