@@ -341,7 +341,7 @@ std::optional<std::string> listFileBytes(const std::vector<std::string>& lines) 
     std::string bytes;
     for (const auto& line : lines) {
         for (const char32_t c : characters(line)) {
-            if (c == U'\r') return std::nullopt;
+            if (c == U'\r' || c == U'\n') return std::nullopt;
             if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
                 bytes += static_cast<char>(c);
                 continue;

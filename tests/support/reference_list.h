@@ -66,7 +66,7 @@ Walk walk(std::vector<std::string> list, const std::string& start, std::size_t l
 std::vector<std::string> withoutDuplicates(const std::vector<std::string>& lines);
 
 // The list file's bytes (code page 1252, CR LF after every line), or nothing when a line holds
-// a CR or a character the code page lacks.
+// a CR, an LF or a character the code page lacks.
 std::optional<std::string> listFileBytes(const std::vector<std::string>& lines);
 // The lines of a list file's bytes, by the window's reading rule (CR LF or a lone CR ends a line).
 std::vector<std::string> listFileLines(const std::string& bytes);

@@ -147,8 +147,8 @@ Refusal entriesRefusal(const System& os, const std::vector<std::string>& items,
     };
     if (encoded.bad.size() == 1)
         return Refusal{"Der Eintrag " + std::to_string(encoded.badEntry) + " " +
-                           entryProblemText(os, encoded.problem) + ":\n\n" +
-                           entry(encoded.badEntry) + "\n\nDie Datei " + target +
+                           entryProblemText(os, encoded.problem, entry(encoded.badEntry)) +
+                           ":\n\n" + entry(encoded.badEntry) + "\n\nDie Datei " + target +
                            " wurde nicht geschrieben. Bitte ändern oder löschen Sie den "
                            "Eintrag und speichern Sie erneut.",
                        Dialogs::Icon::Error};
@@ -157,7 +157,8 @@ Refusal entriesRefusal(const System& os, const std::vector<std::string>& items,
     for (std::size_t i = 0; i < encoded.bad.size() && i < kEntriesNamed; ++i) {
         const auto& bad = encoded.bad[i];
         text += "\nDer Eintrag " + std::to_string(bad.index) + " " +
-                entryProblemText(os, bad.problem) + ":\n" + entry(bad.index) + "\n";
+                entryProblemText(os, bad.problem, entry(bad.index)) + ":\n" + entry(bad.index) +
+                "\n";
     }
     if (encoded.bad.size() > kEntriesNamed)
         text += "\n... und " + std::to_string(encoded.bad.size() - kEntriesNamed) + " weitere.\n";

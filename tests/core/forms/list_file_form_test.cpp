@@ -55,6 +55,10 @@ class ListFileForm : public Form1Fixture<::testing::Test, PlacedSystem> {
         tree.mkdirs("lists");
         os.folder = tree.path("prog");
         os.injectDrives({tree.root()});
+        reopen();
+    }
+    // A window that has not seen any list file yet, as after a fresh start.
+    void reopen() {
         openForm();
         form->Dir_file.setPath(tree.path("lists"));
     }
@@ -427,7 +431,7 @@ TEST_F(ListFileForm, ReadingAppendsEveryLineBehindTheEntriesThere) {
 }
 
 TEST_F(ListFileForm, ASavedListReadsBackAsItWas) {
-    const Texts list = {"C:\\M\xC3\xBCller", "", " blanks ", "\xE2\x82\xAC", "line\nfeed"};
+    const Texts list = {"C:\\M\xC3\xBCller", "", " blanks ", "\xE2\x82\xAC", "\tand\x1b"};
     fill(list);
     form->lbl_file = tree.path("lists/wegnetz.lst");
     ASSERT_TRUE(form->Speichern());
@@ -472,6 +476,41 @@ TEST_F(ListFileForm, ALatin1FolderIsRefusedAndTheRestReadsBackAsItWas) {
     EXPECT_EQ(entries(), Texts{tree.path("bib/Gr\xC3\xB6\xC3\x9F"
                                          "e")});
     EXPECT_TRUE(DirExists(os, entries()[0]));
+}
+#endif
+
+#ifndef _WIN32
+// A folder whose name holds a line end (POSIX allows either): written as it is, the CAD system
+// would read two lines, neither of them the folder. Refused by name, with the line end it holds.
+TEST_F(ListFileForm, AWalkedFolderWithALineEndInItsNameIsRefusedAndNothingIsWritten) {
+    struct Case {
+        const char* lineEnd;
+        const char* folder;
+    };
+    const Case cases[] = {{"LF", "zwei\nZeilen"}, {"CR", "zwei\rZeilen"}};
+    const std::string target = tree.path("lists/wegnetz.lst");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lineEnd);
+        reopen();
+        const std::string start = std::string("bib_") + c.lineEnd;
+        tree.mkdirs(start + "/" + c.folder);
+        ASSERT_TRUE(form->Dir1.setPath(tree.path(start)));
+        form->Command1_Click();
+        const std::string entry = tree.path(start + "/" + c.folder);
+        ASSERT_EQ(entries(), Texts{entry});
+        tree.writeFile("lists/wegnetz.lst", "C:\\old\r\n");
+        form->lbl_file = target;
+        dialogs.shown.clear();
+        EXPECT_FALSE(form->Speichern());
+        EXPECT_EQ(tree.readFile("lists/wegnetz.lst"), "C:\\old\r\n");
+        EXPECT_EQ(form->lblStatus, "nicht gespeichert");
+        EXPECT_EQ(dialogs.texts(),
+                  Texts{std::string("Der Eintrag 0 enthält einen Zeilenumbruch (") + c.lineEnd +
+                        ") und kann nicht als eine Zeile gespeichert werden:\n\n" + entry +
+                        "\n\nDie Datei " + target +
+                        " wurde nicht geschrieben. Bitte ändern oder löschen Sie den Eintrag und "
+                        "speichern Sie erneut."});
+    }
 }
 #endif
 
