@@ -170,8 +170,9 @@ class Form1 {
     // The entry list holds no more: says so in the status line and a message, with what
     // became of the operation.
     void reportFullList(const std::string& consequence);
-    // Directories that could not be read during a generation: the number and the first few.
-    void reportUnreadable(const GenerationOutcome& outcome);
+    // Directories that could not be read, or vanished, during a generation: the number and
+    // the first few of each.
+    void reportMissing(const GenerationOutcome& outcome);
 
     // The user's dialogs, each shown over the window as the handler has left it so far.
     class HostedDialogs : public Dialogs {
