@@ -61,6 +61,8 @@ void Form1::endGeneration(ListWalk& walk) {
         return;
     }
     walk.appendTo(List1);
+    // The entries after the click are not those the shown index was taken from.
+    lblnumber.clear();
     // The folders the walk went through are not the user's: each drive keeps the folder the
     // user last showed on it.
     lblStatus = "Total: " + std::to_string(List1.ListCount());

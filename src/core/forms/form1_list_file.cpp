@@ -312,6 +312,8 @@ bool Form1::readListFile() {
     // Read whole: its lines are in the list now, and it may be saved over.
     forgetUnread(source, stamp);
     rememberSeen(source, stamp);
+    // The entries moved: an index clicked before names another entry now.
+    lblnumber.clear();
     return true;
 }
 
