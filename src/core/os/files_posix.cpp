@@ -360,23 +360,48 @@ bool settleInterruptedCopies(const std::string& target, const std::string* curre
     return true;
 }
 
+// Gives the written file `temp` the name `path` where no file has it, so the file appears
+// there whole or not at all and never over one another process made meanwhile (then EEXIST).
+// A file system that cannot rename so gets a second name made for the file, which fails alike.
+bool nameWhereNoFileIs(const std::string& temp, const std::string& path, int& err) {
+    int made = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    if (made != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+        made = ::link(temp.c_str(), path.c_str());
+        if (made == 0) ::unlink(temp.c_str());
+    }
+    if (made == 0) return true;
+    err = errno;
+    ::unlink(temp.c_str());
+    return false;
+}
+
 // Writes the old bytes into the copy, synced with its folder, so that they outlast a crash
-// before the target's first byte changes. `copy` names where they went.
+// before the target's first byte changes. The copy is written under a temporary name first:
+// a crash while it is written leaves no copy that looks whole. `copy` names where it went.
 bool keepCopy(const std::string& target, const std::string& old, mode_t mode, std::string& copy,
               std::string& error) {
     const std::vector<std::string> places = copyPlaces(target);
     int err = 0;
     for (std::size_t i = 0; i < places.size(); ++i) {
         copy = places[i];
-        if (i > 0) makeFolders(folderOf(copy));
-        Descriptor fd(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                             mode & 0666));
+        const std::string folder = folderOf(copy);
+        if (i > 0) makeFolders(folder);
+        // Beside the target, the name of a save's temporary file, so a later save removes it
+        // once it is stale.
+        std::string temp = (folder == "/" ? std::string() : folder) + "/" +
+                           temporaryPrefix(nameOf(i == 0 ? target : copy)) + "XXXXXX";
+        Descriptor fd(::mkstemp(temp.data()));
         if (!fd) {
             err = errno;
             if (i == 0 && (err == EACCES || err == EPERM)) continue;
             break;
         }
-        bool kept = writeAll(fd.get(), old, err);
+        bool kept = true;
+        if (::fchmod(fd.get(), mode & 0666) != 0) {
+            err = errno;
+            kept = false;
+        }
+        kept = kept && writeAll(fd.get(), old, err);
         if (kept && ::fsync(fd.get()) != 0) {
             err = errno;
             kept = false;
@@ -387,10 +412,11 @@ bool keepCopy(const std::string& target, const std::string& old, mode_t mode, st
         }
         if (!kept) {
             fd.reset();
-            ::unlink(copy.c_str());
+            ::unlink(temp.c_str());
             break;
         }
-        syncFolder(folderOf(copy));
+        if (!nameWhereNoFileIs(temp, copy, err)) break;
+        syncFolder(folder);
         return true;
     }
     error = "Die alte Liste lässt sich nicht sichern (" + copy + "): " + reason(err) +
@@ -494,16 +520,8 @@ bool replaceByRename(const std::string& target, const struct stat* existing,
         }
     } else {
         // The new file appears whole, and only where no file is: a second save creating the
-        // file at the same moment does not vanish under this one's rename. A file system that
-        // cannot rename so gets a second name made for the new file, which fails alike.
-        int made = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
-        if (made != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
-            made = ::link(temp.c_str(), target.c_str());
-            if (made == 0 || errno == EEXIST) ::unlink(temp.c_str());
-        }
-        if (made != 0) {
-            err = errno;
-            ::unlink(temp.c_str());
+        // file at the same moment does not vanish under this one's rename.
+        if (!nameWhereNoFileIs(temp, target, err)) {
             taken = err == EEXIST;
             error = reason(err);
             return false;
