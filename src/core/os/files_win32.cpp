@@ -158,6 +158,10 @@ constexpr DWORD kLockOffsetHigh = 1u << 30;  // at 2^62 bytes
 // holds the file (a program that keeps it open), and the save refuses.
 constexpr ULONGLONG kTurnWaitMilliseconds = 60'000;
 
+// Denied renames over a target that no other handle seemed to hold, before the save believes
+// the denial.
+constexpr int kUnexplainedDenials = 20;
+
 constexpr const char* kBusy =
     "Die Datei ist seit einer Minute von einem anderen Vorgang gesperrt oder geöffnet";
 
@@ -405,6 +409,7 @@ bool NativeSystem::writeFileReplacing(const std::string& path, const std::string
 
     const ULONGLONG began = GetTickCount64();
     DWORD pause = 1;
+    int unexplainedDenials = 0;
     for (bool first = true;; first = false) {
         if (!first) {
             if (GetTickCount64() - began > kTurnWaitMilliseconds) {
@@ -471,9 +476,11 @@ bool NativeSystem::writeFileReplacing(const std::string& path, const std::string
             if (expected) return refuseChanged(fileStamp(path));
             continue;
         }
-        // Another save or a reader holds the target open: wait for them.
+        // Another save or a reader holds the target open: wait for them. The holder may have
+        // let go already when the save looks; a denial that stays with no holder in sight is
+        // the file's own (no right to replace it).
         if (exists && (err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION) &&
-            heldOpenElsewhere(target))
+            (heldOpenElsewhere(target) || ++unexplainedDenials < kUnexplainedDenials))
             continue;
         error = reasonText(err);
         return false;
