@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <process.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -529,6 +532,52 @@ TEST(WindowsSaves, AFileHeldOpenByAnotherStillHasItsStampAndWaitsForTheSave) {
     release.join();
     ASSERT_TRUE(saved) << error;
     EXPECT_EQ(tree.readFile("wegnetz.lst"), "neu\r\n");
+}
+
+// The file's access list in its text form (SDDL), "" where it cannot be read.
+std::wstring accessListOf(const std::string& path) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    std::wstring file = fsPath(path).wstring();
+    if (GetNamedSecurityInfoW(file.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return L"";
+    wchar_t* text = nullptr;
+    std::wstring result;
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+        result = text;
+        LocalFree(text);
+    }
+    LocalFree(descriptor);
+    return result;
+}
+
+TEST(WindowsSaves, AnAccessListOfTheFilesOwnIsKept) {
+    TempTree tree;
+    tree.writeFile("wegnetz.lst", "alt");
+    const std::string target = tree.path("wegnetz.lst");
+    // The system may change it; everyone may read it; nothing comes from the folder.
+    const std::wstring own = L"D:P(A;;FA;;;SY)(A;;FR;;;WD)";
+    PSECURITY_DESCRIPTOR wanted = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(own.c_str(), SDDL_REVISION_1,
+                                                                     &wanted, nullptr));
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(wanted, &present, &dacl, &defaulted));
+    std::wstring file = fsPath(target).wstring();
+    const DWORD set =
+        SetNamedSecurityInfoW(file.data(), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, dacl, nullptr);
+    LocalFree(wanted);
+    // Wine makes up a file's access list from its Linux permissions.
+    if (set != ERROR_SUCCESS || accessListOf(target) != own)
+        GTEST_SKIP() << "this file system keeps no access list of a file's own";
+    NativeSystem os;
+    std::string error;
+    ASSERT_TRUE(os.writeFileReplacing(target, "neu", error)) << error;
+    EXPECT_EQ(tree.readFile("wegnetz.lst"), "neu");
+    EXPECT_EQ(accessListOf(target), own);
 }
 
 // --- the ANSI code page ---------------------------------------------------------------------
