@@ -661,9 +661,16 @@ bool NativeSystem::writeFileReplacing(const std::string& path, const std::string
         }
         // Held to the end of the save, for every way of saving: two saves take turns.
         int err = 0;
+        // A file system that keeps no locks at all (some network mounts) still renames in one
+        // step, so a rename save cannot mix two lists there; only the in-place save, which
+        // writes the file itself, needs the lock and refuses without one.
+        bool unlocked = false;
         if (!takeLock(fd.get(), LOCK_EX, err)) {
-            error = lockReason(err);
-            return false;
+            if (err != ENOLCK && err != EOPNOTSUPP && err != ENOSYS) {
+                error = lockReason(err);
+                return false;
+            }
+            unlocked = true;
         }
         struct stat locked {};
         if (::fstat(fd.get(), &locked) != 0) {
@@ -700,6 +707,10 @@ bool NativeSystem::writeFileReplacing(const std::string& path, const std::string
             if (replaceByRename(target, &locked, bytes, fallBack, taken, written, error))
                 return done(written);
             if (!fallBack) return false;
+        }
+        if (unlocked) {
+            error = lockReason(err);
+            return false;
         }
         if (!overwriteInPlace(fd.get(), locked, target, old, bytes, written, error)) return false;
         return done(written);
