@@ -388,6 +388,10 @@ class MainWindowTest : public QObject {
                                    files->visualItemRect(files->item(0)).center());
              },
              "List1"},
+            {"the save panel's speichern",
+             [&] { QTest::mouseClick(f.find<QWidget>("cmd_saveplace"), Qt::LeftButton); },
+             "cmd_hier", [&] { QTest::mouseClick(f.find<QWidget>("cmd_hier"), Qt::LeftButton); },
+             "cmd_saveplace"},
             {"the start panel's ok",
              [&] { QTest::mouseClick(f.find<QWidget>("cmd_startpos"), Qt::LeftButton); }, "Dir1",
              [&] { QTest::mouseClick(f.find<QWidget>("cmd_okstartpos"), Qt::LeftButton); },

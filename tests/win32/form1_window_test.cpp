@@ -487,6 +487,8 @@ TEST_F(Form1Window, APanelClosingUnderTheFocusHandsItOn) {
              testing::pumpMessages();
          },
          "List1"},
+        {"the save panel's speichern", [&] { press("cmd_saveplace"); }, "cmd_hier",
+         [&] { press("cmd_hier"); }, "cmd_saveplace"},
         {"the start panel's ok", [&] { press("cmd_startpos"); }, "Dir1",
          [&] {
              ::SetFocus(at("cmd_okstartpos"));
