@@ -384,6 +384,37 @@ TEST(CliMissingMany, NamesTheFirstThousandAndCountsTheRest) {
     EXPECT_EQ(linesOf(tree.readFile("out.lst")).size(), 1'003u);
 }
 
+// --only-with lists the walked folders once more, for their files: one gone by then may have
+// held a model, and the list is not reported as complete. Those the walk named already are not
+// named twice.
+TEST(CliMissingOnlyWith, NamesAFolderGoneBeforeItsFilesWereListed) {
+    TempTree tree;
+    for (const char* d : {"lib/a/a1", "lib/b", "lib/c/c1"})
+        tree.writeFile(d + std::string("/x.prt"), "");
+    WatchedSystem os;
+    os.hooks().unreadable.insert(tree.path("lib/a"));
+    // The walk has taken the listings of lib/a and lib/b before it knows of lib/c/c1. The walk
+    // named lib/a already; gone as well, it is not named again.
+    os.hooks().listedAt = tree.path("lib/c/c1");
+    os.hooks().action = [&] {
+        std::filesystem::remove_all(tree.path("lib/a"));
+        std::filesystem::remove_all(tree.path("lib/b"));
+    };
+    RecordingConsole console(false);
+    EXPECT_EQ(cli::run({"--only-with", "*.prt", tree.path("lib"), "-o", tree.path("out.lst")}, os,
+                       console),
+              5);
+    EXPECT_EQ(console.lines,
+              (std::vector<std::string>{
+                  "wegnetz-lst: Verzeichnis " + tree.path("lib/a") +
+                      " nicht lesbar, ausgelassen: Zugriff verweigert",
+                  "wegnetz-lst: Verzeichnis " + tree.path("lib/b") +
+                      " während des Laufs verschwunden, ausgelassen",
+                  "wegnetz-lst: geschrieben, aber unvollständig (2 Verzeichnisse ausgelassen): " +
+                      tree.path("out.lst")}));
+    EXPECT_EQ(linesOf(tree.readFile("out.lst")), std::vector<std::string>{tree.path("lib/c/c1")});
+}
+
 struct ChangeCase {
     const char* name;
     std::optional<std::string> before;  // the target's bytes at the start; none: no file
