@@ -276,11 +276,23 @@ std::vector<std::string> linesOf(const std::string& bytes) {
     return lines;
 }
 
+// The line with each "ROOT/a/b" written as the tree's path of "a/b", in this system's form.
+std::string inTree(const TempTree& tree, const std::string& line) {
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t root; (root = line.find("ROOT/", at)) != std::string::npos;) {
+        const std::size_t end = std::min(line.find(' ', root), line.size());
+        out += line.substr(at, root - at) + tree.path(line.substr(root + 5, end - root - 5));
+        at = end;
+    }
+    return out + line.substr(at);
+}
+
 struct MissingCase {
     const char* name;
     std::vector<std::string> unreadable;  // below the tree
     bool bVanishes;                       // lib/b is deleted right after lib was listed
-    std::vector<std::string> said;        // every line, "ROOT" for the tree
+    std::vector<std::string> said;        // every line, "ROOT/..." for a path in the tree
     int exitCode;
 };
 
@@ -308,8 +320,7 @@ TEST_P(CliMissing, NamesEveryFolderAndEndsWithFive) {
                  os, console);
     EXPECT_EQ(code, c.exitCode);
     std::vector<std::string> said;
-    for (const auto& line : c.said)
-        said.push_back(std::regex_replace(line, std::regex("ROOT"), tree.root()));
+    for (const auto& line : c.said) said.push_back(inTree(tree, line));
     EXPECT_EQ(console.lines, said);
     // The folders that could not be listed are in the list; nothing below them.
     const auto written = linesOf(tree.readFile("out.lst"));
