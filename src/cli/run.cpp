@@ -51,17 +51,10 @@ constexpr std::size_t kWalkBoundOnlyWith = 1'000'000;
 
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
-// How many of the folders a walk could not list are named one line each; a nightly run over a
-// share whose permissions went wrong names the first thousand and counts the rest in one line.
-constexpr int kNamedMissing = 1'000;
-
-// The walk settings of engines that name a chosen number of missing folders take the command
-// line's; an engine without the setting names its own few.
-template <typename Settings>
-void nameMissingUpTo(Settings& settings, int named) {
-    if constexpr (requires { settings.namedMissing; })
-        settings.namedMissing = static_cast<decltype(settings.namedMissing)>(named);
-}
+// How many of the folders a walk could not list are named one line each, of each kind; a
+// nightly run over a share whose permissions went wrong names the first thousand and counts the
+// rest in one line.
+constexpr std::size_t kNamedMissing = 1'000;
 
 // One thread tells another that something has ended.
 class Wakeup {
@@ -489,7 +482,7 @@ Ended walkStarts(const Options& o, const System& os, Talk& talk,
     WalkSettings walkSettings;
     walkSettings.maxEntries =
         o.onlyWith.empty() ? o.maxEntries : std::max(kWalkBoundOnlyWith, o.maxEntries);
-    nameMissingUpTo(walkSettings, kNamedMissing);
+    walkSettings.namedMissing = kNamedMissing;
     for (const auto& start : starts) {
         ListWalk walk(os, lister, list, start, walkSettings);
         if (talk.showsProgress()) {
@@ -558,7 +551,7 @@ Ended filterEntries(const Options& o, const System& os, Talk& talk,
         talk.progress("");
         // A folder whose files cannot be listed may hold a model: the list misses it, as it
         // misses the folders below an unreadable one.
-        long long named = 0;
+        std::size_t named = 0;
         for (const auto& f : notListed) {
             if (walked.notListed.count(f.path)) continue;
             ++walked.missing;
@@ -572,7 +565,7 @@ Ended filterEntries(const Options& o, const System& os, Talk& talk,
         }
         if (named > kNamedMissing)
             talk.message(
-                "und " + germanCount(named - kNamedMissing) +
+                "und " + germanCount(static_cast<long long>(named - kNamedMissing)) +
                 (named - kNamedMissing == 1 ? " weiteres Verzeichnis" : " weitere Verzeichnisse") +
                 " nicht nach Dateien durchsucht");
         // Not one folder with a model where the walk found folders: patterns gone wrong, or a
