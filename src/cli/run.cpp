@@ -520,9 +520,9 @@ Ended walkStarts(const Options& o, const System& os, Talk& talk,
         }
         if (outcome.startSubdirectories == 0 && !o.allowEmpty) {
             talk.message("Startverzeichnis " + shownPath(start) +
-                         (o.excludes.empty() ? " hat kein Unterverzeichnis"
-                                             : " hat kein Unterverzeichnis außer den mit "
-                                               "--exclude ausgelassenen") +
+                         (o.excludes.empty()
+                              ? " hat kein Unterverzeichnis"
+                              : " hat kein Unterverzeichnis, das --exclude nicht auslässt") +
                          " (eine Freigabe, die nicht eingehängt ist?); ohne --allow-empty wird "
                          "nichts geschrieben");
             return kExitFailed;
