@@ -28,6 +28,7 @@
 #include "core/engine/generation.h"
 #include "core/forms/walk_progress.h"
 #include "core/os/file_names.h"
+#include "core/os/paths.h"
 #include "core/storage/list_file.h"
 #include "core/storage/settings_keys.h"
 
@@ -445,6 +446,18 @@ class RecordingLister : public DirectoryLister {
     mutable std::set<std::string> notListed_;
 };
 
+// Whether a start holds any subdirectory at all, those --exclude leaves out included: a start
+// whose every folder is excluded is no unmounted share (an empty list then meets the guard of
+// the target's lines).
+bool holdsSubdirectories(const System& os, const std::string& start) {
+    const std::string path = withoutClosingSeparator(os, start);
+    ListingRequest request;
+    request.path = path;
+    Listing listing;
+    os.directoryLister()->list(request, listing);
+    return listing.status == ListingStatus::Listed && !listing.names.empty();
+}
+
 // Names the folders a walk could not list, one line each, as many as it kept; one more line
 // counts the rest.
 void nameMissing(Talk& talk, const GenerationOutcome& outcome) {
@@ -518,13 +531,11 @@ Ended walkStarts(const Options& o, const System& os, Talk& talk,
                          "; nichts geschrieben");
             return kExitFailed;
         }
-        if (outcome.startSubdirectories == 0 && !o.allowEmpty) {
+        if (outcome.startSubdirectories == 0 && !o.allowEmpty &&
+            (o.excludes.empty() || !holdsSubdirectories(os, start))) {
             talk.message("Startverzeichnis " + shownPath(start) +
-                         (o.excludes.empty()
-                              ? " hat kein Unterverzeichnis"
-                              : " hat kein Unterverzeichnis, das --exclude nicht auslässt") +
-                         " (eine Freigabe, die nicht eingehängt ist?); ohne --allow-empty wird "
-                         "nichts geschrieben");
+                         " hat kein Unterverzeichnis (eine Freigabe, die nicht eingehängt ist?); "
+                         "ohne --allow-empty wird nichts geschrieben");
             return kExitFailed;
         }
         nameMissing(talk, outcome);
@@ -630,17 +641,24 @@ int writeList(const Options& o, const System& os, Talk& talk,
             talk.message("Zieldatei " + shownPath(o.output) + " nicht geschrieben: " + error);
         return kExitFailed;
     }
-    const double secs = std::chrono::duration<double>(Clock::now() - began).count();
-    const auto lines = static_cast<long long>(entries.size());
-    talk.summary(germanCount(walked.found) +
-                 (walked.found == 1 ? " Verzeichnis durchsucht, " : " Verzeichnisse durchsucht, ") +
-                 germanCount(lines) + (lines == 1 ? " Zeile" : " Zeilen") + " geschrieben in " +
-                 germanSeconds(secs) + " s: " + shownPath(o.output));
-    if (walked.missing == 0) return kExitWritten;
-    talk.message("geschrieben, aber unvollständig (" + germanCount(walked.missing) +
-                 (walked.missing == 1 ? " Verzeichnis" : " Verzeichnisse") +
-                 " ausgelassen): " + shownPath(o.output));
-    return kExitIncomplete;
+    // Written: nothing after this may end in "zu wenig Speicher; nichts geschrieben", not even
+    // short of memory. The summary and the closing line are words; the exit code tells anyway.
+    const int code = walked.missing == 0 ? kExitWritten : kExitIncomplete;
+    try {
+        const double secs = std::chrono::duration<double>(Clock::now() - began).count();
+        const auto lines = static_cast<long long>(entries.size());
+        talk.summary(
+            germanCount(walked.found) +
+            (walked.found == 1 ? " Verzeichnis durchsucht, " : " Verzeichnisse durchsucht, ") +
+            germanCount(lines) + (lines == 1 ? " Zeile" : " Zeilen") + " geschrieben in " +
+            germanSeconds(secs) + " s: " + shownPath(o.output));
+        if (code == kExitIncomplete)
+            talk.message("geschrieben, aber unvollständig (" + germanCount(walked.missing) +
+                         (walked.missing == 1 ? " Verzeichnis" : " Verzeichnisse") +
+                         " ausgelassen): " + shownPath(o.output));
+    } catch (const std::bad_alloc&) {
+    }
+    return code;
 }
 
 int generate(Options o, const System& os, Talk& talk) {

@@ -492,5 +492,43 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"RemovedDuringTheWalk", "alt\r\n", false, "walk", std::nullopt, true}),
     testing::RowName());
 
+// A console that runs out of memory with the first line that tells of the written list, as the
+// summary's text would where memory runs short right after the save.
+class ShortOfMemoryConsole : public RecordingConsole {
+  public:
+    ShortOfMemoryConsole() : RecordingConsole(false) {}
+    void errLine(const std::string& line) override {
+        if (!thrown_ && line.find(" geschrieben") != std::string::npos) {
+            thrown_ = true;
+            throw std::bad_alloc();
+        }
+        RecordingConsole::errLine(line);
+    }
+
+  private:
+    bool thrown_ = false;
+};
+
+// Once the list is saved, running short of memory costs the summary, not the truth: the exit
+// code says written (or incomplete), and nothing claims the list was not written.
+TEST(CliBreakingOff, RunningOutOfMemoryAfterTheSaveStillSaysWritten) {
+    TempTree tree;
+    tree.mkdirs("lib/a");
+    tree.mkdirs("lib/b");
+    for (const bool incomplete : {false, true}) {
+        SCOPED_TRACE(incomplete ? "incomplete" : "complete");
+        tree.writeFile("out.lst", "alt\r\n");
+        WatchedSystem os;
+        if (incomplete) os.hooks().unreadable.insert(tree.path("lib/a"));
+        ShortOfMemoryConsole console;
+        EXPECT_EQ(cli::run({"-v", tree.path("lib"), "-o", tree.path("out.lst")}, os, console),
+                  incomplete ? 5 : 0);
+        EXPECT_EQ(tree.readFile("out.lst"),
+                  tree.path("lib/a") + "\r\n" + tree.path("lib/b") + "\r\n");
+        for (const auto& line : console.lines)
+            EXPECT_EQ(line.find("nichts geschrieben"), std::string::npos) << line;
+    }
+}
+
 }  // namespace
 }  // namespace wegnetz
