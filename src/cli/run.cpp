@@ -367,6 +367,21 @@ std::optional<Failure> resolveTargets(const System& os, Options& o) {
     return std::nullopt;
 }
 
+// Whether a start holds any subdirectory at all, those --exclude leaves out included: a start
+// whose every folder is excluded is no unmounted share (an empty list then meets the guard of
+// the target's lines).
+bool holdsSubdirectories(const System& os, const std::string& start) {
+    std::vector<std::string> names;
+    return os.subdirectoryNames(withoutClosingSeparator(os, start), names) && !names.empty();
+}
+
+// A start without a single subdirectory, refused unless --allow-empty says so.
+Failure emptyStart(const std::string& start) {
+    return Failure{kExitFailed, "Startverzeichnis " + shownPath(start) +
+                                    " hat kein Unterverzeichnis (eine Freigabe, die nicht "
+                                    "eingehängt ist?); ohne --allow-empty wird nichts geschrieben"};
+}
+
 // Where a step of the generation ends the run: its exit code; nothing where the run goes on.
 using Ended = std::optional<int>;
 
@@ -410,6 +425,13 @@ Ended checkRun(Options& o, const System& os, Talk& talk, FileStamp& target,
             return f->code;
         }
     }
+    // An unmounted share costs no walk of the starts before it either.
+    if (!o.allowEmpty)
+        for (const auto& start : starts)
+            if (!holdsSubdirectories(os, start)) {
+                talk.message(emptyStart(start).line);
+                return kExitFailed;
+            }
     return std::nullopt;
 }
 
@@ -445,18 +467,6 @@ class RecordingLister : public DirectoryLister {
     mutable std::mutex mutex_;
     mutable std::set<std::string> notListed_;
 };
-
-// Whether a start holds any subdirectory at all, those --exclude leaves out included: a start
-// whose every folder is excluded is no unmounted share (an empty list then meets the guard of
-// the target's lines).
-bool holdsSubdirectories(const System& os, const std::string& start) {
-    const std::string path = withoutClosingSeparator(os, start);
-    ListingRequest request;
-    request.path = path;
-    Listing listing;
-    os.directoryLister()->list(request, listing);
-    return listing.status == ListingStatus::Listed && !listing.names.empty();
-}
 
 // Names the folders a walk could not list, one line each, as many as it kept; one more line
 // counts the rest.
@@ -531,11 +541,10 @@ Ended walkStarts(const Options& o, const System& os, Talk& talk,
                          "; nichts geschrieben");
             return kExitFailed;
         }
+        // Looked at before the first walk; a share unmounted since shows here.
         if (outcome.startSubdirectories == 0 && !o.allowEmpty &&
             (o.excludes.empty() || !holdsSubdirectories(os, start))) {
-            talk.message("Startverzeichnis " + shownPath(start) +
-                         " hat kein Unterverzeichnis (eine Freigabe, die nicht eingehängt ist?); "
-                         "ohne --allow-empty wird nichts geschrieben");
+            talk.message(emptyStart(start).line);
             return kExitFailed;
         }
         nameMissing(talk, outcome);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -204,13 +205,16 @@ TEST(CliTalkCheck, ReportGoesToStandardOutputAndCountOnlyToATerminal) {
 // --- lists that miss folders, and targets changed during the run ------------------------------
 
 // The real system with a few hooks into a run: listings that fail as an unreadable folder's
-// does, something done once right after a given directory was listed or a given file was read
-// (a folder deleted on the share, a hand edit saved), and a save that refuses a target changed
-// since the stamp it is given, as the real save does while it holds the target's lock.
+// does or come out empty as an unmounted share's do, a count of the walk's listings, something done
+// once right after a given directory was listed or a given file was read (a folder deleted on the
+// share, a hand edit saved), and a save that refuses a target changed since the stamp it is given,
+// as the real save does while it holds the target's lock.
 class WatchedSystem : public NativeSystem {
   public:
     struct Hooks {
         std::set<std::string> unreadable;
+        std::set<std::string> empty;
+        std::atomic<int> listings{0};
         std::string listedAt;
         std::string readAt;
         std::function<void()> action;
@@ -230,6 +234,12 @@ class WatchedSystem : public NativeSystem {
                 : inner_(std::move(inner)), hooks_(std::move(hooks)) {}
             void list(const ListingRequest& request, Listing& out) const override {
                 const std::string path(request.path);
+                ++hooks_->listings;
+                if (hooks_->empty.count(path)) {
+                    out = Listing{};
+                    out.status = ListingStatus::Listed;
+                    return;
+                }
                 if (hooks_->unreadable.count(path)) {
                     out = Listing{};
                     out.status = ListingStatus::Unreadable;
@@ -424,6 +434,38 @@ TEST(CliMissingOnlyWith, NamesAFolderGoneBeforeItsFilesWereListed) {
                   "wegnetz-lst: geschrieben, aber unvollständig (2 Verzeichnisse ausgelassen): " +
                       tree.path("out.lst")}));
     EXPECT_EQ(linesOf(tree.readFile("out.lst")), std::vector<std::string>{tree.path("lib/c/c1")});
+}
+
+// A share not mounted is an empty folder: refused by name whatever the base list adds, before
+// any walk where the first look sees it, after the walk where the share went between the two.
+TEST(CliEmptyStart, IsRefusedBeforeTheWalkOrAfterIt) {
+    TempTree tree;
+    tree.mkdirs("lib/a");
+    tree.mkdirs("leer");
+    tree.writeFile("base.lst", "mapkey $F2 @MAPKEY_LABELsave;\r\n! Bibliothek\r\n");
+    tree.writeFile("out.lst", "alt\r\n");
+    const std::vector<std::pair<std::string, bool>> rows = {{"leer", false}, {"lib", true}};
+    for (const auto& [empty, walked] : rows) {
+        SCOPED_TRACE(empty);
+        WatchedSystem os;
+        // Seen empty by the walk only: unmounted after the first look.
+        if (walked) os.hooks().empty.insert(tree.path("lib"));
+        RecordingConsole console(false);
+        std::vector<std::string> args{"--base", tree.path("base.lst"), tree.path("lib")};
+        if (!walked) args.push_back(tree.path(empty));
+        args.insert(args.end(), {"-o", tree.path("out.lst")});
+        EXPECT_EQ(cli::run(args, os, console), 1);
+        EXPECT_EQ(console.lines,
+                  std::vector<std::string>{
+                      "wegnetz-lst: Startverzeichnis " + tree.path(empty) +
+                      " hat kein Unterverzeichnis (eine Freigabe, die nicht "
+                      "eingehängt ist?); ohne --allow-empty wird nichts geschrieben"});
+        EXPECT_EQ(tree.readFile("out.lst"), "alt\r\n");
+        // Seen at the first look: not even the start before it is walked.
+        if (!walked) {
+            EXPECT_EQ(os.hooks().listings.load(), 0);
+        }
+    }
 }
 
 struct ChangeCase {
