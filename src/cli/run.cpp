@@ -367,19 +367,23 @@ std::optional<Failure> resolveTargets(const System& os, Options& o) {
     return std::nullopt;
 }
 
-// Whether a start holds any subdirectory at all, those --exclude leaves out included: a start
-// whose every folder is excluded is no unmounted share (an empty list then meets the guard of
-// the target's lines).
-bool holdsSubdirectories(const System& os, const std::string& start) {
+// Whether a start yields a subdirectory to the walk, one that --exclude does not leave out.
+bool yieldsSubdirectories(const System& os, const std::string& start, const Options& o) {
+    const std::string dir = withoutClosingSeparator(os, start);
     std::vector<std::string> names;
-    return os.subdirectoryNames(withoutClosingSeparator(os, start), names) && !names.empty();
+    if (!os.subdirectoryNames(dir, names)) return false;
+    const ExcludingLister excluding(nullptr, o.excludes, os.separator());
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& name) { return !excluding.excluded(dir, name); });
 }
 
-// A start without a single subdirectory, refused unless --allow-empty says so.
-Failure emptyStart(const std::string& start) {
-    return Failure{kExitFailed, "Startverzeichnis " + shownPath(start) +
-                                    " hat kein Unterverzeichnis (eine Freigabe, die nicht "
-                                    "eingehängt ist?); ohne --allow-empty wird nichts geschrieben"};
+// A start that yields no subdirectory, refused unless --allow-empty says so.
+std::string emptyStart(const std::string& start, const Options& o) {
+    return "Startverzeichnis " + shownPath(start) +
+           (o.excludes.empty() ? " hat kein Unterverzeichnis"
+                               : " hat kein Unterverzeichnis, das --exclude nicht auslässt") +
+           " (eine Freigabe, die nicht eingehängt ist?); ohne --allow-empty wird nichts "
+           "geschrieben";
 }
 
 // Where a step of the generation ends the run: its exit code; nothing where the run goes on.
@@ -428,8 +432,8 @@ Ended checkRun(Options& o, const System& os, Talk& talk, FileStamp& target,
     // An unmounted share costs no walk of the starts before it either.
     if (!o.allowEmpty)
         for (const auto& start : starts)
-            if (!holdsSubdirectories(os, start)) {
-                talk.message(emptyStart(start).line);
+            if (!yieldsSubdirectories(os, start, o)) {
+                talk.message(emptyStart(start, o));
                 return kExitFailed;
             }
     return std::nullopt;
@@ -542,9 +546,8 @@ Ended walkStarts(const Options& o, const System& os, Talk& talk,
             return kExitFailed;
         }
         // Looked at before the first walk; a share unmounted since shows here.
-        if (outcome.startSubdirectories == 0 && !o.allowEmpty &&
-            (o.excludes.empty() || !holdsSubdirectories(os, start))) {
-            talk.message(emptyStart(start).line);
+        if (outcome.startSubdirectories == 0 && !o.allowEmpty) {
+            talk.message(emptyStart(start, o));
             return kExitFailed;
         }
         nameMissing(talk, outcome);

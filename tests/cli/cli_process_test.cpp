@@ -835,10 +835,6 @@ TEST_F(CliProcess, AnEmptyStartOrOnlyWithFindingNothingWritesOnlyWhenAllowed) {
     tree.writeFile("base.lst", base);
     const std::string sixLines = listBytes({"mapkey $F2 @MAPKEY_LABELsave;", "! Bibliothek",
                                             "P:\\a", "P:\\a\\b", "P:\\c", "P:\\c\\d"});
-    const std::string emptied = "wegnetz-lst: die Liste ist leer; die Zieldatei " +
-                                tree.path("out.lst") +
-                                " hat 6 Zeilen und wird ohne --allow-empty nicht geleert: nichts "
-                                "geschrieben\n";
     const std::string noMatch =
         "wegnetz-lst: --only-with: kein durchsuchtes Verzeichnis enthält "
         "eine passende Datei; ohne --allow-empty wird nichts geschrieben\n";
@@ -884,15 +880,16 @@ TEST_F(CliProcess, AnEmptyStartOrOnlyWithFindingNothingWritesOnlyWhenAllowed) {
          0,
          "",
          base},
-        // Every folder left out by choice is no unmounted share; the empty list still replaces
-        // no list with lines.
-        {"EverythingExcludedOverALongerList",
+        // What --exclude leaves out is not walked: a start whose every folder it leaves out
+        // yields none.
+        {"EverythingExcluded",
          sixLines,
          {"--exclude", "*", "lib"},
          1,
-         emptied,
+         "wegnetz-lst: Startverzeichnis " + tree.path("lib") +
+             " hat kein Unterverzeichnis, das --exclude nicht auslässt (eine Freigabe, die nicht "
+             "eingehängt ist?); ohne --allow-empty wird nichts geschrieben\n",
          sixLines},
-        {"EverythingExcludedIntoNoFile", std::nullopt, {"--exclude", "*", "lib"}, 0, "", ""},
         {"OnlyWithFindingNothing",
          sixLines,
          {"--only-with", "*.kein", "lib"},
