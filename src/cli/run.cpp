@@ -645,7 +645,23 @@ int writeList(const Options& o, const System& os, Talk& talk,
     std::string error;
     SaveCheck check;
     check.expected = target;
-    if (!os.writeFileReplacing(o.output, encoded.bytes, error, &check)) {
+    bool saved = false;
+    try {
+        saved = os.writeFileReplacing(o.output, encoded.bytes, error, &check);
+    } catch (const std::bad_alloc&) {
+        // A save short of memory after its new bytes were in place has written them: say only
+        // what is known.
+        bool unchanged = false;
+        try {
+            unchanged = os.fileStamp(o.output).unchangedSince(target);
+        } catch (const std::bad_alloc&) {
+        }
+        talk.message(unchanged ? std::string("zu wenig Speicher; nichts geschrieben")
+                               : "zu wenig Speicher beim Schreiben der Zieldatei " +
+                                     shownPath(o.output) + "; ob sie ersetzt wurde, ist ungewiss");
+        return kExitFailed;
+    }
+    if (!saved) {
         if (check.changed)
             talk.message("Zieldatei " + shownPath(o.output) +
                          " wurde während des Laufs geändert; nichts geschrieben");

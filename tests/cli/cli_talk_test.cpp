@@ -217,6 +217,8 @@ class WatchedSystem : public NativeSystem {
         std::atomic<int> listings{0};
         std::string listedAt;
         std::string readAt;
+        // The save runs out of memory before its first byte, or after its last.
+        enum class SaveThrows { Never, Before, After } saveThrows = SaveThrows::Never;
         std::function<void()> action;
         std::once_flag once;
         void fire(const std::string& at, const std::string& path) {
@@ -264,6 +266,11 @@ class WatchedSystem : public NativeSystem {
     }
     bool writeFileReplacing(const std::string& path, const std::string& bytes, std::string& error,
                             SaveCheck* check) const override {
+        if (hooks_->saveThrows == Hooks::SaveThrows::Before) throw std::bad_alloc();
+        if (hooks_->saveThrows == Hooks::SaveThrows::After) {
+            NativeSystem::writeFileReplacing(path, bytes, error, check);
+            throw std::bad_alloc();
+        }
         if (check && check->expected && !fileStamp(path).unchangedSince(*check->expected)) {
             check->changed = true;
             error = "geändert";
@@ -569,6 +576,30 @@ TEST(CliBreakingOff, RunningOutOfMemoryAfterTheSaveStillSaysWritten) {
                   tree.path("lib/a") + "\r\n" + tree.path("lib/b") + "\r\n");
         for (const auto& line : console.lines)
             EXPECT_EQ(line.find("nichts geschrieben"), std::string::npos) << line;
+    }
+}
+
+// A save that runs short of memory may have written its bytes or not: the run says which, and
+// never claims nothing was written over a list it replaced.
+TEST(CliBreakingOff, ASaveShortOfMemorySaysWhatIsKnown) {
+    using SaveThrows = WatchedSystem::Hooks::SaveThrows;
+    const std::pair<SaveThrows, bool> rows[] = {{SaveThrows::Before, false},
+                                                {SaveThrows::After, true}};
+    for (const auto& [when, replaced] : rows) {
+        SCOPED_TRACE(replaced ? "after" : "before");
+        TempTree tree;
+        tree.mkdirs("lib/a");
+        tree.writeFile("out.lst", "alt\r\n");
+        WatchedSystem os;
+        os.hooks().saveThrows = when;
+        RecordingConsole console(false);
+        EXPECT_EQ(cli::run({tree.path("lib"), "-o", tree.path("out.lst")}, os, console), 1);
+        EXPECT_EQ(console.lines,
+                  std::vector<std::string>{
+                      replaced ? "wegnetz-lst: zu wenig Speicher beim Schreiben der Zieldatei " +
+                                     tree.path("out.lst") + "; ob sie ersetzt wurde, ist ungewiss"
+                               : "wegnetz-lst: zu wenig Speicher; nichts geschrieben"});
+        EXPECT_EQ(tree.readFile("out.lst"), replaced ? tree.path("lib/a") + "\r\n" : "alt\r\n");
     }
 }
 
