@@ -649,17 +649,23 @@ int writeList(const Options& o, const System& os, Talk& talk,
     try {
         saved = os.writeFileReplacing(o.output, encoded.bytes, error, &check);
     } catch (const std::bad_alloc&) {
-        // A save short of memory after its new bytes were in place has written them: say only
-        // what is known.
-        bool unchanged = false;
+        // A save may run short of memory after its new bytes are in place: the target tells
+        // which, when it can still be read.
+        std::optional<FileStamp> now;
         try {
-            unchanged = os.fileStamp(o.output).unchangedSince(target);
+            now = os.fileStamp(o.output);
         } catch (const std::bad_alloc&) {
         }
-        talk.message(unchanged ? std::string("zu wenig Speicher; nichts geschrieben")
-                               : "zu wenig Speicher beim Schreiben der Zieldatei " +
-                                     shownPath(o.output) + "; ob sie ersetzt wurde, ist ungewiss");
-        return kExitFailed;
+        const bool ours = now && now->exists && now->size == encoded.bytes.size() && now->hash &&
+                          *now->hash == contentHash(encoded.bytes);
+        if (!ours) {
+            talk.message(now && now->unchangedSince(target)
+                             ? std::string("zu wenig Speicher; nichts geschrieben")
+                             : "zu wenig Speicher beim Schreiben der Zieldatei " +
+                                   shownPath(o.output) + "; ob sie ersetzt wurde, ist ungewiss");
+            return kExitFailed;
+        }
+        saved = true;
     }
     if (!saved) {
         if (check.changed)
