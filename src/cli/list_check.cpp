@@ -477,8 +477,10 @@ std::vector<Finding> ListChecker::line(const SplitLine& split) {
         } else {
             report(std::string("die Datei ist UTF-16 (") +
                    (facts_.encoding == TextEncoding::Utf16Le ? "LE" : "BE") +
-                   ", „Unicode“) mit Bytereihenfolgemarke: Pro/ENGINEER liest sie ab Wildfire "
-                   "4.0; ältere Versionen und das Fenster dieses Programms lesen sie nicht");
+                   ", „Unicode“): Pro/ENGINEER liest Unicode als UTF-8 mit "
+                   "Bytereihenfolgemarke, UTF-16 nennt seine Dokumentation nicht, und das "
+                   "Fenster dieses Programms liest es nicht; als UTF-8 oder ANSI speichern "
+                   "(geprüft wurde der Text, wie er gemeint ist)");
         }
     }
     if (split.end == LineEnd::Lf && facts_.crLineEnds && !toldLoneLf_) {

@@ -77,6 +77,17 @@ std::string utf16(const std::string& ascii, bool littleEndian) {
     return out;
 }
 
+void setVariable(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value == nullptr ? "" : value);
+#else
+    if (value == nullptr)
+        ::unsetenv(name);
+    else
+        ::setenv(name, value, 1);
+#endif
+}
+
 // Each finding as "LINE: text" (only the start of the text is compared), one after the other.
 void expectFindings(const std::vector<cli::Finding>& got, const Lines& expected) {
     std::ostringstream all;
@@ -161,7 +172,7 @@ TEST_F(ListCheckRules, EachLineAsTheCadSystemReadsIt) {
         {"UTF-16 LE with a mark",
          utf16("P:\\lib\r\nP:\\teile\r\n", true),
          {},
-         {"1: die Datei ist UTF-16 (LE, „Unicode“) mit Bytereihenfolgemarke"}},
+         {"1: die Datei ist UTF-16 (LE, „Unicode“): Pro/ENGINEER liest Unicode als UTF-8"}},
         {"UTF-16 BE with a mark", utf16("P:\\lib\r\n", false), {}, {"1: die Datei ist UTF-16 (BE"}},
         {"UTF-16 ending inside a character",
          utf16("P:\\lib\r\n", true) + "x",
@@ -284,14 +295,14 @@ TEST(ListCheckConfig, ChecksSearchPathsAndTheFilesTheyName) {
                    "search_path_file P:\\listen\\keine.pro\r\n"
                    "mapkey a @MAPKEY_LABELx;\\\r\n"
                    "mapkey(continued) ~ Command `y`;\r\n");
-    ::setenv("WEGNETZ_CHECK_LIB", "P:", 1);
+    setVariable("WEGNETZ_CHECK_LIB", "P:");
     RecordingConsole console;
     const std::string config = tree.path("config.pro");
     EXPECT_EQ(runCheck({"--check", config, "--map", tree.path("srv") + "=P:\\", "--relative-to",
                         tree.path("start")},
                        console),
               4);
-    ::unsetenv("WEGNETZ_CHECK_LIB");
+    setVariable("WEGNETZ_CHECK_LIB", nullptr);
     EXPECT_EQ(console.outText,
               tree.path("srv/listen/search.pro") +
                   ":2: das Verzeichnis existiert nicht (gesucht als " + tree.path("srv/fehlt2") +
@@ -409,7 +420,7 @@ TEST(ListCheckAcceptance, RealFilesGiveNoFalseFindings) {
          {{"start/config/search_path.pro", ".\\commercial\\objlib\r\n"}},
          {"--relative-to", start}},
     };
-    ::setenv("CREO_COMMON_FILES", "C:\\PTC\\Common Files", 1);
+    setVariable("CREO_COMMON_FILES", "C:\\PTC\\Common Files");
     for (const auto& k : cases) {
         SCOPED_TRACE(k.file);
         for (const auto& f : k.folders) tree.mkdirs(f);
@@ -423,7 +434,7 @@ TEST(ListCheckAcceptance, RealFilesGiveNoFalseFindings) {
         EXPECT_EQ(runCheck(args, console), 0) << console.outText;
         EXPECT_EQ(console.outText, "");
     }
-    ::unsetenv("CREO_COMMON_FILES");
+    setVariable("CREO_COMMON_FILES", nullptr);
 }
 
 }  // namespace
