@@ -118,7 +118,11 @@ PathParts partsOf(std::string_view path, bool windows) {
         while (j < path.size() && !sep(path[j])) ++j;
         const std::string_view name = path.substr(i, j - i);
         if (name == "..") {
-            if (!out.names.empty()) out.names.pop_back();
+            // A relative path may leave the start folder: "..\teile" is kept for the join.
+            if (!out.names.empty() && out.names.back() != "..")
+                out.names.pop_back();
+            else if (out.root.empty())
+                out.names.emplace_back(name);
         } else if (!name.empty() && name != ".") {
             out.names.emplace_back(name);
         }

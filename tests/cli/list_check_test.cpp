@@ -229,7 +229,10 @@ TEST_F(ListCheckRules, EachLineAsTheCadSystemReadsIt) {
          {"1: die Zeile ist 100000 Bytes lang"}},
 #ifndef _WIN32
         // A list for Windows clients is read by their rules on every system.
-        {"relative Windows line", "tetrix-kop\\controllers-electrical\r\n", {}, {}},
+        {"relative Windows line",
+         "tetrix-kop\\controllers-electrical\r\n..\\srv\\teile\r\n",
+         {},
+         {}},
         {"Windows names ignore letter case",
          "P:\\LIB\r\ntetrix-KOP\\Controllers-Electrical\r\n",
          {},
