@@ -20,8 +20,10 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -337,6 +339,22 @@ TEST(ListCheckSource, RefusesWhatIsNoRegularFileWithoutWaiting) {
     EXPECT_EQ(code, 1);
     EXPECT_EQ(console.lines, Lines{"wegnetz-lst: Prüfdatei " + fifo +
                                    " nicht lesbar: Der Pfad nennt keine gewöhnliche Datei"});
+
+    // A socket cannot even be opened; the system's reason is German too.
+    const std::string socketPath = tree.path("s.lst");
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    RecordingConsole socketConsole;
+    EXPECT_EQ(runCheck({"--check", socketPath}, socketConsole), 1);
+    ::close(s);
+    EXPECT_EQ(socketConsole.lines,
+              Lines{"wegnetz-lst: Prüfdatei " + socketPath +
+                    " nicht lesbar: Kein solches Gerät oder keine solche Adresse"});
 
     // A character device (the numbers of the empty device): only root may make one.
     const std::string device = tree.path("geraet.lst");
