@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "cli/check_source.h"
 #include "cli/environment.h"
 #include "cli/excluding_lister.h"
 #include "cli/glob.h"
@@ -714,6 +715,7 @@ int check(const Options& o, const System& os, Console& console, Talk& talk) {
     CheckSettings settings;
     settings.mappings = o.mappings;
     settings.environment = environmentVariable;
+    settings.environmentAnyCase = environmentVariableAnyCase;
     settings.relativeTo =
         o.relativeTo.empty() ? os.currentDirectory()
                              : absoluteStartPath(o.relativeTo, os.currentDirectory(), kNativeStyle);
@@ -727,17 +729,28 @@ int check(const Options& o, const System& os, Console& console, Talk& talk) {
     long long findings = 0;
     long long lines = 0;
     std::string error;
-    const bool read = checkListFile(
-        os, o.checkFile, std::move(settings),
-        [&](const Finding& f) {
-            ++findings;
-            report += o.checkFile + ":" + std::to_string(f.line) + ": " + f.text + "\n";
-            if (report.size() >= (std::size_t{1} << 16)) {
-                console.out(report);
-                report.clear();
-            }
-        },
-        lines, error);
+    bool read = false;
+    try {
+        read = checkListFile(
+            os, o.checkFile, std::move(settings),
+            [&](const Finding& f) {
+                ++findings;
+                report += (f.file.empty() ? o.checkFile : f.file) + ":" + std::to_string(f.line) +
+                          ": " + f.text + "\n";
+                if (report.size() >= (std::size_t{1} << 16)) {
+                    console.out(report);
+                    report.clear();
+                }
+            },
+            lines, error);
+    } catch (const std::bad_alloc&) {
+        // The findings so far are out already; what is held back goes too, if it can.
+        report.clear();
+        report.shrink_to_fit();
+        talk.progress("");
+        talk.message("zu wenig Speicher; die Prüfung von " + shownPath(o.checkFile) + " brach ab");
+        return kExitFailed;
+    }
     if (!report.empty()) console.out(report);
     if (!read) {
         talk.message("Prüfdatei " + shownPath(o.checkFile) + " nicht lesbar: " + error);

@@ -50,6 +50,10 @@ std::string reason(int err) {
             return "Ein-/Ausgabefehler";
         case EBUSY:
             return "Gerät oder Ressource belegt";
+        case EXDEV:
+            return "Ungültige Verknüpfung über Gerätegrenzen hinweg";
+        case ENXIO:
+            return "Kein solches Gerät oder keine solche Adresse";
         default:
             return std::strerror(err);
     }
