@@ -86,6 +86,16 @@ const std::vector<OptionRule>& rules() {
              o.allowEmpty = true;
              return std::string();
          }},
+        {"dry-run", 0, false,
+         [](Options& o, const std::string&) {
+             o.dryRun = true;
+             return std::string();
+         }},
+        {"utf8", 0, false,
+         [](Options& o, const std::string&) {
+             o.utf8 = true;
+             return std::string();
+         }},
         {"from-settings", 0, false,
          [](Options& o, const std::string&) {
              o.fromSettings = true;
@@ -123,7 +133,7 @@ std::string checkCombination(const Options& o) {
         // --map and --relative-to say where the lines' folders are; the rest makes a list.
         if (!o.starts.empty() || !o.output.empty() || !o.base.empty() || o.dedupe || o.quote ||
             o.fromSettings || o.allowEmpty || !o.excludes.empty() || !o.onlyWith.empty() ||
-            o.maxEntries != EntryList::kMaxEntries)
+            o.maxEntries != EntryList::kMaxEntries || o.dryRun)
             return "--check prüft eine Datei und nimmt keine weiteren Verzeichnisse oder "
                    "Erstellungsoptionen";
         return {};
@@ -144,9 +154,16 @@ std::string checkCombination(const Options& o) {
 ParsedArguments parseArguments(const std::vector<std::string>& args) {
     ParsedArguments parsed;
     Options& o = parsed.options;
+    // Known before anything else, so that the help and a message about a wrong call come out
+    // in the encoding asked for too.
     for (const auto& a : args) {
         if (a == "--") break;
-        if (a == "--help" || a == "-h") {
+        if (a == "--utf8") o.utf8 = true;
+    }
+    for (const auto& a : args) {
+        if (a == "--") break;
+        // "/?" is what a Windows user types first: cmd's own tools answer it with their help.
+        if (a == "--help" || a == "-h" || (kNativeStyle.windows && (a == "/?" || a == "-?"))) {
             o.mode = Options::Mode::Help;
             return parsed;
         }
@@ -299,6 +316,21 @@ Optionen:
       die Grenze des Fensters). Eine längere Liste liest Pro/ENGINEER, das
       Fenster öffnet sie aber nicht.
       wegnetz-lst --max-entries 300000 {lib} -o wegnetz.lst
+  --dry-run
+      Nichts schreiben, sondern zeigen, was der Lauf an der Zieldatei ändern
+      würde, auf der Standardausgabe: "+ PFAD" je Zeile, die dazukäme, dann
+      "- PFAD" je Zeile, die wegfiele, zuletzt die Zahlen ("12 neu,
+      3 entfernt"). Verglichen wird Zeile für Zeile, wie Pro/ENGINEER die
+      Datei liest; die Reihenfolge zählt nicht. Der Rückgabewert ist der des
+      echten Laufs (5: die Liste wäre unvollständig); die Zieldatei bleibt
+      unberührt und wird nicht gesperrt.
+      wegnetz-lst --dry-run --dedupe {lib} -o wegnetz.lst
+  --utf8
+      Unter Windows die Ausgabe in eine Datei oder Pipe in UTF-8 schreiben;
+      ohne die Option in der Codepage der Konsole (ohne Konsole der OEM-
+      Codepage), wie "type" und "more" sie zeigen. Im Konsolenfenster und
+      unter Linux ist die Ausgabe ohnehin richtig.
+      wegnetz-lst --utf8 -v {lib} -o wegnetz.lst
   --check DATEI
       Eine Liste so lesen, wie Pro/ENGINEER sie liest, und je Zeile auf der
       Standardausgabe melden, was es falsch liest oder unnötig kostet.
@@ -329,13 +361,14 @@ Optionen:
       gesucht werden (ohne die Option der aktuelle Ordner).
       wegnetz-lst --check wegnetz.lst --relative-to {work}
   -v, --verbose
-      Die Zusammenfassung immer zeigen, auch ohne Terminal.
+      Die Zusammenfassung immer zeigen, auch ohne Terminal, mit den Zeilen, um
+      die sich die Zieldatei geändert hat ("12 neu, 3 entfernt").
       wegnetz-lst -v {lib} -o wegnetz.lst
   -q, --quiet
       Weder Fortschritt noch Zusammenfassung, auch im Terminal.
       wegnetz-lst -q {lib} -o wegnetz.lst
   -h, --help
-      Diese Hilfe.
+      Diese Hilfe (unter Windows auch /? und -?).
       wegnetz-lst --help
   --version
       Die Version.
@@ -366,6 +399,7 @@ Rückgabewerte:
   5  geschrieben, aber unvollständig: was in Verzeichnissen liegt, die nicht
      lesbar waren oder während des Laufs verschwanden, fehlt in der Liste
      (jedes dieser Verzeichnisse auf der Fehlerausgabe genannt)
+Mit --dry-run derselbe Wert wie beim echten Lauf, aber nichts geschrieben.
 )";
     replaceAll(text, "{lib}", kExamples.lib);
     replaceAll(text, "{map}", kExamples.map);

@@ -35,6 +35,12 @@ struct Options {
     std::size_t maxEntries = EntryList::kMaxEntries;
     // Auto: progress and summary only when stderr is a terminal.
     Talk talk = Talk::Auto;
+    // Walk and build the list as a real run would, then show what it would change in the target
+    // instead of writing it.
+    bool dryRun = false;
+    // On Windows: text redirected to a file or a pipe as UTF-8 instead of the console's code
+    // page (elsewhere text is always UTF-8).
+    bool utf8 = false;
 };
 
 // The highest --max-entries: far past any library, still a list that fits in memory twice.
@@ -48,7 +54,8 @@ struct ParsedArguments {
 };
 
 // Parses the arguments after the program's name. "--help" and "--version" win wherever they
-// stand; "--" ends the options, so a start directory may begin with "-".
+// stand (on Windows "/?" and "-?" too); "--" ends the options, so a start directory may begin
+// with "-". "--utf8" counts wherever it stands before "--", also beside "--help" or an error.
 ParsedArguments parseArguments(const std::vector<std::string>& args);
 
 // The text of --help, in German, with an example per option and the exit codes.

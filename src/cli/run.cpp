@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 #include "cli/check_source.h"
 #include "cli/environment.h"
@@ -124,6 +125,7 @@ class Talk {
         shown_ = text;
     }
     bool showsProgress() const { return progress_; }
+    bool showsSummary() const { return summary_; }
     // A line on the error output takes the place of the progress text.
     void summary(const std::string& line) {
         if (!summary_) return;
@@ -616,16 +618,15 @@ Ended filterEntries(const Options& o, const System& os, Talk& talk,
     return std::nullopt;
 }
 
-// Writes the list when every entry can stand in it and the target is still what it was at the
-// run's first look (`target`), and says what was written.
-int writeList(const Options& o, const System& os, Talk& talk,
-              const std::vector<std::string>& entries, const FileStamp& target,
-              const Walked& walked, Clock::time_point began) {
+// The bytes of the list, when every entry can stand in it and it may replace the target; else
+// every entry in the way is named and the run ends.
+Ended encodeList(const Options& o, const System& os, Talk& talk,
+                 const std::vector<std::string>& entries, EncodedListFile& encoded) {
     if (auto f = checkEmptyList(os, entries, o)) {
         talk.message(f->line);
         return f->code;
     }
-    const EncodedListFile encoded = encodeListFile(os, entries);
+    encoded = encodeListFile(os, entries);
     // Every entry in the way, one line each and in the list's order, so they can all be mended
     // in one pass.
     std::vector<std::pair<std::size_t, std::string>> refused = linesRefused(entries, o);
@@ -642,6 +643,104 @@ int writeList(const Options& o, const System& os, Talk& talk,
         for (const auto& r : refused) talk.message(r.second);
         talk.message("nichts geschrieben: " + shownPath(o.output));
         return kExitFailed;
+    }
+    return std::nullopt;
+}
+
+// The lines a list gains and loses when `after` replaces `before`, compared as the CAD system
+// reads them: byte for byte, one line at a time. The order is not compared: a folder moved up
+// is still searched, and a report of every line after a moved one would hide the folders that
+// come and go. A line twice where it was once is one line gained.
+struct LineChanges {
+    std::vector<std::string_view> added;    // in the order of `after`
+    std::vector<std::string_view> removed;  // in the order of `before`
+};
+
+LineChanges changedLines(std::string_view before, std::string_view after) {
+    const std::vector<std::string_view> old = splitListFileLines(before);
+    std::unordered_map<std::string_view, std::size_t> left;
+    for (const auto line : old) ++left[line];
+    LineChanges changes;
+    for (const auto line : splitListFileLines(after)) {
+        const auto at = left.find(line);
+        if (at != left.end() && at->second > 0)
+            --at->second;
+        else
+            changes.added.push_back(line);
+    }
+    for (const auto line : old) {
+        auto& n = left[line];
+        if (n == 0) continue;
+        --n;
+        changes.removed.push_back(line);
+    }
+    return changes;
+}
+
+std::string changeCounts(const LineChanges& c) {
+    return germanCount(static_cast<long long>(c.added.size())) + " neu, " +
+           germanCount(static_cast<long long>(c.removed.size())) + " entfernt";
+}
+
+// The target's bytes as they are now; a target that does not exist holds none. False when it
+// exists and cannot be read (`error` says why).
+bool readTarget(const System& os, const std::string& target, std::string& bytes,
+                std::string& error) {
+    bytes.clear();
+    if (os.readFile(target, bytes, error)) return true;
+    bytes.clear();
+    return !os.attributes(target);
+}
+
+// --dry-run: everything a run does up to the write, then what the write would change in the
+// target, on the standard output; the exit code is the one the run would end with. Nothing is
+// written and the target is not locked: a run of the CAD system or another save goes on as if
+// this one were not there.
+int showChanges(const Options& o, const System& os, Console& console, Talk& talk,
+                const std::vector<std::string>& entries, const Walked& walked) {
+    EncodedListFile encoded;
+    if (auto end = encodeList(o, os, talk, entries, encoded)) return *end;
+    std::string before, error;
+    if (!readTarget(os, o.output, before, error)) {
+        talk.message("Zieldatei " + shownPath(o.output) + " nicht lesbar: " + error +
+                     "; Probelauf, nichts geschrieben");
+        return kExitFailed;
+    }
+    const LineChanges changes = changedLines(before, encoded.bytes);
+    // Each line as the target's reader gives it, and shown on one line whatever it holds.
+    std::string text;
+    auto show = [&](const char* mark, std::string_view line) {
+        text += mark + oneLine(decodeListFileLines(os, {line}).front()) + "\n";
+        if (text.size() >= (std::size_t{1} << 16)) {
+            console.out(text);
+            text.clear();
+        }
+    };
+    for (const auto line : changes.added) show("+ ", line);
+    for (const auto line : changes.removed) show("- ", line);
+    text +=
+        changeCounts(changes) + "; Probelauf, nichts geschrieben: " + shownPath(o.output) + "\n";
+    console.out(text);
+    if (walked.missing == 0) return kExitWritten;
+    talk.message("Probelauf: die Liste wäre unvollständig (" + germanCount(walked.missing) +
+                 (walked.missing == 1 ? " Verzeichnis" : " Verzeichnisse") +
+                 " ausgelassen); nichts geschrieben: " + shownPath(o.output));
+    return kExitIncomplete;
+}
+
+// Writes the list when every entry can stand in it and the target is still what it was at the
+// run's first look (`target`), and says what was written.
+int writeList(const Options& o, const System& os, Talk& talk,
+              const std::vector<std::string>& entries, const FileStamp& target,
+              const Walked& walked, Clock::time_point began) {
+    EncodedListFile encoded;
+    if (auto end = encodeList(o, os, talk, entries, encoded)) return *end;
+    // What the target holds before it is replaced, for the summary's count of lines gained and
+    // lost; a target that cannot be read now is counted by nobody (the save says what it finds).
+    std::optional<std::string> before;
+    if (talk.showsSummary()) {
+        std::string bytes, error;
+        if (readTarget(os, o.output, bytes, error)) before = std::move(bytes);
     }
     std::string error;
     SaveCheck check;
@@ -687,6 +786,7 @@ int writeList(const Options& o, const System& os, Talk& talk,
             (walked.found == 1 ? " Verzeichnis durchsucht, " : " Verzeichnisse durchsucht, ") +
             germanCount(lines) + (lines == 1 ? " Zeile" : " Zeilen") + " geschrieben in " +
             germanSeconds(secs) + " s: " + shownPath(o.output));
+        if (before) talk.summary(changeCounts(changedLines(*before, encoded.bytes)));
         if (code == kExitIncomplete)
             talk.message("geschrieben, aber unvollständig (" + germanCount(walked.missing) +
                          (walked.missing == 1 ? " Verzeichnis" : " Verzeichnisse") +
@@ -696,7 +796,7 @@ int writeList(const Options& o, const System& os, Talk& talk,
     return code;
 }
 
-int generate(Options o, const System& os, Talk& talk) {
+int generate(Options o, const System& os, Console& console, Talk& talk) {
     const auto began = Clock::now();
     // The list as the window would hold it; the bound is checked on what is written.
     std::vector<std::string> list;
@@ -708,6 +808,7 @@ int generate(Options o, const System& os, Talk& talk) {
     if (auto end = walkStarts(o, os, talk, starts, list, walked)) return *end;
     std::vector<std::string> entries = std::move(list);
     if (auto end = filterEntries(o, os, talk, entries, fromBase, walked)) return *end;
+    if (o.dryRun) return showChanges(o, os, console, talk, entries, walked);
     return writeList(o, os, talk, entries, target, walked, began);
 }
 
@@ -776,6 +877,7 @@ std::string germanSeconds(double seconds) {
 
 int run(const std::vector<std::string>& args, const System& os, Console& console) {
     const ParsedArguments parsed = parseArguments(args);
+    if (parsed.options.utf8) console.redirectAsUtf8();
     Talk talk(console, parsed.options.talk);
     if (!parsed.ok()) {
         talk.message(parsed.error);
@@ -797,7 +899,7 @@ int run(const std::vector<std::string>& args, const System& os, Console& console
     // Out of memory (a list file of a gigabyte read whole, say): nothing has been written yet,
     // since the file is replaced last; say so in German rather than end with an abort.
     try {
-        return generate(parsed.options, os, talk);
+        return generate(parsed.options, os, console, talk);
     } catch (const std::bad_alloc&) {
         talk.progress("");
         talk.message("zu wenig Speicher; nichts geschrieben");
