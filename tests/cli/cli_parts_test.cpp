@@ -466,9 +466,10 @@ TEST(Quotes, OnlyWhatTheCadSystemWouldCutIsQuoted) {
 // --- arguments --------------------------------------------------------------------------------
 
 TEST(Arguments, ReadEveryOptionInBothForms) {
-    const auto p = parseArguments({"--base=b.lst", "--dedupe", "--quote", "--exclude", "alt",
-                                   "--exclude=*_backup", "--only-with", "*.prt*", "--map",
-                                   "/srv=P:\\", "-oziel.lst", "-v", "s1", "--", "-s2"});
+    const auto p =
+        parseArguments({"--base=b.lst", "--dedupe", "--quote", "--exclude", "alt",
+                        "--exclude=*_backup", "--only-with", "*.prt*", "--map", "/srv=P:\\",
+                        "-oziel.lst", "-v", "--dry-run", "--utf8", "s1", "--", "-s2"});
     ASSERT_TRUE(p.ok()) << p.error;
     const Options& o = p.options;
     EXPECT_EQ(o.base, "b.lst");
@@ -480,6 +481,8 @@ TEST(Arguments, ReadEveryOptionInBothForms) {
     EXPECT_EQ(o.mappings[0].replacement, "P:\\");
     EXPECT_EQ(o.output, "ziel.lst");
     EXPECT_EQ(o.talk, Options::Talk::Verbose);
+    EXPECT_TRUE(o.dryRun);
+    EXPECT_TRUE(o.utf8);
     EXPECT_EQ(o.starts, (std::vector<std::string>{"s1", "-s2"}));
 }
 
@@ -516,6 +519,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentError{"empty pattern", {"--exclude=", "s", "-o", "f"}, "verlangt ein Muster"},
         ArgumentError{"check with start", {"--check", "f.lst", "s"}, "--check"},
         ArgumentError{"check with a bound", {"--check", "f.lst", "--max-entries", "9"}, "--check"},
+        ArgumentError{"check as a dry run", {"--check", "f.lst", "--dry-run"}, "--check"},
         ArgumentError{"relative to without check",
                       {"--relative-to", "d", "s", "-o", "f"},
                       "--relative-to gilt nur mit --check"},
@@ -537,6 +541,19 @@ TEST(Arguments, HelpAndVersionWinWhereverTheyStand) {
     // After "--" it is a start directory.
     EXPECT_EQ(parseArguments({"-o", "f", "--", "--help"}).options.starts,
               std::vector<std::string>{"--help"});
+    // What cmd's own tools answer with their help, on Windows; elsewhere "/?" is a path.
+    for (const char* ask : {"/?", "-?"}) {
+        const auto p = parseArguments({"-o", "f", ask});
+        if (kNativeStyle.windows)
+            EXPECT_EQ(p.options.mode, Options::Mode::Help) << ask;
+        else
+            EXPECT_NE(p.options.mode, Options::Mode::Help) << ask;
+    }
+    EXPECT_EQ(parseArguments({"-o", "f", "--", "/?"}).options.mode, Options::Mode::Generate);
+    // --utf8 holds for the help and for the message about a wrong call as well.
+    EXPECT_TRUE(parseArguments({"--help", "--utf8"}).options.utf8);
+    EXPECT_TRUE(parseArguments({"--schnell", "--utf8"}).options.utf8);
+    EXPECT_FALSE(parseArguments({"-o", "f", "--", "--utf8"}).options.utf8);
 }
 
 TEST(Arguments, BoundAndCheckPlacesAreRead) {

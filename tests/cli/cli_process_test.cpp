@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cli/process.h"
@@ -23,6 +24,8 @@
 
 #include "core/os/user_registry.h"
 #else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -76,8 +79,13 @@ class CliProcess : public ::testing::Test {
             << testing::wegnetzLstProgram() << " is missing: it is built beside the tests";
     }
 
-    ProcessResult run(const Lines& args, const std::string& cwd = {},
+    // On Windows the program's output to a file is in the console's code page unless asked
+    // for in UTF-8, which is what the tests compare with; the code page has tests of its own.
+    ProcessResult run(Lines args, const std::string& cwd = {},
                       const std::map<std::string, std::string>& env = {}) {
+#ifdef _WIN32
+        args.insert(args.begin(), "--utf8");
+#endif
         return testing::runProcess(testing::wegnetzLstProgram(), args, tree.path("scratch"), cwd,
                                    env);
     }
@@ -575,12 +583,20 @@ TEST_F(CliProcess, CheckOfAGoodListSaysNothing) {
 // lines are no folders.
 TEST_F(CliProcess, VerboseSummaryNamesCountsTimeAndFile) {
     tree.writeFile("base.lst", listBytes({"mapkey $F2 @MAPKEY_LABELsave;", "! Bibliothek"}));
-    const std::pair<Lines, std::string> rows[] = {
+    // Each run after the one before it, into the same target: the second line counts the lines
+    // the target gained and lost.
+    const std::tuple<Lines, std::string, std::string> rows[] = {
         {{"--base", tree.path("base.lst"), tree.path("lib/modelle")},
-         "4 Verzeichnisse durchsucht, 6 Zeilen geschrieben in "},
-        {{tree.path("lib/alt")}, "1 Verzeichnis durchsucht, 1 Zeile geschrieben in "},
+         "4 Verzeichnisse durchsucht, 6 Zeilen geschrieben in ",
+         "6 neu, 0 entfernt"},
+        {{tree.path("lib/alt")},
+         "1 Verzeichnis durchsucht, 1 Zeile geschrieben in ",
+         "1 neu, 6 entfernt"},
+        {{tree.path("lib/alt")},
+         "1 Verzeichnis durchsucht, 1 Zeile geschrieben in ",
+         "0 neu, 0 entfernt"},
     };
-    for (const auto& [args, summary] : rows) {
+    for (const auto& [args, summary, counts] : rows) {
         Lines call{"-v"};
         call.insert(call.end(), args.begin(), args.end());
         call.insert(call.end(), {"-o", tree.path("out.lst")});
@@ -589,8 +605,9 @@ TEST_F(CliProcess, VerboseSummaryNamesCountsTimeAndFile) {
         EXPECT_EQ(r.out, "");
         const std::string err = withoutCr(r.err);
         EXPECT_EQ(err.rfind(summary, 0), 0u) << err;
-        EXPECT_NE(err.find(" s: " + tree.path("out.lst") + "\n"), std::string::npos) << err;
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(" s: " + tree.path("out.lst") + "\n" + counts + "\n"), std::string::npos)
+            << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
     }
 }
 
@@ -654,6 +671,12 @@ class CliFailure : public CliProcess, public ::testing::WithParamInterface<Failu
         if (name == "NoTarget") return {tree.path("lib")};
         if (name == "EmptyStart") return {"", "-o", out};
         if (name == "CheckOfMissingFile") return {"--check", tree.path("fehlt.lst")};
+        if (name == "DryRunPastALowerBound")
+            return {"--dry-run", "--max-entries", "3", tree.path("lib"), "-o", out};
+        if (name == "DryRunOfAnEmptyStart") {
+            tree.mkdirs("leer");
+            return {"--dry-run", tree.path("leer"), "-o", out};
+        }
         return {};
     }
 };
@@ -701,8 +724,102 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnknownOption", 2, "unbekannte Option: --schnell"},
         FailureCase{"NoTarget", 2, "keine Zieldatei"},
         FailureCase{"EmptyStart", 2, "leeres Startverzeichnis"},
-        FailureCase{"CheckOfMissingFile", 1, "fehlt.lst nicht lesbar: "}),
+        FailureCase{"CheckOfMissingFile", 1, "fehlt.lst nicht lesbar: "},
+        FailureCase{"DryRunPastALowerBound", 3, "mehr als 3 Einträge"},
+        FailureCase{"DryRunOfAnEmptyStart", 1, "hat kein Unterverzeichnis"}),
     testing::RowName());
+
+// --- a dry run: what the run would change, and nothing written -------------------------------
+
+class CliDryRun : public CliProcess {
+  protected:
+    // The files in the tree's root, with their bytes: a dry run leaves them all as they were
+    // and puts no file of its own beside them.
+    std::map<std::string, std::string> rootFiles() {
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(tree.root()))
+            if (e.is_regular_file()) {
+                const auto name = e.path().filename().u8string();
+                files[std::string(name.begin(), name.end())] =
+                    tree.readFile(std::string(name.begin(), name.end()));
+            }
+        return files;
+    }
+    // The output with the tree's root written as "ROOT".
+    std::string shown(const std::string& out) {
+        std::string s = withoutCr(out);
+        for (auto at = s.find(tree.root()); at != std::string::npos; at = s.find(tree.root(), at))
+            s.replace(at, tree.root().size(), "ROOT");
+        return s;
+    }
+    const Lines args{"--exclude", "alt", "--exclude", "*_backup", tree.path("lib")};
+};
+
+TEST_F(CliDryRun, ShowsTheLinesTheTargetGainsAndLosesAndWritesNothing) {
+    // Kept (one moved up, one with an umlaut, in the code page's bytes), gone (excluded, no
+    // folder any more, twice), and a line holding a control character.
+    tree.writeFile("out.lst", listBytes({tree.path("lib/modelle/welle"), tree.path("lib/alt/teil"),
+                                         tree.path("weg"), tree.path("lib/Normteile Größe"),
+                                         tree.path("weg"), "\x1b[2J", tree.path("lib/alt")}));
+    const auto before = rootFiles();
+    Lines dry{"--dry-run"};
+    dry.insert(dry.end(), args.begin(), args.end());
+    dry.insert(dry.end(), {"-o", tree.path("out.lst")});
+    const auto r = run(dry);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(shown(r.out),
+              "+ " + root("/lib/a;b") + "\n+ " + root("/lib/modelle") + "\n+ " +
+                  root("/lib/modelle/doku") + "\n+ " + root("/lib/modelle/leer") + "\n+ " +
+                  root("/lib/Normteile Größe/DIN 912") + "\n+ " +
+                  root("/lib/Normteile Größe/ISO,4762") + "\n+ " + root("/lib/modelle/doku/tief") +
+                  "\n- " + root("/lib/alt/teil") + "\n- " + root("/weg") + "\n- " + root("/weg") +
+                  "\n- \\x1b[2J\n- " + root("/lib/alt") +
+                  "\n7 neu, 5 entfernt; Probelauf, nichts geschrieben: " + root("/out.lst") + "\n");
+    EXPECT_EQ(rootFiles(), before);
+
+    // The run itself changes what the dry run said, and a dry run after it finds nothing.
+    Lines real{"-v"};
+    real.insert(real.end(), args.begin(), args.end());
+    real.insert(real.end(), {"-o", tree.path("out.lst")});
+    const auto written = run(real);
+    EXPECT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_NE(withoutCr(written.err).find("\n7 neu, 5 entfernt\n"), std::string::npos)
+        << written.err;
+    const auto again = run(dry);
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(shown(again.out),
+              "0 neu, 0 entfernt; Probelauf, nichts geschrieben: " + root("/out.lst") + "\n");
+}
+
+TEST_F(CliDryRun, OfATargetNotThereYetShowsEveryLineAndMakesNoFile) {
+    const auto r =
+        run({"--dry-run", "--quote", tree.path("lib/Normteile Größe"), "-o", tree.path("neu.lst")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // As the lines would be written: quoted.
+    EXPECT_EQ(shown(r.out), "+ \"" + root("/lib/Normteile Größe/DIN 912") + "\"\n+ \"" +
+                                root("/lib/Normteile Größe/ISO,4762") +
+                                "\"\n2 neu, 0 entfernt; Probelauf, nichts geschrieben: " +
+                                root("/neu.lst") + "\n");
+    EXPECT_FALSE(tree.exists("neu.lst"));
+}
+
+#ifndef _WIN32
+// A reader of the target (the CAD system starting, a backup) holds it shared: a save waits for
+// it to let go, a dry run takes no lock of its own and need not.
+TEST_F(CliDryRun, TakesNoLockOnTheTarget) {
+    tree.writeFile("out.lst", listBytes({tree.path("weg")}));
+    const int fd = ::open(tree.path("out.lst").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+    const auto r = run({"--dry-run", tree.path("lib/alt"), "-o", tree.path("out.lst")});
+    ::close(fd);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(shown(r.out),
+              "+ " + root("/lib/alt/teil") + "\n- " + root("/weg") +
+                  "\n1 neu, 1 entfernt; Probelauf, nichts geschrieben: " + root("/out.lst") + "\n");
+}
+#endif
 
 // --only-with walks on past the bound through the folders it leaves out: the bound holds for
 // what is written.
@@ -1021,15 +1138,25 @@ TEST_F(CliProcess, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     // Every option is explained with an example, and the exit codes are listed.
-    for (const char* option : {"--output", "--base", "--dedupe", "--exclude", "--only-with",
-                               "--map", "--quote", "--allow-empty", "--from-settings", "--check",
-                               "--relative-to", "--max-entries", "--version"}) {
+    for (const char* option :
+         {"--output", "--base", "--dedupe", "--exclude", "--only-with", "--map", "--quote",
+          "--allow-empty", "--from-settings", "--check", "--relative-to", "--max-entries",
+          "--dry-run", "--utf8", "--version"}) {
         const auto at = r.out.find(option);
         ASSERT_NE(at, std::string::npos) << option;
         EXPECT_NE(r.out.find("wegnetz-lst ", at), std::string::npos) << option;
     }
     for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  "})
         EXPECT_NE(r.out.find(code), std::string::npos) << code;
+#ifdef _WIN32
+    // What a Windows user types first, as cmd's own tools take it.
+    for (const char* ask : {"/?", "-?"}) {
+        const auto asked = run({ask});
+        EXPECT_EQ(asked.exitCode, 0) << ask;
+        EXPECT_EQ(asked.out, r.out) << ask;
+        EXPECT_EQ(asked.err, "") << ask;
+    }
+#endif
 }
 
 // --- network paths ----------------------------------------------------------------------------

@@ -101,7 +101,9 @@ TEST_P(CliTalk, ShowsProgressAndSummaryOnlyWhereAsked) {
     }
 
     if (c.summary) {
-        ASSERT_EQ(console.lines.size(), 1u);
+        // The second line counts what the target gained and lost: it did not exist.
+        ASSERT_EQ(console.lines.size(), 2u);
+        EXPECT_EQ(console.lines[1], "6 neu, 0 entfernt");
         EXPECT_TRUE(std::regex_match(
             console.lines[0],
             std::regex("6 Verzeichnisse durchsucht, 6 Zeilen geschrieben in [0-9]+,[0-9] s: " +
@@ -391,6 +393,31 @@ INSTANTIATE_TEST_SUITE_P(
                      "ausgelassen): ROOT/out.lst"},
                     5}),
     testing::RowName());
+
+// A dry run of a list that would miss folders ends as the run would, with 5, and says it would
+// be incomplete, never that it was written.
+TEST(CliMissingDryRun, EndsWithFiveAndWritesNothing) {
+    TempTree tree;
+    for (const char* d : {"lib/a/a1", "lib/b/b1"}) tree.mkdirs(d);
+    tree.writeFile("out.lst", tree.path("lib/a") + "\r\n");
+    WatchedSystem os;
+    os.hooks().unreadable.insert(tree.path("lib/a"));
+    RecordingConsole console(false);
+    EXPECT_EQ(cli::run({"--dry-run", tree.path("lib"), "-o", tree.path("out.lst")}, os, console),
+              5);
+    EXPECT_EQ(console.lines,
+              (std::vector<std::string>{
+                  inTree(tree,
+                         "wegnetz-lst: Verzeichnis ROOT/lib/a nicht lesbar, ausgelassen: "
+                         "Zugriff verweigert"),
+                  inTree(tree,
+                         "wegnetz-lst: Probelauf: die Liste wäre unvollständig "
+                         "(1 Verzeichnis ausgelassen); nichts geschrieben: ROOT/out.lst")}));
+    EXPECT_EQ(console.outText, "+ " + tree.path("lib/b") + "\n+ " + tree.path("lib/b/b1") +
+                                   "\n2 neu, 0 entfernt; Probelauf, nichts geschrieben: " +
+                                   tree.path("out.lst") + "\n");
+    EXPECT_EQ(tree.readFile("out.lst"), tree.path("lib/a") + "\r\n");
+}
 
 // A nightly run over a share whose permissions went wrong: the first thousand are named, one
 // line counts the rest.
