@@ -51,13 +51,15 @@ for exe in wegnetz-generator.exe wegnetz-lst.exe; do
     done
     got=$(version_value "$exe" LegalCopyright | cut -c1-${#copyright})
     [ "$got" = "$copyright" ] || fail "$exe: LegalCopyright is \"$got\", not LICENSE's \"$copyright\""
-    wrestool -x --raw -t 24 "$unpacked/$exe" >"$unpacked/$exe.manifest" ||
-        fail "$exe carries no manifest"
+    # (wrestool ends with 0 also when it finds nothing: what it wrote is what counts.)
+    wrestool -x --raw -t 24 "$unpacked/$exe" >"$unpacked/$exe.manifest" 2>/dev/null || true
+    [ -s "$unpacked/$exe.manifest" ] || fail "$exe carries no manifest"
     grep -q '<longPathAware [^>]*>true</longPathAware>' "$unpacked/$exe.manifest" ||
         fail "$exe: the manifest does not take long paths"
     grep -o 'supportedOS Id="[^"]*"' "$unpacked/$exe.manifest" >"$unpacked/$exe.os"
     [ -s "$unpacked/$exe.os" ] || fail "$exe: the manifest names no Windows version"
-    wrestool -x -t 14 -n 1 "$unpacked/$exe" >"$unpacked/$exe.ico" || fail "$exe carries no icon"
+    wrestool -x -t 14 -n 1 "$unpacked/$exe" >"$unpacked/$exe.ico" 2>/dev/null || true
+    [ -s "$unpacked/$exe.ico" ] || fail "$exe carries no icon"
     sizes=$(identify -format '%w ' "$unpacked/$exe.ico")
     for size in 16 32 48 256; do
         case " $sizes" in *" $size "*) ;; *) fail "$exe: the icon has no $size pixels (only $sizes)" ;; esac
