@@ -13,19 +13,49 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/data/icons/${icon_name}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
+# Compressed as Debian keeps documentation: gzip -9 without a name or a time stamp in the header,
+# so that the same source gives the same package.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/package-doc)
+function(wegnetz_gzip source output)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  execute_process(COMMAND ${GZIP_PROGRAM} -9 -n -c ${source} OUTPUT_FILE ${output}
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip could not compress ${source}")
+  endif()
+endfunction()
+
 # The license and the changelog where a Debian package keeps them: the copyright file in the
 # machine-readable format (the same MIT license as LICENSE, and a word on Qt, which the package
 # links but does not ship), and the changelog compressed, as changelog.gz for a package without
-# a Debian revision.
+# a Debian revision; beside them the example of a scheduled run's arguments.
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${icon_name})
 set(changelog_gz ${PROJECT_BINARY_DIR}/package-doc/changelog.gz)
-file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/package-doc)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${PROJECT_SOURCE_DIR}/data/debian/changelog)
-file(ARCHIVE_CREATE OUTPUT ${changelog_gz} PATHS ${PROJECT_SOURCE_DIR}/data/debian/changelog
-     FORMAT raw COMPRESSION GZip COMPRESSION_LEVEL 9 MTIME 0)
+wegnetz_gzip(${PROJECT_SOURCE_DIR}/data/debian/changelog ${changelog_gz})
 install(FILES ${PROJECT_SOURCE_DIR}/data/debian/copyright ${changelog_gz}
         DESTINATION ${doc_dir})
+install(FILES ${PROJECT_SOURCE_DIR}/data/linux/wegnetz-lst.conf DESTINATION ${doc_dir}/examples)
+
+# The manual pages, German as the programs (their only language, so in man1 itself), and the
+# bash completion of wegnetz-lst's options.
+foreach(program wegnetz-lst wegnetz-generator)
+  wegnetz_gzip(${PROJECT_SOURCE_DIR}/data/linux/${program}.1
+               ${PROJECT_BINARY_DIR}/package-doc/${program}.1.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/package-doc/${program}.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/data/linux/wegnetz-lst.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME wegnetz-lst)
+
+# Nightly runs the systemd way: wegnetz-lst@NAME.timer starts wegnetz-lst@NAME.service, which
+# reads its arguments from /etc/wegnetz-lst/NAME.conf. Templates only: nothing runs until an
+# administrator enables a timer, so the package needs no maintainer scripts.
+install(FILES ${PROJECT_SOURCE_DIR}/data/linux/wegnetz-lst@.service
+              ${PROJECT_SOURCE_DIR}/data/linux/wegnetz-lst@.timer
+        DESTINATION lib/systemd/system)
+install(FILES ${PROJECT_SOURCE_DIR}/data/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${icon_name})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME wegnetz-generator)

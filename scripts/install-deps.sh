@@ -1,19 +1,21 @@
 #!/bin/sh
 # Installs the Debian 12 packages that the build, the tests and the Windows cross build need.
 # (file and dpkg-dev let cpack read the programs' library dependencies, desktop-file-utils checks
-# the menu entry.) Packages already present are not fetched again.
+# the menu entry, lintian the package, man-db its manual pages.) Packages already present are not
+# fetched again.
 # Usage: scripts/install-deps.sh [--no-windows]
 set -eu
 packages="cmake g++ make ninja-build pkg-config qt6-base-dev googletest libgtest-dev \
 fonts-dejavu-core fonts-dejavu-extra xvfb xauth imagemagick \
-file dpkg-dev desktop-file-utils"
+file dpkg-dev desktop-file-utils lintian man-db"
 if [ "${1:-}" != "--no-windows" ]; then
     # The Windows cross build and Wine (with Wine's own fonts, "MS Sans Serif" among them, or
     # the window shows in a stand-in font too wide for its captions); clang with its runtime for
     # the fuzzers (scripts/fuzz.sh); zip, unzip and xdotool to make the Windows archive and check
-    # that its window shows (scripts/check-windows-package.sh).
+    # that its window shows, icoutils to read the programs' resources
+    # (scripts/check-windows-package.sh) and to make program.ico (data/icons/make-icons.sh).
     packages="$packages g++-mingw-w64-x86-64-posix wine wine64 fonts-wine locales clang libclang-rt-14-dev \
-zip unzip xdotool"
+zip unzip xdotool icoutils"
 fi
 missing=""
 for p in $packages; do

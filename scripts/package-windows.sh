@@ -1,8 +1,8 @@
 #!/bin/sh
 # Makes the archive Windows users download: BUILD_DIR/wegnetz-generator-VERSION-windows-x64.zip
-# with both programs, a short German LIESMICH.txt, the license, what else ships inside the
-# programs (the MinGW-w64 and GCC runtime, linked statically) and SHA256SUMS, every text with CR
-# LF line ends. Builds the programs first (scripts/build-windows.sh; nothing to do when they are
+# with both programs, a short German LIESMICH.txt, the license (LICENSE.txt), what else ships
+# inside the programs (the MinGW-w64 and GCC runtime, linked statically) and SHA256SUMS.txt, every
+# text with CR LF line ends and a .txt name, so that a double click opens it. Builds the programs first (scripts/build-windows.sh; nothing to do when they are
 # up to date).
 #
 #   scripts/package-windows.sh [BUILD_DIR]      (default: build/windows)
@@ -54,7 +54,7 @@ cp "$build/wegnetz-generator.exe" "$build/wegnetz-lst.exe" "$stage/"
 # LIESMICH.txt is UTF-8 with a byte order mark, so that every editor shows its umlauts.
 printf '\357\273\277' >"$stage/LIESMICH.txt"
 sed 's/\r$//; s/$/\r/' "$root/data/windows/LIESMICH.txt" >>"$stage/LIESMICH.txt"
-crlf "$root/LICENSE" "$stage/LICENSE"
+crlf "$root/LICENSE" "$stage/LICENSE.txt"
 crlf "$root/data/windows/NOTICES.txt" "$stage/NOTICES.txt"
 crlf "$mingw_copyright" "$stage/notices/mingw-w64-runtime.txt"
 crlf "$gcc_copyright" "$stage/notices/gcc-runtime.txt"
@@ -66,14 +66,15 @@ done
 
 (
     cd "$stage"
-    # Checked with `sha256sum -c SHA256SUMS` (or certutil -hashfile FILE SHA256 on Windows).
-    find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort >"$build/package-files"
+    # Checked with `sha256sum -c SHA256SUMS.txt`, on Windows as LIESMICH.txt shows (certutil,
+    # Get-FileHash).
+    find . -type f ! -name SHA256SUMS.txt | sed 's|^\./||' | LC_ALL=C sort >"$build/package-files"
     # shellcheck disable=SC2046
-    sha256sum $(cat "$build/package-files") | sed 's/$/\r/' >SHA256SUMS
+    sha256sum $(cat "$build/package-files") | sed 's/$/\r/' >SHA256SUMS.txt
     # No timestamps of this machine's clock and no Unix owners in the archive (-X), the files
     # in a fixed order.
     TZ=UTC find . -exec touch -d "2026-12-25 00:00:00" {} +
-    { echo SHA256SUMS; cat "$build/package-files"; } | zip -q -X -9 "$archive" -@
+    { echo SHA256SUMS.txt; cat "$build/package-files"; } | zip -q -X -9 "$archive" -@
 )
 rm -f "$build/package-files"
 echo "== $archive ($(wc -c <"$archive") bytes)"

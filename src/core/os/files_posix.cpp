@@ -428,9 +428,16 @@ bool keepCopy(const std::string& target, const std::string& old, mode_t mode, st
     return false;
 }
 
-void dropCopy(const std::string& copy) {
+// Never throws: it runs after the new list is in place, where running short of memory must not
+// turn a save that succeeded into one reported as failed. The removal is made durable where
+// there is memory for the folder's name; a copy that comes back after a crash equals the
+// target and goes at the next save.
+void dropCopy(const std::string& copy) noexcept {
     ::unlink(copy.c_str());
-    syncFolder(folderOf(copy));
+    try {
+        syncFolder(folderOf(copy));
+    } catch (...) {
+    }
 }
 
 // --- the two ways of saving ------------------------------------------------------------------
