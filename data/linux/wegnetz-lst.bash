@@ -6,8 +6,8 @@ _wegnetz_lst() {
     local prev=
     [ "$COMP_CWORD" -gt 0 ] && prev=${COMP_WORDS[COMP_CWORD - 1]}
     local options="-o --output --base --dedupe --exclude --only-with --map --quote --allow-empty
-        --from-settings --max-entries --check --relative-to -v --verbose -q --quiet -h --help
-        --version --"
+        --from-settings --max-entries --dry-run --utf8 --check --relative-to -v --verbose -q --quiet
+        -h --help --version --"
     COMPREPLY=()
     case $prev in
         -o | --output | --base | --check)
