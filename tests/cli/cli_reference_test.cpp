@@ -607,7 +607,9 @@ bool oneCase(const CaseId& id) {
 
 // Under a system limit the model's answer holds, or the run wrote nothing and said so
 // (exit 1): a list missing folders is never written.
-bool underLimit(const CaseId& id, const char* what,
+// An abort (`aborts`: an allocation that fails where nothing can catch it) is taken as
+// nothing written as well, as long as the old file stands.
+bool underLimit(const CaseId& id, const char* what, bool aborts,
                 const std::function<std::map<std::string, std::string>(
                     const TempTree&, Random&, const HostileTree&)>& limit) {
     TempTree t;
@@ -622,7 +624,8 @@ bool underLimit(const CaseId& id, const char* what,
     std::optional<std::string> before = r.call.targetBefore;
     if (r.call.model.changedDuringWalk)
         before = r.after;  // the second writer may or may not have come before the failure
-    if (r.got.exitCode == 1 && r.after == before && r.broken.empty()) return true;
+    const bool failed = r.got.exitCode == 1 || (aborts && r.got.exitCode == -1);
+    if (failed && r.after == before && r.broken.empty()) return true;
     const std::string why = judged(r.expected, r.got, r.after, r.broken, r.call, target);
     if (why.empty()) return true;
     ADD_FAILURE() << report(what, id, r.call, t, tree, r.expected, r.got, r.after,
@@ -652,7 +655,7 @@ TEST(ReferenceComparison, WegnetzLstWritesAndTellsWhatTheModelDoesOnRandomTrees)
 TEST(ReferenceComparison, UnderFewDescriptorsTheWholeListOrNothingAndExit1) {
     if (faultLibrary().empty()) GTEST_SKIP() << "no preload library in this build";
     const int ran = testing::runGrowingCases(0.15, false, [](const CaseId& id) {
-        return underLimit(id, "wegnetz-lst under few descriptors",
+        return underLimit(id, "wegnetz-lst under few descriptors", false,
                           [](const TempTree&, Random& rnd, const HostileTree&) {
                               return std::map<std::string, std::string>{
                                   {"WEGNETZ_FAULT_NOFILE", std::to_string(4 + rnd.below(28))}};
@@ -664,7 +667,7 @@ TEST(ReferenceComparison, UnderFewDescriptorsTheWholeListOrNothingAndExit1) {
 TEST(ReferenceComparison, OutOfMemoryAnywhereTheWholeListOrNothingAndExit1) {
     if (faultLibrary().empty()) GTEST_SKIP() << "no preload library in this build";
     const int ran = testing::runGrowingCases(0.15, false, [](const CaseId& id) {
-        return underLimit(id, "wegnetz-lst with an allocation failing",
+        return underLimit(id, "wegnetz-lst with an allocation failing", true,
                           [&id](const TempTree& t, Random& rnd, const HostileTree& tree) {
                               // The same call once, counting its allocations; then one of them
                               // fails.

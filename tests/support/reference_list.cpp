@@ -533,7 +533,11 @@ CliResult runCli(const CliCall& call, const std::optional<std::string>& targetBe
     bool startsFine = true;
     for (const auto& start : call.starts)
         startsFine = startsFine && subdirectoriesOf(start, call.faults).state == DirState::Listed;
-    if (call.targetKind != TargetKind::File)
+    // A target that is a folder or lies in none is looked at first; one that is no regular
+    // file or may not be written shows only when it is opened, after the walk.
+    const bool targetLooked =
+        call.targetKind == TargetKind::Folder || call.targetKind == TargetKind::NoFolder;
+    if (targetLooked)
         return refused(1, "a target that cannot be written",
                        startsFine ? std::optional<std::string>("-o") : std::nullopt);
     for (const auto& start : call.starts)
@@ -609,6 +613,8 @@ CliResult runCli(const CliCall& call, const std::optional<std::string>& targetBe
     if (!bytes) return refused(1, "a line the list file cannot hold");
     if (bytes->empty() && targetBefore && !targetBefore->empty() && !call.allowEmpty)
         return refused(1, "an empty list would replace a list with lines", "-o");
+    if (call.targetKind != TargetKind::File)
+        return refused(1, "a target that cannot be written", "-o");
     if (call.changedDuringWalk) {
         CliResult changed = refused(1, "the target changed during the walk", "-o");
         changed.target = targetBefore.value_or("") + kForeignLine;
