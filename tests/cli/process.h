@@ -21,6 +21,14 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
                          const std::string& scratch, const std::string& workingDirectory = {},
                          const std::map<std::string, std::string>& environment = {});
 
+#ifndef _WIN32
+// The same, with the child's limit on open descriptors (soft and hard, so that the program
+// cannot raise it) set to `descriptors` before the program starts.
+ProcessResult runProcessWithDescriptorLimit(int descriptors, const std::string& program,
+                                            const std::vector<std::string>& args,
+                                            const std::string& scratch);
+#endif
+
 // The wegnetz-lst program built beside the test.
 std::string wegnetzLstProgram();
 

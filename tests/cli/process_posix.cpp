@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,11 +21,10 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-}  // namespace
-
-ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& scratch, const std::string& workingDirectory,
-                         const std::map<std::string, std::string>& environment) {
+// descriptors: 0 for the test's own limit.
+ProcessResult runWithLimit(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& scratch, const std::string& workingDirectory,
+                           const std::map<std::string, std::string>& environment, int descriptors) {
     const std::string outPath = scratch + "/stdout.txt";
     const std::string errPath = scratch + "/stderr.txt";
     std::vector<std::string> argv{program};
@@ -50,6 +50,10 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
                 ::setenv(name.c_str(), value.c_str(), 1);
         }
         if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
+        if (descriptors > 0) {
+            const rlimit limit{static_cast<rlim_t>(descriptors), static_cast<rlim_t>(descriptors)};
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+        }
         ::execv(program.c_str(), cargv.data());
         ::_exit(127);
     }
@@ -60,6 +64,20 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     r.out = slurp(outPath);
     r.err = slurp(errPath);
     return r;
+}
+
+}  // namespace
+
+ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& scratch, const std::string& workingDirectory,
+                         const std::map<std::string, std::string>& environment) {
+    return runWithLimit(program, args, scratch, workingDirectory, environment, 0);
+}
+
+ProcessResult runProcessWithDescriptorLimit(int descriptors, const std::string& program,
+                                            const std::vector<std::string>& args,
+                                            const std::string& scratch) {
+    return runWithLimit(program, args, scratch, {}, {}, descriptors);
 }
 
 bool runningUnderWine() { return false; }

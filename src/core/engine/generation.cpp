@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/os/descriptors.h"
 #include "core/os/paths.h"
 #include "core/os/processor.h"
 
@@ -24,14 +25,59 @@ namespace {
 // The index under which the start directory's own listing is taken.
 constexpr std::size_t kStart = SIZE_MAX;
 
-// A directory held open for the listings of its subdirectories, counted so that the walk
-// never holds more than it may (each one is a file descriptor or handle of the process).
+constexpr const char* kVanished = "während des Laufs verschwunden";
+
+// Descriptors the walk leaves to the rest of the program while it runs (the window's own
+// files, the list file read and written, a lock): taken off what the process has left before
+// the walk fits its listings in flight and its open directories to the rest.
+constexpr int kDescriptorReserve = 16;
+
+// A listing that found no descriptor free tries again after this, then after twice as long,
+// up to the longest pause, until WalkSettings::descriptorWait has passed.
+constexpr std::chrono::milliseconds kFirstPause{1};
+constexpr std::chrono::milliseconds kLongestPause{16};
+
+// A place among the open directories (WalkSettings::openDirectories), counted in `held`. A
+// listing that asks the lister to keep its directory open takes the place before it lists,
+// since the lister opens the directory at once: counted only afterwards, every listing in flight
+// would pass the bound at the same time. Given back when the listing keeps nothing open;
+// otherwise the Held that holds the directory gives it back when it closes.
+//
+// `held` is a counter and nothing else: no other data is published through it, so relaxed
+// order is enough; the compare-exchange alone keeps it at or below the bound.
+class Place {
+  public:
+    Place(std::atomic<int>& held, int bound) : held_(held) {
+        int h = held.load(std::memory_order_relaxed);
+        while (h < bound && !held.compare_exchange_weak(h, h + 1, std::memory_order_relaxed)) {
+        }
+        taken_ = h < bound;
+    }
+    ~Place() { giveBack(); }
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+    bool taken() const { return taken_; }
+    void giveBack() {
+        if (taken_) held_.fetch_sub(1, std::memory_order_relaxed);
+        taken_ = false;
+    }
+    // The place now belongs to a Held.
+    void handOver() { taken_ = false; }
+
+  private:
+    std::atomic<int>& held_;
+    bool taken_ = false;
+};
+
+// A directory held open for the listings of its subdirectories, in a place it took (Place)
+// and gives back when it closes.
 struct Held {
     Held(std::shared_ptr<const OpenDirectory> o, std::atomic<int>& c)
-        : open(std::move(o)), count(c) {
-        ++count;
+        : open(std::move(o)), count(c) {}
+    ~Held() {
+        open.reset();
+        count.fetch_sub(1, std::memory_order_relaxed);
     }
-    ~Held() { --count; }
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
     std::shared_ptr<const OpenDirectory> open;
@@ -47,8 +93,6 @@ struct Item {
     std::shared_ptr<Held> parent;
     // Where the name in `path` begins (with a parent only).
     std::uint32_t nameAt = 0;
-    // Which entry of the start (0) or of the entries before (1 + k) this one descends from.
-    std::uint32_t origin = 0;
 };
 
 // A listing read ahead, with the subdirectories already sorted and made into full paths.
@@ -136,10 +180,14 @@ struct ListWalk::State {
     std::atomic<std::size_t> readingIndex{kStart};
 
     GenerationOutcome outcome;
-    // Per origin: the index of the item listed last there; -1 the start directory, -2 none.
-    std::vector<int> lastListed;
-    std::vector<std::string> lastListedPaths;
     std::function<void()> whenDone;
+
+    // Out of descriptors: once one listing has found none free, no listing keeps its directory
+    // open any more (those held close as their subdirectories are listed); once one has waited
+    // in vain, the others wait no longer, since the walk fails at the first of them in order.
+    // Flags only, read and written relaxed: what a listing gives travels through the ring.
+    std::atomic<bool> shortOfDescriptors{false};
+    std::atomic<bool> gaveUpOnDescriptors{false};
 
     // Reads one listing into a result: the sorted full paths of the subdirectories.
     void listInto(Item& item, Result& r) {
@@ -149,9 +197,13 @@ struct ListWalk::State {
             req.parent = item.parent->open.get();
             req.name = std::string_view(item.path).substr(item.nameAt);
         }
-        req.keepOpen = held.load(std::memory_order_relaxed) < settings.openDirectories;
+        Place place(held, shortOfDescriptors.load(std::memory_order_relaxed)
+                              ? 0
+                              : settings.openDirectories);
+        req.keepOpen = place.taken();
         Listing l;
         lister->list(req, l);
+        if (l.status == ListingStatus::NoDescriptor) waitForDescriptor(item, req, l, place);
         listed.fetch_add(1, std::memory_order_relaxed);
         item.parent.reset();
         r.status = l.status;
@@ -162,7 +214,38 @@ struct ListWalk::State {
         std::sort(l.names.begin(), l.names.end(), directoryNameLess);
         r.children.reserve(l.names.size());
         for (const auto& n : l.names) r.children.push_back(joinPath(sep, item.path, n));
-        if (l.open && !r.children.empty()) r.open = std::make_shared<Held>(std::move(l.open), held);
+        if (l.open && place.taken() && !r.children.empty()) {
+            r.open = std::make_shared<Held>(std::move(l.open), held);
+            place.handOver();
+        }
+    }
+
+    // The listing found no descriptor free. They come back as the other listings in flight
+    // end and as the directories held open are let go, so the listing lets go of its own
+    // place and parent (it is tried again by its full path), makes the walk keep no more
+    // directories open, and tries again a few milliseconds at a time; a listing still without
+    // a descriptor after WalkSettings::descriptorWait fails the walk (take), which must not
+    // pass over a directory it could not look at.
+    void waitForDescriptor(Item& item, ListingRequest& req, Listing& l, Place& place) {
+        shortOfDescriptors.store(true, std::memory_order_relaxed);
+        place.giveBack();
+        req.keepOpen = false;
+        req.parent = nullptr;
+        req.name = {};
+        item.parent.reset();
+        auto pause = kFirstPause;
+        std::chrono::milliseconds waited{0};
+        while (l.status == ListingStatus::NoDescriptor && waited < settings.descriptorWait &&
+               !gaveUpOnDescriptors.load(std::memory_order_relaxed) && !cancelled()) {
+            std::this_thread::sleep_for(pause);
+            // A pause is no listing that waits on a device: not to be counted as one (measure).
+            ownSleeps.fetch_add(1, std::memory_order_relaxed);
+            waited += pause;
+            pause = std::min(2 * pause, kLongestPause);
+            lister->list(req, l);
+        }
+        if (l.status == ListingStatus::NoDescriptor)
+            gaveUpOnDescriptors.store(true, std::memory_order_relaxed);
     }
 
     // Takes the first item nobody has taken, if one may be listed.
@@ -327,15 +410,33 @@ struct ListWalk::State {
         return !cancelled();
     }
 
-    // Records what one listing gave; false when the walk must end (the list is full).
+    // Records what one listing gave; false when the walk must end (the list is full, or a
+    // directory could not be listed for want of a descriptor).
     bool take(std::size_t index, const Item& item, Result& r) {
-        if (r.status == ListingStatus::Unreadable) {
-            ++outcome.unreadable;
-            if (outcome.unreadableFirst.size() < GenerationOutcome::kUnreadableKept)
-                outcome.unreadableFirst.push_back({item.path, r.reason});
+        switch (r.status) {
+            case ListingStatus::Listed:
+                break;
+            case ListingStatus::Unreadable:
+                ++outcome.unreadable;
+                if (outcome.unreadableFirst.size() < settings.namedMissing)
+                    outcome.unreadableFirst.push_back({item.path, r.reason});
+                return true;
+            case ListingStatus::NotADirectory:
+                // Named by a listing of this walk and gone since: its subdirectories are missing.
+                // The start and the entries there before may name nothing (typed, or from a list
+                // file), as they always could.
+                if (index != kStart && index >= before) {
+                    ++outcome.vanished;
+                    if (outcome.vanishedFirst.size() < settings.namedMissing)
+                        outcome.vanishedFirst.push_back({item.path, kVanished});
+                }
+                return true;
+            case ListingStatus::NoDescriptor:
+                outcome.failed = true;
+                outcome.failure = "Zu viele offene Dateien";
+                return false;
         }
-        if (r.status == ListingStatus::NotADirectory) return true;
-        lastListed[item.origin] = index == kStart ? -1 : static_cast<int>(index);
+        if (index == kStart) outcome.startSubdirectories = static_cast<int>(r.children.size());
         if (r.children.empty()) return true;
         const std::size_t room =
             items.size() < settings.maxEntries ? settings.maxEntries - items.size() : 0;
@@ -348,7 +449,6 @@ struct ListWalk::State {
                                                           (item.path.back() == sep ? 0 : 1));
                 child.path = std::move(r.children[k]);
                 child.parent = r.open;
-                child.origin = item.origin;
                 items.push_back(std::move(child));
             }
         }
@@ -361,7 +461,21 @@ struct ListWalk::State {
         return true;
     }
 
+    // Listings in flight and open directories, each a descriptor, within what the process has
+    // left after a reserve for the rest of the program: a listing that finds none free waits,
+    // and every one that waits slows the walk. About one in flight for every two held open, as
+    // the defaults have it; with too few for both, one listing at a time and none held.
+    void fitToDescriptors() {
+        const int budget = descriptorsLeft() - kDescriptorReserve;
+        const int threads = std::max(1, settings.threads);
+        const int open = std::max(0, settings.openDirectories);
+        if (budget >= threads + open) return;
+        settings.threads = std::clamp(budget / 3, 1, threads);
+        settings.openDirectories = std::clamp(budget - settings.threads, 0, open);
+    }
+
     void walk() {
+        fitToDescriptors();
         // The start directory first: without subdirectories of its own nothing is walked,
         // not even the entries that were there before.
         measuredAt = std::chrono::steady_clock::now();
@@ -448,18 +562,6 @@ struct ListWalk::State {
         workers.clear();
     }
 
-    void finish() {
-        // Per origin, the directory listed last, in the order the walk listed them.
-        std::vector<std::pair<int, std::string>> last;
-        for (const int at : lastListed) {
-            if (at == -1) last.emplace_back(-1, start);
-            if (at >= 0) last.emplace_back(at, items[static_cast<std::size_t>(at)].path);
-        }
-        std::sort(last.begin(), last.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto& l : last) lastListedPaths.push_back(std::move(l.second));
-    }
-
     // `self` keeps this state alive while the walk runs, even past a cancel.
     void runToEnd(const std::shared_ptr<State>& self) {
         self_ = self;
@@ -475,7 +577,8 @@ struct ListWalk::State {
         }
         endWorkers();
         if (cancelled()) return;
-        finish();
+        // Nothing of a walk that broke off is appended (appendTo), whoever takes its result.
+        if (outcome.failed) outcome.appended = 0;
         int running = Running;
         if (phase.compare_exchange_strong(running, Finished) && whenDone) whenDone();
     }
@@ -497,10 +600,8 @@ ListWalk::ListWalk(const System& os, std::shared_ptr<const DirectoryLister> list
     for (std::size_t k = 0; k < before.size(); ++k) {
         Item item;
         item.path = withoutClosingSeparator(os, before[k]);
-        item.origin = static_cast<std::uint32_t>(1 + k);
         s.items.push_back(std::move(item));
     }
-    s.lastListed.assign(before.size() + 1, -2);
 }
 
 ListWalk::~ListWalk() {
@@ -554,7 +655,7 @@ const GenerationOutcome& ListWalk::outcome() const {
 
 void ListWalk::appendTo(EntryList& list) {
     State& s = *state_;
-    if (s.phase.load() != State::Finished) return;
+    if (s.phase.load() != State::Finished || s.outcome.failed) return;
     for (std::size_t k = s.before; k < s.items.size(); ++k) {
         if (!list.AddItem(std::move(s.items[k].path))) break;
     }
@@ -563,14 +664,10 @@ void ListWalk::appendTo(EntryList& list) {
 
 void ListWalk::appendTo(std::vector<std::string>& list) {
     State& s = *state_;
-    if (s.phase.load() != State::Finished) return;
+    if (s.phase.load() != State::Finished || s.outcome.failed) return;
     for (std::size_t k = s.before; k < s.items.size(); ++k)
         list.push_back(std::move(s.items[k].path));
     s.items.clear();
-}
-
-const std::vector<std::string>& ListWalk::lastListedPerOrigin() const {
-    return state_->lastListedPaths;
 }
 
 GenerationOutcome generateList(EntryList& list, const std::string& start, const System& os,

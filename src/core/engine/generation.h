@@ -11,6 +11,7 @@
 // where the listings wait on a device or the network.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,46 +23,33 @@
 
 namespace wegnetz {
 
-struct WalkSettings {
-    // At most how many listings are read at once, the walking thread's own included. The walk
-    // keeps to a few while the processors are the limit and lets more run while the listings
-    // wait on a device or the network. 1 reads them one after another on the walking thread.
-    int threads = 128;
-    // How many listings may be read ahead of the one the walk appends next; bounds the memory
-    // of the listings read but not yet appended.
-    int ahead = 512;
-    // How many directories the walk may hold open for the listings of their subdirectories
-    // (each is a descriptor or handle of the process; the rest are opened by their full path).
-    int openDirectories = 256;
-    // How many entries the list may hold in all, those before the walk included; the walk
-    // stops where it would pass them (outcome.full). The window's list holds 32,767; a caller
-    // that keeps only some of what it walks may walk further into a list of its own.
-    std::size_t maxEntries = EntryList::kMaxEntries;
-};
-
 struct GenerationOutcome {
     int appended = 0;
     // The list reached its bound (WalkSettings::maxEntries) and the walk stopped there.
     bool full = false;
     // The walk was cancelled: nothing was appended.
     bool stopped = false;
-    // The walk broke off on its way (out of memory, say): what it found is not the whole tree
-    // and must not pass for it. `failure` says why in two German words ("Speicher voll"), short
-    // enough for the window's narrow status line.
+    // The walk broke off on its way (out of memory, no descriptor to be had): what it found is
+    // not the whole tree and must not pass for it, so nothing is appended. `failure` says why in
+    // a few German words ("Speicher voll"), short enough for the window's narrow status line.
     bool failed = false;
     std::string failure;
     // Directories that exist but could not be read; their subdirectories are missing.
     int unreadable = 0;
-    // The first few of them (kUnreadableKept at most), in list order, each with the reason.
+    // The first few of them (WalkSettings::namedMissing at most), in list order, each with the
+    // reason.
     struct Unreadable {
         std::string path;
         std::string reason;
     };
     std::vector<Unreadable> unreadableFirst;
+    // How many of each kind a walk names unless told otherwise (the window's message names five).
     static constexpr std::size_t kUnreadableKept = 5;
-    // Directories a listing named that were gone, or no directory any more, when their own
-    // turn came (renamed or deleted on the share during the walk): nothing below them is in
-    // the list. The first few (kUnreadableKept at most), in list order; `reason` is empty.
+    // Directories a listing of this walk named that were gone, or no directory any more, when
+    // their own turn came (renamed or deleted on the share during the walk): nothing below them
+    // is in the list. Entries that were in the list before the walk are not counted: a typed
+    // entry that names nothing is no fault. The first few (WalkSettings::namedMissing at most),
+    // in list order; `reason` is "während des Laufs verschwunden".
     int vanished = 0;
     std::vector<Unreadable> vanishedFirst;
     // Subdirectories of the start directory itself: 0 is what a share that is not mounted
@@ -69,6 +57,34 @@ struct GenerationOutcome {
     int startSubdirectories = 0;
     // The list misses folders that are there (unreadable) or were there (vanished).
     bool incomplete() const { return unreadable > 0 || vanished > 0; }
+};
+
+struct WalkSettings {
+    // At most how many listings are read at once, the walking thread's own included. The walk
+    // keeps to a few while the processors are the limit and lets more run while the listings
+    // wait on a device or the network. 1 reads them one after another on the walking thread.
+    // Each listing in flight holds a descriptor or handle while it reads: the walk lowers this
+    // at its start to what the descriptors the process has left allow.
+    int threads = 128;
+    // How many listings may be read ahead of the one the walk appends next; bounds the memory
+    // of the listings read but not yet appended.
+    int ahead = 512;
+    // At most how many directories the walk holds open at once for the listings of their
+    // subdirectories (each is a descriptor or handle of the process; the rest are opened by
+    // their full path). A listing takes its place before it opens the directory, so listings
+    // in flight count too; the walk lowers the bound at its start to what the descriptors the
+    // process has left allow.
+    int openDirectories = 256;
+    // How many entries the list may hold in all, those before the walk included; the walk
+    // stops where it would pass them (outcome.full). The window's list holds 32,767; a caller
+    // that keeps only some of what it walks may walk further into a list of its own.
+    std::size_t maxEntries = EntryList::kMaxEntries;
+    // How many unreadable and how many vanished directories the outcome names (the counts
+    // count them all).
+    std::size_t namedMissing = GenerationOutcome::kUnreadableKept;
+    // How long a listing that found no descriptor free waits for one (a few milliseconds at a
+    // time, while the other listings end) before the walk fails.
+    std::chrono::milliseconds descriptorWait{3000};
 };
 
 struct WalkProgress {
@@ -110,14 +126,12 @@ class ListWalk {
     // After done(): what the walk found. Appends nothing when it was cancelled.
     const GenerationOutcome& outcome() const;
     // After done(): appends what the walk found to the list, on the list's thread. The list
-    // must hold what it held at construction.
+    // must hold what it held at construction. A walk that failed or was cancelled appends
+    // nothing.
     void appendTo(EntryList& list);
     // The same into a list of the caller's, which holds what it held at construction; takes
     // every entry found, up to WalkSettings::maxEntries.
     void appendTo(std::vector<std::string>& list);
-    // After done(): for each drive walked, a directory listed last there, in walk order (the
-    // directory list remembers the last directory shown on each drive).
-    const std::vector<std::string>& lastListedPerOrigin() const;
 
     struct State;
 

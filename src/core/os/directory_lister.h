@@ -18,6 +18,11 @@ enum class ListingStatus {
     // A directory that exists but could not be read (no permission, an I/O error, a path too
     // long for the system): its subdirectories are unknown.
     Unreadable,
+    // The process (or the system) had no descriptor or handle left to open or read it with
+    // (EMFILE, ENFILE; ERROR_TOO_MANY_OPEN_FILES, ERROR_NO_SYSTEM_RESOURCES): nothing is known
+    // of the directory, not even that it exists, and the same listing may succeed a moment
+    // later, once other listings have closed theirs. Never a directory to pass over.
+    NoDescriptor,
 };
 
 // A directory the lister holds open so that its subdirectories can be opened relative to it

@@ -108,6 +108,10 @@ std::optional<std::uint32_t> NativeSystem::attributes(const std::string& path) c
 
 namespace {
 
+// No descriptor to be had: the process is at its limit (EMFILE) or the system at its own
+// (ENFILE). Says nothing about the directory; the walk waits and tries again.
+bool outOfDescriptors(int err) { return err == EMFILE || err == ENFILE; }
+
 // The listing's reason for a directory that cannot be read, in the words of the window.
 std::string listingReason(int err) {
     switch (err) {
@@ -118,9 +122,6 @@ std::string listingReason(int err) {
             return "Ein-/Ausgabefehler";
         case ENAMETOOLONG:
             return "Der Pfad ist zu lang";
-        case EMFILE:
-        case ENFILE:
-            return "Zu viele offene Dateien";
         default:
             return std::strerror(err);
     }
@@ -241,12 +242,16 @@ void listPosix(const ListingRequest& request, Listing& out) {
     if (!fd) {
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR) return;
+        if (outOfDescriptors(err)) {
+            out.status = ListingStatus::NoDescriptor;
+            return;
+        }
         // The listing failed: only now ask whether a directory stands there, so that one that
         // exists but cannot be read is told from a name that is no directory.
         struct stat st {};
         const bool isDir = ::fstatat(at, target, &st, 0) == 0 && S_ISDIR(st.st_mode);
         const int statErr = isDir ? 0 : errno;
-        if (isDir || statErr == EIO || statErr == ENAMETOOLONG || err == EMFILE || err == ENFILE) {
+        if (isDir || statErr == EIO || statErr == ENAMETOOLONG) {
             out.status = ListingStatus::Unreadable;
             out.reason = listingReason(err);
         }
@@ -256,6 +261,10 @@ void listPosix(const ListingRequest& request, Listing& out) {
     if (err != 0) {
         // A listing cut short is no listing: half of the subdirectories would pass for all.
         out.names.clear();
+        if (outOfDescriptors(err)) {
+            out.status = ListingStatus::NoDescriptor;
+            return;
+        }
         out.status = ListingStatus::Unreadable;
         out.reason = listingReason(err);
         return;

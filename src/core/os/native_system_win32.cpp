@@ -146,6 +146,12 @@ bool isDirectoryAt(const std::string& dir) {
     return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// No handle to be had: the process or the system is out of handles or of the memory they
+// take. Says nothing about the directory; the walk waits and tries again.
+bool outOfHandles(DWORD err) {
+    return err == ERROR_TOO_MANY_OPEN_FILES || err == ERROR_NO_SYSTEM_RESOURCES;
+}
+
 // The listing's reason for a directory that cannot be read, in the words of the window.
 std::string listingReason(DWORD err) {
     switch (err) {
@@ -183,6 +189,10 @@ void listWin32(const std::string& dir, Listing& out) {
                                            FIND_FIRST_EX_LARGE_FETCH));
     if (!find) {
         const DWORD err = GetLastError();
+        if (outOfHandles(err)) {
+            out.status = ListingStatus::NoDescriptor;
+            return;
+        }
         const bool isDir = isDirectoryAt(dir);
         // An empty root has not even "." and ".." to report.
         if (err == ERROR_FILE_NOT_FOUND && isDir) {
@@ -199,18 +209,26 @@ void listWin32(const std::string& dir, Listing& out) {
     // Identities of dir and its ancestors along the path, read only when a link turns up.
     std::vector<Identity> along;
     bool alongRead = false;
+    bool noHandle = false;
     auto leadsBack = [&](const std::wstring& linkPath) {
         if (!alongRead) {
             alongRead = true;
             for (std::string p = dir; !p.empty(); p = parentOf(p)) {
                 const auto wide = systemPath(p);
                 if (!wide) continue;
-                if (auto id = identityOf(*wide)) along.push_back(*id);
+                if (auto id = identityOf(*wide))
+                    along.push_back(*id);
+                else if (outOfHandles(GetLastError()))
+                    noHandle = true;
             }
         }
         const auto target = identityOf(linkPath);
-        // A link whose target cannot be reached lists nothing; leave it out.
-        if (!target) return true;
+        // A link whose target cannot be reached lists nothing; leave it out. One that could
+        // not be looked at for want of a handle is no such link: the listing is tried again.
+        if (!target) {
+            if (outOfHandles(GetLastError())) noHandle = true;
+            return true;
+        }
         return std::find(along.begin(), along.end(), *target) != along.end();
     };
 
@@ -229,8 +247,12 @@ void listWin32(const std::string& dir, Listing& out) {
     // A listing cut short (a network drive gone in the middle) is no listing: half of the
     // subdirectories would pass for all of them.
     const DWORD err = GetLastError();
-    if (err != ERROR_NO_MORE_FILES) {
+    if (err != ERROR_NO_MORE_FILES || noHandle) {
         out.names.clear();
+        if (noHandle || outOfHandles(err)) {
+            out.status = ListingStatus::NoDescriptor;
+            return;
+        }
         out.status = ListingStatus::Unreadable;
         out.reason = listingReason(err);
         return;

@@ -6,21 +6,26 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <thread>
 
 #include "core/controls/directory_list.h"
 #include "core/engine/generation.h"
+#include "core/os/descriptors.h"
 #include "core/os/native_system.h"
 #include "core/os/paths.h"
+#include "support/holding_lister.h"
 #include "support/memory_system.h"
 #include "support/row_names.h"
+#include "support/short_of_descriptors_lister.h"
 #include "support/slow_lister.h"
 #include "support/temp_tree.h"
 #include "support/throwing_lister.h"
 #include "support/tree_lister.h"
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -34,9 +39,13 @@ using testing::TempTree;
 using testing::TreeLister;
 using Entries = std::vector<std::string>;
 
-// The generation as its rules state it, one listing after another, for comparison.
+// The generation as its rules state it, one listing after another, for comparison; counts in
+// `vanished` the walked directories (not the entries before) whose own listing found nothing.
 Entries referenceWalk(const System& os, const DirectoryLister& lister, Entries list,
-                      const std::string& start) {
+                      const std::string& start, int* vanished = nullptr) {
+    const std::size_t before = list.size();
+    int gone = 0;
+    ListingStatus status = ListingStatus::Listed;
     auto children = [&](const std::string& entry, bool& listed) {
         const std::string path = withoutClosingSeparator(os, entry);
         ListingRequest request;
@@ -44,6 +53,7 @@ Entries referenceWalk(const System& os, const DirectoryLister& lister, Entries l
         Listing l;
         lister.list(request, l);
         listed = l.status == ListingStatus::Listed;
+        status = l.status;
         std::sort(l.names.begin(), l.names.end(), directoryNameLess);
         Entries c;
         for (const auto& n : l.names) c.push_back(joinPath(os, path, n));
@@ -60,8 +70,11 @@ Entries referenceWalk(const System& os, const DirectoryLister& lister, Entries l
     const Entries first = children(start, listed);
     if (!listed || first.empty() || !append(first)) return list;
     for (std::size_t j = 0; j < list.size(); ++j) {
-        if (!append(children(list[j], listed))) break;
+        const Entries c = children(list[j], listed);
+        if (j >= before && status == ListingStatus::NotADirectory) ++gone;
+        if (!append(c)) break;
     }
+    if (vanished) *vanished = gone;
     return list;
 }
 
@@ -142,7 +155,8 @@ TEST_P(ParallelWalk, GivesTheListOfTheSequentialWalk) {
                                     : dirs[pick(rng)]);
 
     MemorySystem os;
-    const Entries expected = referenceWalk(os, *tree, before, "C:\\s");
+    int vanished = 0;
+    const Entries expected = referenceWalk(os, *tree, before, "C:\\s", &vanished);
     WalkSettings one = s.settings;
     one.threads = 1;
     const Walked sequential = walkWith(os, tree, before, "C:\\s", one);
@@ -159,6 +173,11 @@ TEST_P(ParallelWalk, GivesTheListOfTheSequentialWalk) {
     for (std::size_t k = 0; k < parallel.outcome.unreadableFirst.size(); ++k)
         EXPECT_EQ(parallel.outcome.unreadableFirst[k].path,
                   sequential.outcome.unreadableFirst[k].path);
+    EXPECT_EQ(parallel.outcome.vanished, vanished);
+    EXPECT_EQ(parallel.outcome.vanished, sequential.outcome.vanished);
+    ASSERT_EQ(parallel.outcome.vanishedFirst.size(), sequential.outcome.vanishedFirst.size());
+    for (std::size_t k = 0; k < parallel.outcome.vanishedFirst.size(); ++k)
+        EXPECT_EQ(parallel.outcome.vanishedFirst[k].path, sequential.outcome.vanishedFirst[k].path);
     EXPECT_FALSE(parallel.outcome.stopped);
 }
 
@@ -191,6 +210,7 @@ TEST(ParallelWalk, StartWithoutSubdirectoriesWalksNothingAndAStartThatCannotBeRe
     const Walked empty = walkWith(os, tree, {"C:\\p"}, "C:\\leer", {});
     EXPECT_EQ(empty.entries, Entries{"C:\\p"});
     EXPECT_EQ(empty.outcome.unreadable, 0);
+    EXPECT_EQ(empty.outcome.startSubdirectories, 0);
 
     const Walked closed = walkWith(os, tree, {"C:\\p"}, "C:\\zu", {});
     EXPECT_EQ(closed.entries, Entries{"C:\\p"});
@@ -209,13 +229,56 @@ TEST(ParallelWalk, AStartWithMoreSubdirectoriesThanTheListHoldsFillsItAndSaysSo)
     EXPECT_EQ(w.entries[1], "C:\\s\\100000");
     EXPECT_EQ(w.entries.back(), "C:\\s\\" + std::to_string(100000 + EntryList::kMaxEntries - 2));
     EXPECT_TRUE(w.outcome.full);
+    // What the start's listing gave, not what fitted.
+    EXPECT_EQ(w.outcome.startSubdirectories, 40000);
+}
+
+// A folder a listing of the walk named that is gone when its own turn comes (renamed on the
+// share meanwhile) is named, as an unreadable one is; an entry of the list before the walk that
+// names nothing is no fault. The outcome names as many of each as it is told.
+TEST(WalkMissing, FoldersGoneAtTheirTurnAreNamedAndEntriesBeforeStaySilent) {
+    auto tree = std::make_shared<TreeLister>();
+    tree->dirs["C:\\s"].names = {"weg1", "a", "zu1"};
+    tree->dirs["C:\\s\\a"].names = {"zu2", "b", "weg2"};
+    tree->dirs["C:\\s\\a\\b"].names = {"weg3"};
+    tree->dirs["C:\\s\\zu1"].status = ListingStatus::Unreadable;
+    tree->dirs["C:\\s\\a\\zu2"].status = ListingStatus::Unreadable;
+    tree->dirs["C:\\p"].names = {"weg4"};
+    const Entries before = {"C:\\fehlt", "C:\\p"};
+    const Entries vanished = {"C:\\s\\weg1", "C:\\p\\weg4", "C:\\s\\a\\weg2", "C:\\s\\a\\b\\weg3"};
+    const Entries unreadable = {"C:\\s\\zu1", "C:\\s\\a\\zu2"};
+    MemorySystem os;
+    const Entries expected = referenceWalk(os, *tree, before, "C:\\s");
+    for (const std::size_t named : {std::size_t{5}, std::size_t{1}}) {
+        for (const int threads : {1, 16}) {
+            WalkSettings settings;
+            settings.threads = threads;
+            settings.namedMissing = named;
+            const Walked w = walkWith(os, tree, before, "C:\\s", settings);
+            const std::string row =
+                std::to_string(named) + " named, " + std::to_string(threads) + " threads";
+            EXPECT_EQ(w.entries, expected) << row;
+            EXPECT_TRUE(w.outcome.incomplete()) << row;
+            EXPECT_FALSE(w.outcome.failed) << row;
+            EXPECT_EQ(w.outcome.startSubdirectories, 3) << row;
+            EXPECT_EQ(w.outcome.vanished, 4) << row;
+            EXPECT_EQ(w.outcome.unreadable, 2) << row;
+            ASSERT_EQ(w.outcome.vanishedFirst.size(), std::min(named, vanished.size())) << row;
+            ASSERT_EQ(w.outcome.unreadableFirst.size(), std::min(named, unreadable.size())) << row;
+            for (std::size_t k = 0; k < w.outcome.vanishedFirst.size(); ++k) {
+                EXPECT_EQ(w.outcome.vanishedFirst[k].path, vanished[k]) << row;
+                EXPECT_EQ(w.outcome.vanishedFirst[k].reason, "während des Laufs verschwunden");
+            }
+            for (std::size_t k = 0; k < w.outcome.unreadableFirst.size(); ++k)
+                EXPECT_EQ(w.outcome.unreadableFirst[k].path, unreadable[k]) << row;
+        }
+    }
 }
 
 // --- listings that wait ----------------------------------------------------------------------
 
-// Listings that sleep (a share far away) leave the processor idle: the walk lets more of them
-// run at once, up to its bound, and still gives the list of the sequential walk.
-TEST(ParallelWalk, PutsMoreListingsInFlightWhileTheyWait) {
+// The tree of 40 x 40 folders below C:\s.
+std::shared_ptr<TreeLister> squareTree() {
     auto tree = std::make_shared<TreeLister>();
     for (int a = 0; a < 40; ++a) {
         const std::string pa = "C:\\s\\" + std::to_string(a);
@@ -225,6 +288,13 @@ TEST(ParallelWalk, PutsMoreListingsInFlightWhileTheyWait) {
             tree->dirs[pa + "\\" + std::to_string(b)];
         }
     }
+    return tree;
+}
+
+// Listings that sleep (a share far away) leave the processor idle: the walk lets more of them
+// run at once, up to its bound, and still gives the list of the sequential walk.
+TEST(ParallelWalk, PutsMoreListingsInFlightWhileTheyWait) {
+    auto tree = squareTree();
     MemorySystem os;
     const Entries expected = referenceWalk(os, *tree, {}, "C:\\s");
     struct Case {
@@ -241,6 +311,123 @@ TEST(ParallelWalk, PutsMoreListingsInFlightWhileTheyWait) {
         EXPECT_LE(slow->mostAtOnce(), c.threads) << c.threads << " threads";
     }
 }
+
+// Every directory held open is a descriptor of the process: however many listings are in
+// flight (many, where each waits on the network), the walk never holds more than its bound,
+// counting those that a listing opens while it reads.
+TEST(ParallelWalk, HoldsNoMoreDirectoriesOpenThanItsBound) {
+    auto tree = squareTree();
+    MemorySystem os;
+    const Entries expected = referenceWalk(os, *tree, {}, "C:\\s");
+    for (const int bound : {1, 8, 32}) {
+        auto holding = std::make_shared<testing::HoldingLister>(tree, std::chrono::milliseconds(2));
+        WalkSettings settings;
+        settings.openDirectories = bound;
+        EXPECT_EQ(walkWith(os, holding, {}, "C:\\s", settings).entries, expected) << bound;
+        EXPECT_LE(holding->mostHeld(), bound) << bound << " allowed";
+        EXPECT_GE(holding->mostHeld(), 1) << bound << " allowed";
+        EXPECT_EQ(holding->held(), 0) << "every directory let go after the walk";
+    }
+}
+
+#ifndef _WIN32
+// With few descriptors left to the process (a low limit of its own), the listings in flight
+// and the directories held open together stay within them, so that no listing runs out.
+TEST(ParallelWalk, FitsWhatItHoldsToTheDescriptorsLeft) {
+    (void)descriptorsLeft();  // the soft limit raised, as every walk raises it, once
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    const rlim_t open = old.rlim_cur - static_cast<rlim_t>(descriptorsLeft());
+    const int left = 24;
+    rlimit low = old;
+    low.rlim_cur = open + left;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    auto tree = squareTree();
+    auto holding = std::make_shared<testing::HoldingLister>(tree);
+    auto slow = std::make_shared<SlowLister>(holding, std::chrono::microseconds(500));
+    MemorySystem os;
+    const Walked w = walkWith(os, slow, {}, "C:\\s", {});
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_EQ(w.entries, referenceWalk(os, *tree, {}, "C:\\s"));
+    EXPECT_LE(slow->mostAtOnce() + holding->mostHeld(), left)
+        << slow->mostAtOnce() << " in flight, " << holding->mostHeld() << " held";
+}
+#endif
+
+// Out of descriptors is no unreadable folder: the walk waits for one and tries again, and gives
+// the whole list; where a folder still finds none, the walk fails and appends nothing, rather
+// than give a list that misses what lies below it.
+struct DescriptorCase {
+    const char* name;
+    std::map<std::string, int> times;  // per folder, listings without a descriptor
+    int threads;
+    bool fails;
+    Entries before = {};
+};
+
+void PrintTo(const DescriptorCase& c, std::ostream* os) { *os << c.name; }
+
+class WalkShortOfDescriptors : public ::testing::TestWithParam<DescriptorCase> {};
+
+TEST_P(WalkShortOfDescriptors, WaitsAndGivesTheWholeListOrFails) {
+    const DescriptorCase& c = GetParam();
+    auto tree = std::make_shared<TreeLister>();
+    for (const char* a : {"a", "b", "c"}) {
+        const std::string pa = std::string("C:\\s\\") + a;
+        tree->dirs["C:\\s"].names.push_back(a);
+        tree->dirs[pa].names = {"x", "y"};
+        tree->dirs[pa + "\\x"].names = {"z"};
+        tree->dirs[pa + "\\y"];
+        tree->dirs[pa + "\\x\\z"];
+    }
+    tree->dirs["C:\\p"].names = {"q"};
+    tree->dirs["C:\\p\\q"];
+    MemorySystem os;
+    const Entries expected = referenceWalk(os, *tree, c.before, "C:\\s");
+    // Held open by a layer below, so that the walk has parents to let go of.
+    auto lister = std::make_shared<testing::ShortOfDescriptorsLister>(
+        std::make_shared<testing::HoldingLister>(tree), c.times);
+    WalkSettings settings;
+    settings.threads = c.threads;
+    settings.descriptorWait = std::chrono::milliseconds(200);
+    const Walked w = walkWith(os, lister, c.before, "C:\\s", settings);
+    EXPECT_GT(lister->answeredShort(), 0);
+    EXPECT_EQ(w.outcome.unreadable, 0);
+    EXPECT_EQ(w.outcome.vanished, 0);
+    if (c.fails) {
+        EXPECT_TRUE(w.outcome.failed);
+        EXPECT_EQ(w.outcome.failure, "Zu viele offene Dateien");
+        EXPECT_EQ(w.entries, c.before);
+        EXPECT_EQ(w.outcome.appended, 0);
+        return;
+    }
+    EXPECT_FALSE(w.outcome.failed);
+    EXPECT_EQ(w.entries, expected);
+    // Tried again by the path, and nothing more kept open once descriptors ran short (the
+    // listings of several threads may have asked before they knew).
+    EXPECT_EQ(lister->retriedThroughParent(), 0);
+    if (c.threads == 1) {
+        EXPECT_EQ(lister->keptOpenAfterShort(), 0);
+    }
+}
+
+constexpr int kAlways = testing::ShortOfDescriptorsLister::kAlways;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WalkShortOfDescriptors,
+    ::testing::Values(
+        DescriptorCase{"AFewTimesAtTheStart", {{"C:\\s", 3}}, 1, false},
+        DescriptorCase{"AFewTimesInTheWalk", {{"C:\\s\\b", 4}, {"C:\\s\\a\\x", 2}}, 1, false},
+        DescriptorCase{"AFewTimesOnManyThreads",
+                       {{"C:\\s\\b", 4}, {"C:\\s\\a\\x", 2}, {"C:\\s\\c\\y", 6}},
+                       16,
+                       false},
+        DescriptorCase{"AFewTimesAtAnEntryBefore", {{"C:\\p", 3}}, 1, false, {"C:\\p"}},
+        DescriptorCase{"AlwaysAtTheStart", {{"C:\\s", kAlways}}, 1, true, {"vorher"}},
+        DescriptorCase{"AlwaysInTheWalk", {{"C:\\s\\b\\x", kAlways}}, 1, true, {"vorher"}},
+        DescriptorCase{"AlwaysOnManyThreads", {{"C:\\s\\b\\x", kAlways}}, 16, true},
+        DescriptorCase{"AlwaysAtAnEntryBefore", {{"C:\\p", kAlways}}, 16, true, {"C:\\p"}}),
+    testing::RowName());
 
 // A listing that throws (out of memory) ends the walk as failed, whichever thread read it: a
 // worker's exception must reach the walk, not end the program.

@@ -10,15 +10,18 @@
 #include <vector>
 
 #include "core/engine/dir_exists.h"
+#include "core/os/descriptors.h"
 #include "core/os/native_system.h"
 #include "support/row_names.h"
 #include "support/temp_tree.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #endif
 
@@ -218,6 +221,74 @@ std::vector<ListingCase> listingCases() {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DirectoryListing, ::testing::ValuesIn(listingCases()),
                          testing::RowName());
+
+#ifndef _WIN32
+// Every descriptor below a lowered soft limit taken, for the life of the object: the process
+// is out of descriptors as one that has opened too many files is.
+class DescriptorsTaken {
+  public:
+    explicit DescriptorsTaken(const std::string& folder) {
+        EXPECT_EQ(::getrlimit(RLIMIT_NOFILE, &old_), 0);
+        const int base = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_GE(base, 0);
+        taken_.push_back(base);
+        rlimit low = old_;
+        low.rlim_cur = static_cast<rlim_t>(base) + 4;
+        EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        for (int fd; (fd = ::fcntl(base, F_DUPFD_CLOEXEC, 0)) >= 0;) taken_.push_back(fd);
+        EXPECT_EQ(errno, EMFILE);
+    }
+    ~DescriptorsTaken() {
+        for (const int fd : taken_) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &old_);
+    }
+    DescriptorsTaken(const DescriptorsTaken&) = delete;
+    DescriptorsTaken& operator=(const DescriptorsTaken&) = delete;
+
+  private:
+    rlimit old_{};
+    std::vector<int> taken_;
+};
+
+// No descriptor left is no unreadable directory, and no missing one: the walk must be told
+// apart, so that it waits and tries again instead of passing over what lies below.
+TEST(DirectoryListingOutOfDescriptors, SaysSoByPathAndThroughTheParent) {
+    TempTree t;
+    t.mkdirs("p/a/x");
+    NativeSystem os;
+    const auto lister = os.directoryLister();
+    const Listing parent = listed(*lister, t.path("p"));
+    ASSERT_TRUE(parent.open);
+    Listing byPath, byName;
+    {
+        const DescriptorsTaken taken(t.root());
+        byPath = listed(*lister, t.path("p/a"));
+        byName = listed(*lister, t.path("p/a"), parent.open.get(), "a");
+    }
+    for (const Listing* l : {&byPath, &byName}) {
+        EXPECT_EQ(l->status, ListingStatus::NoDescriptor);
+        EXPECT_TRUE(l->names.empty());
+        EXPECT_FALSE(l->open);
+    }
+    // With descriptors back, the same listing succeeds.
+    EXPECT_EQ(listed(*lister, t.path("p/a")).names, Names{"x"});
+}
+
+// What a walk fits its listings to: the descriptors the process may still open, which drop by
+// one for every one it opens, and none where every one is taken.
+TEST(DescriptorsLeft, CountsWhatTheProcessMayStillOpen) {
+    TempTree t;
+    const int before = descriptorsLeft();
+    ASSERT_GT(before, 5);
+    std::vector<int> opened;
+    for (int k = 0; k < 5; ++k) opened.push_back(::open(t.root().c_str(), O_RDONLY | O_CLOEXEC));
+    const int after = descriptorsLeft();
+    for (const int fd : opened) ::close(fd);
+    EXPECT_EQ(after, before - 5);
+    const DescriptorsTaken taken(t.root());
+    EXPECT_EQ(descriptorsLeft(), 0);
+}
+#endif
 
 }  // namespace
 }  // namespace wegnetz
