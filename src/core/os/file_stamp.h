@@ -34,8 +34,7 @@ struct FileStamp {
     bool unchangedSince(const FileStamp& then) const {
         if (exists != then.exists) return false;
         if (!exists) return true;
-        if (identityKnown() && then.identityKnown() &&
-            (volume != then.volume || file != then.file))
+        if (identityKnown() && then.identityKnown() && (volume != then.volume || file != then.file))
             return false;
         if (size != then.size || modified != then.modified) return false;
         if (hash && then.hash && *hash != *then.hash) return false;
@@ -45,7 +44,8 @@ struct FileStamp {
 
 // The hash the stamps keep of a file's bytes (64-bit FNV-1a: fast, and any edit changes it
 // with overwhelming likelihood; no protection against someone who wants a collision).
-inline std::uint64_t contentHash(std::string_view bytes, std::uint64_t h = 14695981039346656037ull) {
+inline std::uint64_t contentHash(std::string_view bytes,
+                                 std::uint64_t h = 14695981039346656037ull) {
     for (const char c : bytes) {
         h ^= static_cast<unsigned char>(c);
         h *= 1099511628211ull;
@@ -53,14 +53,28 @@ inline std::uint64_t contentHash(std::string_view bytes, std::uint64_t h = 14695
     return h;
 }
 
+// Why a target is no longer what `then` says, in the words of the save's refusal; nullptr when
+// it is unchanged.
+inline const char* changeReason(const FileStamp& then, const FileStamp& now) {
+    if (now.unchangedSince(then)) return nullptr;
+    if (!then.exists) return "Die Datei wurde inzwischen angelegt (beim Einlesen gab es sie nicht)";
+    if (!now.exists) return "Die Datei wurde inzwischen gelöscht (seit dem Einlesen)";
+    if (!now.sameFileAs(then) && now.identityKnown() && then.identityKnown())
+        return "Die Datei wurde inzwischen durch eine andere ersetzt (seit dem Einlesen)";
+    return "Die Datei wurde inzwischen geändert (seit dem Einlesen)";
+}
+
 // What a save checks and reports beyond its bytes.
 struct SaveCheck {
-    // Refuse the save (nothing written, `changed` set) when the target is no longer what this
-    // stamp says, as seen while the save holds the target's lock.
+    // Refuse the save (nothing written, `changed` set, changeReason() as the error) when the
+    // target is no longer what this stamp says, as seen while the save holds the target's lock.
+    // An absent stamp expects no file: one created meanwhile, also by a save racing this one,
+    // is a change.
     std::optional<FileStamp> expected;
     // Out: the target changed since `expected`.
     bool changed = false;
-    // Out: the target as this save left it (after a successful save).
+    // Out: the target as this save left it (after a successful save): the new file's identity,
+    // size and time as written, and the hash of the bytes, for the next save's `expected`.
     FileStamp written;
 };
 

@@ -1,15 +1,19 @@
 // The POSIX side of whole-file reading and safe replacing.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "core/os/handles_posix.h"
 #include "core/os/native_system.h"
@@ -84,16 +88,56 @@ FileStamp stampOf(const struct stat& st) {
     return s;
 }
 
-}  // namespace
+// A save waits this long for the lock of a file another save or reading holds; one of ours lets
+// go within moments, so a longer hold is something else, and the save refuses rather than
+// hang the window.
+constexpr int kLockWaitMilliseconds = 60'000;
 
-FileStamp NativeSystem::fileStamp(const std::string& path) const {
-    FileStamp stamp;
-    std::string bytes, error;
-    if (readFile(path, bytes, error, &stamp)) return stamp;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) stamp = stampOf(st);
-    return stamp;
+constexpr const char* kLockedTooLong =
+    "Die Datei ist seit einer Minute von einem anderen Vorgang gesperrt";
+
+std::string lockReason(int err) {
+    if (err == EWOULDBLOCK) return kLockedTooLong;
+    return "Die Datei lässt sich nicht sperren: " + reason(err);
 }
+
+// Takes the lock (LOCK_EX or LOCK_SH) on the file, waiting for its holder to let go. Polls
+// instead of blocking, so that a holder that never lets go costs a minute, not the program.
+bool takeLock(int fd, int kind, int& err) {
+    int waited = 0, pause = 1;
+    while (::flock(fd, kind | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK || waited >= kLockWaitMilliseconds) {
+            err = errno;
+            return false;
+        }
+        const struct timespec nap = {0, pause * 1'000'000L};
+        ::nanosleep(&nap, nullptr);
+        waited += pause;
+        pause = pause < 16 ? pause * 2 : 16;
+    }
+    return true;
+}
+
+// All bytes of an open file, from its start.
+bool readAll(int fd, std::string& bytes, int& err) {
+    bytes.clear();
+    char buf[1 << 16];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buf, sizeof buf, at);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            bytes.clear();
+            return false;
+        }
+        if (n == 0) return true;
+        bytes.append(buf, static_cast<std::size_t>(n));
+        at += n;
+    }
+}
+
+}  // namespace
 
 bool NativeSystem::readFile(const std::string& path, std::string& bytes, std::string& error,
                             FileStamp* stamp) const {
@@ -117,18 +161,20 @@ bool NativeSystem::readFile(const std::string& path, std::string& bytes, std::st
         error = kNotAFile;
         return false;
     }
-    if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[1 << 16];
-    while (true) {
-        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = reason(errno);
-            bytes.clear();
-            return false;
-        }
-        if (n == 0) break;
-        bytes.append(buf, static_cast<std::size_t>(n));
+    // A save writing the file in place holds its lock: its bytes are read whole, not half.
+    // A file system without locks is read all the same.
+    int err = 0;
+    if (!takeLock(fd.get(), LOCK_SH, err) && err == EWOULDBLOCK) {
+        error = kLockedTooLong;
+        return false;
+    }
+    if (::fstat(fd.get(), &st) != 0) {
+        error = reason(errno);
+        return false;
+    }
+    if (!readAll(fd.get(), bytes, err)) {
+        error = reason(err);
+        return false;
     }
     if (stamp) {
         *stamp = stampOf(st);
@@ -234,13 +280,167 @@ bool writeAll(int fd, const std::string& bytes, int& err) {
     return true;
 }
 
+// --- the copy of the old bytes that an in-place save keeps while it writes -------------------
+
+// What the copy's name adds to the list file's: an administrator who finds
+// "wegnetz.lst.vor-dem-speichern" beside the list after a crash sees what it is.
+constexpr const char* kCopySuffix = ".vor-dem-speichern";
+
+std::string absolutePath(const std::string& path) {
+    if (!path.empty() && path.front() == '/') return path;
+    char buf[PATH_MAX];
+    if (::getcwd(buf, sizeof buf) == nullptr) return path;
+    return std::string(buf) + "/" + path;
+}
+
+// Where the in-place save keeps the old bytes: beside the target, or, where that folder takes
+// no new file, in the user's own state folder under the target's whole path
+// ("%2Fsrv%2Fcad%2Fwegnetz.lst.vor-dem-speichern" in ~/.local/state/wegnetz).
+std::vector<std::string> copyPlaces(const std::string& target) {
+    std::vector<std::string> places{target + kCopySuffix};
+    std::string base;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    if (state != nullptr && state[0] == '/') {
+        base = state;
+    } else if (home != nullptr && home[0] == '/') {
+        base = std::string(home) + "/.local/state";
+    } else {
+        return places;
+    }
+    std::string name;
+    for (const char c : absolutePath(target)) {
+        if (c == '/') {
+            name += "%2F";
+        } else if (c == '%') {
+            name += "%25";
+        } else {
+            name += c;
+        }
+    }
+    places.push_back(base + "/wegnetz/" + name + kCopySuffix);
+    return places;
+}
+
+// The folder and its missing parents, only for the user (the state folder of the copies).
+void makeFolders(const std::string& folder) {
+    for (std::size_t cut = 1; cut != std::string::npos; cut = folder.find('/', cut + 1))
+        ::mkdir(folder.substr(0, cut).c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
+}
+
+std::string interruptedText(const std::string& copy, const std::string& target) {
+    return "Ein früheres Speichern wurde unterbrochen: Die alte Liste steht in " + copy +
+           ", die Datei " + target +
+           " kann unvollständig sein. Prüfen Sie beide Dateien, stellen Sie die richtige Liste "
+           "her und löschen Sie danach " +
+           copy + ". Es wurde nichts geschrieben";
+}
+
+// A copy found before a save means that an earlier in-place save was interrupted. One that
+// holds the target's bytes (the save died before its first write, or the target was put back
+// by hand) goes; any other is the only whole list there may be, and refuses the save.
+// `current` is null where the target does not exist.
+bool settleInterruptedCopies(const std::string& target, const std::string* current,
+                             std::string& error) {
+    for (const std::string& copy : copyPlaces(target)) {
+        struct stat st {};
+        if (::lstat(copy.c_str(), &st) != 0) continue;
+        const Descriptor fd(::open(copy.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+        std::string bytes;
+        int err = 0;
+        if (current && fd && S_ISREG(st.st_mode) && readAll(fd.get(), bytes, err) &&
+            bytes == *current && ::unlink(copy.c_str()) == 0) {
+            syncFolder(folderOf(copy));
+            continue;
+        }
+        error = interruptedText(copy, target);
+        return false;
+    }
+    return true;
+}
+
+// Gives the written file `temp` the name `path` where no file has it, so the file appears
+// there whole or not at all and never over one another process made meanwhile (then EEXIST).
+// A file system that cannot rename so gets a second name made for the file, which fails alike.
+bool nameWhereNoFileIs(const std::string& temp, const std::string& path, int& err) {
+    int made = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    if (made != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+        made = ::link(temp.c_str(), path.c_str());
+        if (made == 0) ::unlink(temp.c_str());
+    }
+    if (made == 0) return true;
+    err = errno;
+    ::unlink(temp.c_str());
+    return false;
+}
+
+// Writes the old bytes into the copy, synced with its folder, so that they outlast a crash
+// before the target's first byte changes. The copy is written under a temporary name first:
+// a crash while it is written leaves no copy that looks whole. `copy` names where it went.
+bool keepCopy(const std::string& target, const std::string& old, mode_t mode, std::string& copy,
+              std::string& error) {
+    const std::vector<std::string> places = copyPlaces(target);
+    int err = 0;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        copy = places[i];
+        const std::string folder = folderOf(copy);
+        if (i > 0) makeFolders(folder);
+        // Beside the target, the name of a save's temporary file, so a later save removes it
+        // once it is stale.
+        std::string temp = (folder == "/" ? std::string() : folder) + "/" +
+                           temporaryPrefix(nameOf(i == 0 ? target : copy)) + "XXXXXX";
+        Descriptor fd(::mkstemp(temp.data()));
+        if (!fd) {
+            err = errno;
+            if (i == 0 && (err == EACCES || err == EPERM)) continue;
+            break;
+        }
+        bool kept = true;
+        if (::fchmod(fd.get(), mode & 0666) != 0) {
+            err = errno;
+            kept = false;
+        }
+        kept = kept && writeAll(fd.get(), old, err);
+        if (kept && ::fsync(fd.get()) != 0) {
+            err = errno;
+            kept = false;
+        }
+        if (kept && !fd.close()) {
+            err = errno;
+            kept = false;
+        }
+        if (!kept) {
+            fd.reset();
+            ::unlink(temp.c_str());
+            break;
+        }
+        if (!nameWhereNoFileIs(temp, copy, err)) break;
+        syncFolder(folder);
+        return true;
+    }
+    error = "Die alte Liste lässt sich nicht sichern (" + copy + "): " + reason(err) +
+            ". Es wurde nichts geschrieben";
+    return false;
+}
+
+void dropCopy(const std::string& copy) {
+    ::unlink(copy.c_str());
+    syncFolder(folderOf(copy));
+}
+
+// --- the two ways of saving ------------------------------------------------------------------
+
 // A new file beside the target, renamed over it: a failure at any point leaves the target as
 // it was. Used only where the new file is the old one in every way that matters (owner, group,
 // mode, the one name); returns false with `fallBack` set where it cannot be, so the caller
-// writes in place instead.
+// writes in place instead. Without `existing` the target is created, never over a file another
+// save made meanwhile: then `taken` is set and nothing is written.
 bool replaceByRename(const std::string& target, const struct stat* existing,
-                     const std::string& bytes, bool& fallBack, std::string& error) {
+                     const std::string& bytes, bool& fallBack, bool& taken, FileStamp& written,
+                     std::string& error) {
     fallBack = false;
+    taken = false;
     const std::string folder = folderOf(target);
     std::string temp =
         (folder == "/" ? std::string() : folder) + "/" + temporaryPrefix(nameOf(target)) + "XXXXXX";
@@ -298,87 +498,94 @@ bool replaceByRename(const std::string& target, const struct stat* existing,
     int err = 0;
     if (!writeAll(fd.get(), bytes, err)) return fail(err);
     if (::fsync(fd.get()) != 0) return fail(errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return fail(errno);
     if (!fd.close()) {
         err = errno;
         ::unlink(temp.c_str());
         error = reason(err);
         return false;
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        err = errno;
-        ::unlink(temp.c_str());
-        // A sticky folder lets only a file's owner replace it; a mount point cannot be.
-        if (existing && (err == EPERM || err == EACCES || err == EBUSY)) {
-            fallBack = true;
+    if (existing) {
+        if (::rename(temp.c_str(), target.c_str()) != 0) {
+            err = errno;
+            ::unlink(temp.c_str());
+            // A sticky folder lets only a file's owner replace it; a mount point cannot be.
+            if (err == EPERM || err == EACCES || err == EBUSY) {
+                fallBack = true;
+                return false;
+            }
+            error = reason(err);
             return false;
         }
-        error = reason(err);
-        return false;
-    }
-    syncFolder(folder);
-    return true;
-}
-
-// Writes the existing file itself, as a plain overwrite does, keeping its owner, group, mode,
-// links and every other property. Its old bytes are read first and put back if the writing
-// fails, so a failure still leaves the file as it was.
-bool overwriteInPlace(const std::string& target, const std::string& bytes, std::string& error) {
-    Descriptor fd(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
-    if (fd.get() < 0) {
-        error = reason(errno);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        error = reason(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = kNotAFile;
-        return false;
-    }
-    std::string old;
-    old.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[1 << 16];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd.get(), buf, sizeof buf, at);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = reason(errno);
-            return false;
-        }
-        if (n == 0) break;
-        old.append(buf, static_cast<std::size_t>(n));
-        at += n;
-    }
-    // Room for a longer list is taken before the first byte changes, so a full disk refuses
-    // the save with the file untouched. Not every file system can do this; those are written
-    // all the same.
-    if (bytes.size() > old.size()) {
-        const int err = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(bytes.size()));
-        if (err != 0 && err != EOPNOTSUPP && err != EINVAL && err != ENOSYS) {
+    } else {
+        // The new file appears whole, and only where no file is: a second save creating the
+        // file at the same moment does not vanish under this one's rename.
+        if (!nameWhereNoFileIs(temp, target, err)) {
+            taken = err == EEXIST;
             error = reason(err);
             return false;
         }
     }
+    syncFolder(folder);
+    written = stampOf(st);
+    written.hash = contentHash(bytes);
+    return true;
+}
+
+// Writes the existing file itself, as a plain overwrite does, keeping its owner, group, mode,
+// links and every other property. `fd` is the target, locked; `old` its bytes. They are kept
+// in a copy while the file is written, so that a crash leaves them recoverable, and put back
+// if the writing fails, so that a failure still leaves the file as it was.
+bool overwriteInPlace(int fd, const struct stat& st, const std::string& target,
+                      const std::string& old, const std::string& bytes, FileStamp& written,
+                      std::string& error) {
+    std::string copy;
+    if (!keepCopy(target, old, st.st_mode, copy, error)) return false;
+    // Room for a longer list is taken before the first byte changes, so a full disk refuses
+    // the save with the file untouched; the file keeps its size meanwhile (a reader sees no
+    // zeros behind the old list). Not every file system can do this; those are written all
+    // the same.
+    if (bytes.size() > old.size()) {
+        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
+            errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS) {
+            error = reason(errno);
+            dropCopy(copy);
+            return false;
+        }
+    }
     int err = 0;
-    bool written = writeAll(fd.get(), bytes, err);
-    if (written && ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) {
+    bool done = writeAll(fd, bytes, err);
+    if (done && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
         err = errno;
-        written = false;
+        done = false;
     }
-    if (written && ::fsync(fd.get()) != 0) {
+    if (done && ::fsync(fd) != 0) {
         err = errno;
-        written = false;
+        done = false;
     }
-    if (written) return true;
+    struct stat now {};
+    if (done && ::fstat(fd, &now) != 0) {
+        err = errno;
+        done = false;
+    }
+    if (done) {
+        dropCopy(copy);
+        written = stampOf(now);
+        written.hash = contentHash(bytes);
+        return true;
+    }
 
     int ignored = 0;
-    const bool restored = writeAll(fd.get(), old, ignored) &&
-                          ::ftruncate(fd.get(), static_cast<off_t>(old.size())) == 0 &&
-                          ::fsync(fd.get()) == 0;
+    const bool restored = writeAll(fd, old, ignored) &&
+                          ::ftruncate(fd, static_cast<off_t>(old.size())) == 0 && ::fsync(fd) == 0;
     error = reason(err);
-    if (!restored) error += "; der alte Inhalt der Datei konnte nicht wiederhergestellt werden";
+    if (restored) {
+        dropCopy(copy);
+    } else {
+        error += "; der alte Inhalt der Datei konnte nicht wiederhergestellt werden, er steht in " +
+                 copy;
+    }
     return false;
 }
 
@@ -386,46 +593,131 @@ bool overwriteInPlace(const std::string& target, const std::string& bytes, std::
 
 bool NativeSystem::writeFileReplacing(const std::string& path, const std::string& bytes,
                                       std::string& error, SaveCheck* check) const {
-    (void)check;
+    if (check) {
+        check->changed = false;
+        check->written = FileStamp{};
+    }
     if (path.empty()) {
         error = reason(ENOENT);
         return false;
     }
     std::string target;
     if (!followLinks(path, target, error)) return false;
-
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) {
-        error = reason(EISDIR);
-        return false;
-    }
-    // Renaming over a device (say /dev/null) would replace the device itself.
-    if (exists && !S_ISREG(existing.st_mode)) {
-        error = kNotAFile;
-        return false;
-    }
-    // A write-protected file stays protected: a rename would replace it although it may not be
-    // written, since only the folder's permissions govern a rename.
-    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-        error = reason(errno);
-        return false;
-    }
-
     removeStaleTemporaries(folderOf(target), nameOf(target));
 
-    // A second name of the file would keep the old list after a rename, and access lists
-    // would be lost: such a file is written in place.
-    const bool keepsItsNames =
-        !exists || (existing.st_nlink == 1 &&
-                    ::getxattr(target.c_str(), "system.posix_acl_access", nullptr, 0) < 0);
-    if (keepsItsNames) {
-        bool fallBack = false;
-        if (replaceByRename(target, exists ? &existing : nullptr, bytes, fallBack, error))
-            return true;
-        if (!fallBack) return false;
+    const FileStamp* expected = check && check->expected ? &*check->expected : nullptr;
+    auto refuseChanged = [&](const FileStamp& now) {
+        check->changed = true;
+        const char* why = changeReason(*expected, now);
+        error = why ? why : "Die Datei wurde inzwischen geändert (seit dem Einlesen)";
+        return false;
+    };
+    auto done = [&](const FileStamp& written) {
+        if (check) check->written = written;
+        return true;
+    };
+
+    // A second save may take the target from under this one (rename a new file over it while
+    // this one waited for the lock, or create it first); the save then starts again with the
+    // file the path names now.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        struct stat named {};
+        if (::stat(target.c_str(), &named) != 0) {
+            if (errno != ENOENT) {
+                error = reason(errno);
+                return false;
+            }
+            if (!settleInterruptedCopies(target, nullptr, error)) return false;
+            if (expected && expected->exists) return refuseChanged(FileStamp{});
+            bool fallBack = false, taken = false;
+            FileStamp written;
+            if (replaceByRename(target, nullptr, bytes, fallBack, taken, written, error))
+                return done(written);
+            if (!taken) return false;
+            if (expected) return refuseChanged(fileStamp(target));
+            continue;
+        }
+        if (S_ISDIR(named.st_mode)) {
+            error = reason(EISDIR);
+            return false;
+        }
+        // Renaming over a device (say /dev/null) would replace the device itself.
+        if (!S_ISREG(named.st_mode)) {
+            error = kNotAFile;
+            return false;
+        }
+        // A write-protected file stays protected: a rename would replace it although it may
+        // not be written, since only the folder's permissions govern a rename.
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            error = reason(errno);
+            return false;
+        }
+        // Opened for writing: a lock on a network file system may ask for that.
+        Descriptor fd(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+        if (!fd) {
+            if (errno == ENOENT) continue;
+            error = reason(errno);
+            return false;
+        }
+        // Held to the end of the save, for every way of saving: two saves take turns.
+        int err = 0;
+        if (!takeLock(fd.get(), LOCK_EX, err)) {
+            error = lockReason(err);
+            return false;
+        }
+        struct stat locked {};
+        if (::fstat(fd.get(), &locked) != 0) {
+            error = reason(errno);
+            return false;
+        }
+        // The save it waited for may have renamed a new file over the one it locked.
+        if (::stat(target.c_str(), &named) != 0 || named.st_dev != locked.st_dev ||
+            named.st_ino != locked.st_ino)
+            continue;
+        if (!S_ISREG(locked.st_mode)) {
+            error = kNotAFile;
+            return false;
+        }
+        std::string old;
+        if (!readAll(fd.get(), old, err)) {
+            error = reason(err);
+            return false;
+        }
+        if (!settleInterruptedCopies(target, &old, error)) return false;
+        if (expected) {
+            FileStamp now = stampOf(locked);
+            now.hash = contentHash(old);
+            if (!now.unchangedSince(*expected)) return refuseChanged(now);
+        }
+
+        // A second name of the file would keep the old list after a rename, and access lists
+        // would be lost: such a file is written in place.
+        const bool keepsItsNames = locked.st_nlink == 1 &&
+                                   ::fgetxattr(fd.get(), "system.posix_acl_access", nullptr, 0) < 0;
+        FileStamp written;
+        if (keepsItsNames) {
+            bool fallBack = false, taken = false;
+            if (replaceByRename(target, &locked, bytes, fallBack, taken, written, error))
+                return done(written);
+            if (!fallBack) return false;
+        }
+        if (!overwriteInPlace(fd.get(), locked, target, old, bytes, written, error)) return false;
+        return done(written);
     }
-    return overwriteInPlace(target, bytes, error);
+    error = "Die Datei wird fortwährend von anderen Vorgängen ersetzt";
+    return false;
+}
+
+FileStamp NativeSystem::fileStamp(const std::string& path) const {
+    FileStamp stamp;
+    std::string target, bytes, error;
+    if (path.empty() || !followLinks(path, target, error)) return stamp;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) return stamp;
+    stamp = stampOf(st);
+    FileStamp read;
+    if (S_ISREG(st.st_mode) && readFile(target, bytes, error, &read)) return read;
+    return stamp;
 }
 
 }  // namespace wegnetz

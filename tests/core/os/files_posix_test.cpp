@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/os/native_system.h"
@@ -83,6 +85,112 @@ TEST(WriteFileReplacing, FailureLeavesTheOldFileAndNoTemporaryFile) {
     }
     EXPECT_EQ(tree.readFile("keep/wegnetz.lst"), "old\r\n");
     EXPECT_EQ(namesIn(tree.path("keep")), (std::vector<std::string>{"folder.lst", "wegnetz.lst"}));
+}
+
+// What happened to the target between its first look and the save.
+struct MeanwhileCase {
+    const char* name;
+    bool existsAtFirst;
+    void (*meanwhile)(const TempTree&);
+    bool changed;
+};
+
+std::filesystem::path fsPathOf(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+const MeanwhileCase kMeanwhile[] = {
+    {"unchanged", true, [](const TempTree&) {}, false},
+    // Same size, same time: only the bytes tell.
+    {"edited_in_the_same_moment", true,
+     [](const TempTree& t) {
+         const auto p = fsPathOf(t.path("wegnetz.lst"));
+         const auto time = std::filesystem::last_write_time(p);
+         t.writeFile("wegnetz.lst", "ALT\r\n");
+         std::filesystem::last_write_time(p, time);
+     },
+     true},
+    // Same bytes and time in another file: only the identity tells.
+    {"replaced_by_another_file", true,
+     [](const TempTree& t) {
+         const auto p = fsPathOf(t.path("wegnetz.lst"));
+         const auto time = std::filesystem::last_write_time(p);
+         t.writeFile("andere.tmp", "alt\r\n");
+         std::filesystem::last_write_time(fsPathOf(t.path("andere.tmp")), time);
+         std::filesystem::rename(fsPathOf(t.path("andere.tmp")), p);
+     },
+     true},
+    {"deleted", true,
+     [](const TempTree& t) { std::filesystem::remove(fsPathOf(t.path("wegnetz.lst"))); }, true},
+    {"absent_and_still_absent", false, [](const TempTree&) {}, false},
+    {"created_meanwhile", false, [](const TempTree& t) { t.writeFile("wegnetz.lst", "fremd\r\n"); },
+     true},
+};
+
+// Both ways of saving where the system has them: a second name makes the save write in place.
+std::vector<bool> secondNameChoices() {
+#ifdef _WIN32
+    return {false};
+#else
+    return {false, true};
+#endif
+}
+
+TEST(SaveCheck, ASaveRefusesATargetChangedSinceItsFirstLookAndStampsWhatItWrote) {
+    for (const MeanwhileCase& c : kMeanwhile) {
+        for (const bool secondName : secondNameChoices()) {
+            if (secondName && !c.existsAtFirst) continue;
+            SCOPED_TRACE(std::string(c.name) + (secondName ? ", in place" : ", renamed"));
+            TempTree tree;
+            NativeSystem os;
+            const std::string target = tree.path("wegnetz.lst");
+            SaveCheck check;
+            std::string bytes, error;
+            if (c.existsAtFirst) {
+                tree.writeFile("wegnetz.lst", "alt\r\n");
+#ifndef _WIN32
+                if (secondName) {
+                    ASSERT_EQ(::link(target.c_str(), tree.path("zweiter.lst").c_str()), 0);
+                }
+#endif
+                FileStamp read;
+                ASSERT_TRUE(os.readFile(target, bytes, error, &read)) << error;
+                EXPECT_TRUE(read.hash.has_value());
+                check.expected = read;
+            } else {
+                check.expected = os.fileStamp(target);
+                EXPECT_FALSE(check.expected->exists);
+            }
+            c.meanwhile(tree);
+            const bool present = tree.exists("wegnetz.lst");
+            const std::string left = present ? tree.readFile("wegnetz.lst") : "";
+            const auto namesBefore = namesIn(tree.root());
+
+            const bool saved = os.writeFileReplacing(target, "neu\r\n", error, &check);
+            EXPECT_EQ(check.changed, c.changed);
+            EXPECT_EQ(saved, !c.changed) << error;
+            if (c.changed) {
+                EXPECT_NE(error.find("inzwischen"), std::string::npos) << error;
+                EXPECT_EQ(tree.exists("wegnetz.lst"), present);
+                EXPECT_EQ(present ? tree.readFile("wegnetz.lst") : "", left);
+                EXPECT_EQ(namesIn(tree.root()), namesBefore) << "nothing written, nothing left";
+                continue;
+            }
+            EXPECT_EQ(tree.readFile("wegnetz.lst"), "neu\r\n");
+            // The stamp the save reports is the file as it is now, and the next save may take
+            // it as expected.
+            const FileStamp now = os.fileStamp(target);
+            EXPECT_TRUE(check.written.exists);
+            EXPECT_TRUE(check.written.hash.has_value());
+            EXPECT_TRUE(check.written.unchangedSince(now));
+            EXPECT_TRUE(now.unchangedSince(check.written));
+            EXPECT_TRUE(check.written.sameFileAs(now));
+            check.expected = check.written;
+            ASSERT_TRUE(os.writeFileReplacing(target, "neuer\r\n", error, &check)) << error;
+            EXPECT_FALSE(check.changed);
+            EXPECT_EQ(tree.readFile("wegnetz.lst"), "neuer\r\n");
+        }
+    }
 }
 
 #ifndef _WIN32
@@ -176,6 +284,101 @@ TEST(WriteFileReplacingPosix, ASecondNameOfTheFileSeesTheNewList) {
     ASSERT_TRUE(os.writeFileReplacing(tree.path("shared.lst"), "s\r\n", error)) << error;
     EXPECT_EQ(tree.readFile("wegnetz.lst"), "s\r\n");
     EXPECT_EQ(namesIn(tree.root()), (std::vector<std::string>{"shared.lst", "wegnetz.lst"}));
+}
+
+// Sets an environment variable for as long as it lives.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(WriteFileReplacingPosix, ACopyLeftByAnInterruptedSaveGoesOnlyWhereItHoldsTheTargetsBytes) {
+    struct Case {
+        const char* name;
+        bool secondName;
+        std::string copy;  // beside the target; empty: in the state folder
+        std::string copyBytes;
+        bool saved;
+    };
+    const std::vector<Case> cases = {
+        {"in_place_equal", true, "wegnetz.lst.vor-dem-speichern", "alt\r\n", true},
+        {"in_place_other", true, "wegnetz.lst.vor-dem-speichern", "die alte Liste\r\n", false},
+        {"renamed_equal", false, "wegnetz.lst.vor-dem-speichern", "alt\r\n", true},
+        {"renamed_other", false, "wegnetz.lst.vor-dem-speichern", "die alte Liste\r\n", false},
+        {"in_the_state_folder", true, "", "die alte Liste\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        const ScopedVariable state("XDG_STATE_HOME", tree.path("state"));
+        tree.writeFile("liste/wegnetz.lst", "alt\r\n");
+        const std::string target = tree.path("liste/wegnetz.lst");
+        if (c.secondName) {
+            ASSERT_EQ(::link(target.c_str(), tree.path("liste/zweiter.lst").c_str()), 0);
+        }
+        std::string copy = "liste/" + c.copy;
+        if (c.copy.empty()) {
+            copy = "state/wegnetz/";
+            for (const char ch : target)
+                copy += ch == '/' ? std::string("%2F") : std::string(1, ch);
+            copy += ".vor-dem-speichern";
+        }
+        tree.writeFile(copy, c.copyBytes);
+        NativeSystem os;
+        std::string error;
+        EXPECT_EQ(os.writeFileReplacing(target, "neu\r\n", error), c.saved) << error;
+        if (c.saved) {
+            EXPECT_EQ(tree.readFile("liste/wegnetz.lst"), "neu\r\n");
+            EXPECT_FALSE(tree.exists(copy));
+            continue;
+        }
+        EXPECT_EQ(tree.readFile("liste/wegnetz.lst"), "alt\r\n");
+        EXPECT_EQ(tree.readFile(copy), c.copyBytes);
+        EXPECT_NE(error.find(tree.path(copy)), std::string::npos) << error;
+        EXPECT_NE(error.find(target), std::string::npos) << error;
+        EXPECT_NE(error.find("unterbrochen"), std::string::npos) << error;
+    }
+}
+
+TEST(FileStampPosix, FollowsLinksAsTheSaveDoesAndStampsAFileItCannotRead) {
+    TempTree tree;
+    tree.writeFile("echt/wegnetz.lst", "alt\r\n");
+    tree.mkdirs("hier");
+    ASSERT_EQ(::symlink("../echt/wegnetz.lst", tree.path("hier/wegnetz.lst").c_str()), 0);
+    ASSERT_EQ(::symlink("../echt/fehlt.lst", tree.path("hier/fehlt.lst").c_str()), 0);
+    NativeSystem os;
+    const FileStamp real = os.fileStamp(tree.path("echt/wegnetz.lst"));
+    const FileStamp linked = os.fileStamp(tree.path("hier/wegnetz.lst"));
+    ASSERT_TRUE(real.exists);
+    EXPECT_TRUE(linked.sameFileAs(real));
+    EXPECT_TRUE(linked.unchangedSince(real));
+    EXPECT_EQ(linked.hash, real.hash);
+    EXPECT_EQ(real.size, 5u);
+    // A link to a file that does not exist names no file, as the save that creates it sees.
+    EXPECT_FALSE(os.fileStamp(tree.path("hier/fehlt.lst")).exists);
+
+    if (runningAsRoot()) return;  // root reads any file
+    ASSERT_EQ(::chmod(tree.path("echt/wegnetz.lst").c_str(), 0), 0);
+    const FileStamp closed = os.fileStamp(tree.path("hier/wegnetz.lst"));
+    EXPECT_TRUE(closed.exists);
+    EXPECT_TRUE(closed.sameFileAs(real));
+    EXPECT_EQ(closed.size, 5u);
+    EXPECT_EQ(closed.modified, real.modified);
+    EXPECT_FALSE(closed.hash.has_value());
 }
 
 TEST(WriteFileReplacingPosix, FollowsLinksToTheFileTheyNameEvenWhereItIsMissing) {
@@ -304,11 +507,14 @@ TEST(WriteFileReplacingPosix, AFolderClosedToNewFilesStillTakesTheWritableFile) 
     tree.writeFile("closed/wegnetz.lst", "old\r\n");
     ASSERT_EQ(::chmod(tree.path("closed/wegnetz.lst").c_str(), 0640), 0);
     ASSERT_EQ(::chmod(tree.path("closed").c_str(), 0555), 0);
+    // The copy of the old bytes goes to the user's state folder meanwhile, and away again.
+    const ScopedVariable state("XDG_STATE_HOME", tree.path("state"));
     NativeSystem os;
     std::string error;
     ASSERT_TRUE(os.writeFileReplacing(tree.path("closed/wegnetz.lst"), "new\r\n", error)) << error;
     EXPECT_EQ(tree.readFile("closed/wegnetz.lst"), "new\r\n");
     EXPECT_EQ(statOf(tree.path("closed/wegnetz.lst")).st_mode & 07777, 0640u);
+    EXPECT_TRUE(namesIn(tree.path("state/wegnetz")).empty());
     // A new file cannot be made there: that is refused with the system's reason.
     EXPECT_FALSE(os.writeFileReplacing(tree.path("closed/neu.lst"), "new\r\n", error));
     EXPECT_EQ(error, "Zugriff verweigert");
