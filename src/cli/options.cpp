@@ -282,10 +282,11 @@ Optionen:
       Pfade mit Leerzeichen, Komma oder Semikolon in Anführungszeichen setzen.
       wegnetz-lst --quote {lib} -o wegnetz.lst
   --allow-empty
-      Eine leere Liste darf eine Zieldatei ersetzen, die Zeilen hat. Ohne
-      diese Option wird dann nichts geschrieben (Rückgabewert 1), etwa wenn
-      START ein leerer Ordner ist (eine Freigabe, die nicht eingehängt ist)
-      oder --only-with nichts findet.
+      Auch schreiben, wenn ein START kein einziges Unterverzeichnis hat (so
+      sieht eine Freigabe aus, die nicht eingehängt ist), wenn --only-with
+      kein durchsuchtes Verzeichnis übrig lässt oder wenn die Liste leer ist
+      und die Zieldatei Zeilen hat. Ohne diese Option wird dann nichts
+      geschrieben (Rückgabewert 1), auch wenn --base Zeilen beisteuert.
       wegnetz-lst --allow-empty --only-with "*.prt*" {lib} -o wegnetz.lst
   --from-settings
       Startverzeichnis (Dir1.Path) und Zieldatei (lbl_file.Caption) aus den
@@ -336,10 +337,13 @@ Optionen:
 MUSTER: * beliebig viele Zeichen, ? ein Zeichen, [abc] [a-z] [!a] ein Zeichen
 aus der Menge; unter Windows ohne Unterschied der Groß- und Kleinschreibung.
 
-Meldungen stehen auf der Fehlerausgabe, je eine Zeile mit Pfad und Grund.
+Meldungen stehen auf der Fehlerausgabe, je eine Zeile mit Pfad und Grund;
+jedes Verzeichnis, das nicht lesbar war oder während des Laufs verschwand,
+wird genannt (die ersten 1.000, dann eine Zeile mit der Zahl der übrigen).
 Fortschritt und Zusammenfassung erscheinen nur, wenn die Fehlerausgabe ein
 Terminal ist; sonst bleibt alles still, solange nichts schiefgeht (keine Mail
-von cron).
+von cron). Wurde die Zieldatei während des Laufs geändert (etwa von Hand
+gespeichert), wird nichts geschrieben.
 
 Rückgabewerte:
   0  geschrieben (bei --check: nichts zu melden)
@@ -348,6 +352,9 @@ Rückgabewerte:
   3  die Liste hätte mehr als 32.767 Einträge (oder als --max-entries N),
      nichts geschrieben; kürzer mit --only-with oder --exclude
   4  --check hat etwas gefunden
+  5  geschrieben, aber unvollständig: was in Verzeichnissen liegt, die nicht
+     lesbar waren oder während des Laufs verschwanden, fehlt in der Liste
+     (jedes dieser Verzeichnisse auf der Fehlerausgabe genannt)
 )";
     replaceAll(text, "{lib}", kExamples.lib);
     replaceAll(text, "{map}", kExamples.map);

@@ -50,6 +50,18 @@ constexpr std::size_t kWalkBoundOnlyWith = 1'000'000;
 
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
+// How many of the folders a walk could not list are named one line each; a nightly run over a
+// share whose permissions went wrong names the first thousand and counts the rest in one line.
+constexpr int kNamedMissing = 1'000;
+
+// The walk settings of engines that name a chosen number of missing folders take the command
+// line's; an engine without the setting names its own few.
+template <typename Settings>
+void nameMissingUpTo(Settings& settings, int named) {
+    if constexpr (requires { settings.namedMissing; })
+        settings.namedMissing = static_cast<decltype(settings.namedMissing)>(named);
+}
+
 // One thread tells another that something has ended.
 class Wakeup {
   public:
@@ -339,14 +351,17 @@ std::optional<Failure> resolveTargets(const System& os, Options& o) {
 // Where a step of the generation ends the run: its exit code; nothing where the run goes on.
 using Ended = std::optional<int>;
 
-// The targets, the base list (into `list`) and whether the target and every start (made
-// absolute into `starts`) can be used.
-Ended checkRun(Options& o, const System& os, Talk& talk, std::vector<std::string>& list,
-               std::vector<std::string>& starts) {
+// The targets, the target as it is now (`target`), the base list (into `list`) and whether the
+// target and every start (made absolute into `starts`) can be used.
+Ended checkRun(Options& o, const System& os, Talk& talk, FileStamp& target,
+               std::vector<std::string>& list, std::vector<std::string>& starts) {
     if (auto f = resolveTargets(os, o)) {
         talk.message(f->line);
         return f->code;
     }
+    // Before the base list is read: with --base naming the target itself, a hand edit saved
+    // between this look and the write would be lost without a word.
+    target = os.fileStamp(o.output);
     if (!o.base.empty()) {
         bool lfAlone = false;
         if (auto f = readBaseLines(os, o.base, o.maxEntries, list, lfAlone)) {
@@ -379,10 +394,42 @@ Ended checkRun(Options& o, const System& os, Talk& talk, std::vector<std::string
     return std::nullopt;
 }
 
+// What the walks found, for the summary and the exit code.
+struct Walked {
+    // Directories the walks appended (a base list's lines not counted).
+    long long found = 0;
+    // Directories whose subdirectories are missing: unreadable, or gone during the walk.
+    long long missing = 0;
+};
+
+// Names the folders a walk could not list, one line each, as many as it kept; one more line
+// counts the rest.
+void nameMissing(Talk& talk, const GenerationOutcome& outcome) {
+    for (const auto& u : outcome.unreadableFirst)
+        talk.message("Verzeichnis " + shownPath(u.path) +
+                     " nicht lesbar, ausgelassen: " + u.reason);
+    const int unread = outcome.unreadable - static_cast<int>(outcome.unreadableFirst.size());
+    if (unread > 0)
+        talk.message("und " + germanCount(unread) +
+                     (unread == 1 ? " weiteres Verzeichnis" : " weitere Verzeichnisse") +
+                     " nicht lesbar");
+    for (const auto& v : outcome.vanishedFirst)
+        talk.message("Verzeichnis " + shownPath(v.path) +
+                     " während des Laufs verschwunden, ausgelassen");
+    const int gone = outcome.vanished - static_cast<int>(outcome.vanishedFirst.size());
+    if (gone > 0)
+        talk.message("und " + germanCount(gone) +
+                     (gone == 1 ? " weiteres Verzeichnis" : " weitere Verzeichnisse") +
+                     " während des Laufs verschwunden");
+}
+
 // Walks every start in turn and appends what it finds to `list`; a walk that breaks off or
-// passes the bound ends the run, since the list would not be the tree.
+// passes the bound ends the run, since the list would not be the tree, and so does a start
+// without a single subdirectory (what an unmounted share looks like), whatever the base list
+// holds.
 Ended walkStarts(const Options& o, const System& os, Talk& talk,
-                 const std::vector<std::string>& starts, std::vector<std::string>& list) {
+                 const std::vector<std::string>& starts, std::vector<std::string>& list,
+                 Walked& walked) {
     std::shared_ptr<const DirectoryLister> lister =
         std::make_shared<PossiblePathsLister>(os.directoryLister(), kNativeStyle);
     if (!o.excludes.empty())
@@ -390,6 +437,7 @@ Ended walkStarts(const Options& o, const System& os, Talk& talk,
     WalkSettings walkSettings;
     walkSettings.maxEntries =
         o.onlyWith.empty() ? o.maxEntries : std::max(kWalkBoundOnlyWith, o.maxEntries);
+    nameMissingUpTo(walkSettings, kNamedMissing);
     for (const auto& start : starts) {
         ListWalk walk(os, lister, list, start, walkSettings);
         if (talk.showsProgress()) {
@@ -425,12 +473,18 @@ Ended walkStarts(const Options& o, const System& os, Talk& talk,
                          "; nichts geschrieben");
             return kExitFailed;
         }
-        for (const auto& u : outcome.unreadableFirst)
-            talk.message("Verzeichnis " + shownPath(u.path) +
-                         " nicht lesbar, ausgelassen: " + u.reason);
-        const int rest = outcome.unreadable - static_cast<int>(outcome.unreadableFirst.size());
-        if (rest > 0)
-            talk.message("und " + germanCount(rest) + " weitere Verzeichnisse nicht lesbar");
+        if (outcome.startSubdirectories == 0 && !o.allowEmpty) {
+            talk.message("Startverzeichnis " + shownPath(start) +
+                         (o.excludes.empty() ? " hat kein Unterverzeichnis"
+                                             : " hat kein Unterverzeichnis außer den mit "
+                                               "--exclude ausgelassenen") +
+                         " (eine Freigabe, die nicht eingehängt ist?); ohne --allow-empty wird "
+                         "nichts geschrieben");
+            return kExitFailed;
+        }
+        nameMissing(talk, outcome);
+        walked.found += outcome.appended;
+        walked.missing += outcome.unreadable + outcome.vanished;
         walk.appendTo(list);
     }
     return std::nullopt;
@@ -448,6 +502,14 @@ Ended filterEntries(const Options& o, Talk& talk, std::vector<std::string>& entr
                                        " von " + total + " Verzeichnissen ...");
                      } : std::function<void(std::size_t)>());
         talk.progress("");
+        // Not one folder with a model where the walk found folders: patterns gone wrong, or a
+        // library whose models are gone; the base list alone is no list of the tree either.
+        if (entries.size() == fromBase && !o.allowEmpty) {
+            talk.message(
+                "--only-with: kein durchsuchtes Verzeichnis enthält eine passende Datei; "
+                "ohne --allow-empty wird nichts geschrieben");
+            return kExitFailed;
+        }
         // The walk went past the bound through what is not written; what is written keeps it.
         if (entries.size() > o.maxEntries) {
             talk.message("die Liste hätte mehr als " + bound(o.maxEntries) +
@@ -464,9 +526,11 @@ Ended filterEntries(const Options& o, Talk& talk, std::vector<std::string>& entr
     return std::nullopt;
 }
 
-// Writes the list when every entry can stand in it, and says what was written.
+// Writes the list when every entry can stand in it and the target is still what it was at the
+// run's first look (`target`), and says what was written.
 int writeList(const Options& o, const System& os, Talk& talk,
-              const std::vector<std::string>& entries, Clock::time_point began) {
+              const std::vector<std::string>& entries, const FileStamp& target,
+              const Walked& walked, Clock::time_point began) {
     if (auto f = checkEmptyList(os, entries, o)) {
         talk.message(f->line);
         return f->code;
@@ -490,15 +554,27 @@ int writeList(const Options& o, const System& os, Talk& talk,
         return kExitFailed;
     }
     std::string error;
-    if (!os.writeFileReplacing(o.output, encoded.bytes, error)) {
-        talk.message("Zieldatei " + shownPath(o.output) + " nicht geschrieben: " + error);
+    SaveCheck check;
+    check.expected = target;
+    if (!os.writeFileReplacing(o.output, encoded.bytes, error, &check)) {
+        if (check.changed)
+            talk.message("Zieldatei " + shownPath(o.output) +
+                         " wurde während des Laufs geändert; nichts geschrieben");
+        else
+            talk.message("Zieldatei " + shownPath(o.output) + " nicht geschrieben: " + error);
         return kExitFailed;
     }
     const double secs = std::chrono::duration<double>(Clock::now() - began).count();
-    talk.summary(germanCount(static_cast<long long>(entries.size())) +
-                 (entries.size() == 1 ? " Verzeichnis in " : " Verzeichnisse in ") +
-                 germanSeconds(secs) + " s, geschrieben: " + shownPath(o.output));
-    return kExitWritten;
+    const auto lines = static_cast<long long>(entries.size());
+    talk.summary(germanCount(walked.found) +
+                 (walked.found == 1 ? " Verzeichnis durchsucht, " : " Verzeichnisse durchsucht, ") +
+                 germanCount(lines) + (lines == 1 ? " Zeile" : " Zeilen") + " geschrieben in " +
+                 germanSeconds(secs) + " s: " + shownPath(o.output));
+    if (walked.missing == 0) return kExitWritten;
+    talk.message("geschrieben, aber unvollständig (" + germanCount(walked.missing) +
+                 (walked.missing == 1 ? " Verzeichnis" : " Verzeichnisse") +
+                 " ausgelassen): " + shownPath(o.output));
+    return kExitIncomplete;
 }
 
 int generate(Options o, const System& os, Talk& talk) {
@@ -506,12 +582,14 @@ int generate(Options o, const System& os, Talk& talk) {
     // The list as the window would hold it; the bound is checked on what is written.
     std::vector<std::string> list;
     std::vector<std::string> starts;
-    if (auto end = checkRun(o, os, talk, list, starts)) return *end;
+    FileStamp target;
+    if (auto end = checkRun(o, os, talk, target, list, starts)) return *end;
     const std::size_t fromBase = list.size();
-    if (auto end = walkStarts(o, os, talk, starts, list)) return *end;
+    Walked walked;
+    if (auto end = walkStarts(o, os, talk, starts, list, walked)) return *end;
     std::vector<std::string> entries = std::move(list);
     if (auto end = filterEntries(o, talk, entries, fromBase)) return *end;
-    return writeList(o, os, talk, entries, began);
+    return writeList(o, os, talk, entries, target, walked, began);
 }
 
 int check(const Options& o, const System& os, Console& console, Talk& talk) {

@@ -16,6 +16,9 @@ enum ExitCode : int {
     kExitUsage = 2,     // the arguments are wrong
     kExitTooLong = 3,   // the list would pass 32,767 entries; nothing was written
     kExitFindings = 4,  // --check found something
+    // The list was written, but folders below some of its entries are missing (unreadable, or
+    // gone during the walk); each is named on the error output.
+    kExitIncomplete = 5,
 };
 
 // Runs the program with the arguments after its name.

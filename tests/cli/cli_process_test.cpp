@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -207,22 +208,23 @@ const Lines kFoldersWithModels = {"modelle/welle", "modelle/doku/tief"};
 
 INSTANTIATE_TEST_SUITE_P(
     Options, CliFilter,
-    ::testing::Values(
-        FilterCase{
-            "ExcludeByNameAndPattern",
-            {"--exclude", "alt", "--exclude", "*_backup"},
-            {"a;b", "modelle", "Normteile Größe", "modelle/doku", "modelle/leer", "modelle/welle",
-             "Normteile Größe/DIN 912", "Normteile Größe/ISO,4762", "modelle/doku/tief"}},
-        FilterCase{"ExcludeByPath",
-                   {"--exclude", std::string("*") + kSep + "modelle" + kSep + "doku"},
-                   {"a;b", "alt", "modelle", "Normteile Größe", "teile_backup", "alt/teil",
-                    "modelle/leer", "modelle/welle", "Normteile Größe/DIN 912",
-                    "Normteile Größe/ISO,4762", "teile_backup/x"}},
-        FilterCase{"OnlyWithModelsWalksThroughTheRest",
-                   {"--only-with", "*.prt*", "--only-with", "*.asm*"},
-                   kFoldersWithModels},
-        FilterCase{
-            "ExcludeAndOnlyWithTogether", {"--only-with", "*.asm*", "--exclude", "doku"}, {}}),
+    ::testing::Values(FilterCase{"ExcludeByNameAndPattern",
+                                 {"--exclude", "alt", "--exclude", "*_backup"},
+                                 {"a;b", "modelle", "Normteile Größe", "modelle/doku",
+                                  "modelle/leer", "modelle/welle", "Normteile Größe/DIN 912",
+                                  "Normteile Größe/ISO,4762", "modelle/doku/tief"}},
+                      FilterCase{
+                          "ExcludeByPath",
+                          {"--exclude", std::string("*") + kSep + "modelle" + kSep + "doku"},
+                          {"a;b", "alt", "modelle", "Normteile Größe", "teile_backup", "alt/teil",
+                           "modelle/leer", "modelle/welle", "Normteile Größe/DIN 912",
+                           "Normteile Größe/ISO,4762", "teile_backup/x"}},
+                      FilterCase{"OnlyWithModelsWalksThroughTheRest",
+                                 {"--only-with", "*.prt*", "--only-with", "*.asm*"},
+                                 kFoldersWithModels},
+                      FilterCase{"ExcludeAndOnlyWithTogether",
+                                 {"--only-with", "*.asm*", "--exclude", "doku", "--allow-empty"},
+                                 {}}),
     testing::RowName());
 
 // The folders kept come first here, so a compaction that moves an entry onto itself shows.
@@ -273,9 +275,10 @@ TEST_F(CliProcess, MapAndPatternsIgnoreTheCaseOfEveryLetterOnWindows) {
     tree.writeFile("ÜBERSICHT/a/Ärmel.prt", "");
     tree.writeFile("ÜBERSICHT/b/welle.prt", "");
     tree.writeFile("ÜBERSICHT/c/Łódź.prt", "");
+    // Allowed to come out empty, as it does where the case counts.
     const auto r =
         run({"--map", tree.path("übersicht") + "=P:\\", "--only-with", "äRMEL*", "--only-with",
-             "łÓDŹ*", tree.path("ÜBERSICHT"), "-o", tree.path("out.lst")});
+             "łÓDŹ*", "--allow-empty", tree.path("ÜBERSICHT"), "-o", tree.path("out.lst")});
     EXPECT_EQ(r.exitCode, 0) << r.err;
 #ifdef _WIN32
     EXPECT_EQ(writtenLines("out.lst"), (Lines{"P:\\a", "P:\\c"}));
@@ -559,14 +562,27 @@ TEST_F(CliProcess, CheckOfAGoodListSaysNothing) {
     EXPECT_EQ(r.err, "");
 }
 
-TEST_F(CliProcess, VerboseSummaryNamesCountTimeAndFile) {
-    const auto r = run({"-v", tree.path("lib/modelle"), "-o", tree.path("out.lst")});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "");
-    const std::string err = withoutCr(r.err);
-    EXPECT_EQ(err.rfind("4 Verzeichnisse in ", 0), 0u) << err;
-    EXPECT_NE(err.find(" s, geschrieben: " + tree.path("out.lst") + "\n"), std::string::npos)
-        << err;
+// The folders walked and the lines written are counted apart: a base list's mapkey and comment
+// lines are no folders.
+TEST_F(CliProcess, VerboseSummaryNamesCountsTimeAndFile) {
+    tree.writeFile("base.lst", listBytes({"mapkey $F2 @MAPKEY_LABELsave;", "! Bibliothek"}));
+    const std::pair<Lines, std::string> rows[] = {
+        {{"--base", tree.path("base.lst"), tree.path("lib/modelle")},
+         "4 Verzeichnisse durchsucht, 6 Zeilen geschrieben in "},
+        {{tree.path("lib/alt")}, "1 Verzeichnis durchsucht, 1 Zeile geschrieben in "},
+    };
+    for (const auto& [args, summary] : rows) {
+        Lines call{"-v"};
+        call.insert(call.end(), args.begin(), args.end());
+        call.insert(call.end(), {"-o", tree.path("out.lst")});
+        const auto r = run(call);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        const std::string err = withoutCr(r.err);
+        EXPECT_EQ(err.rfind(summary, 0), 0u) << err;
+        EXPECT_NE(err.find(" s: " + tree.path("out.lst") + "\n"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
 }
 
 // --- failures: nothing is written, an old file stays as it was --------------------------------
@@ -809,45 +825,101 @@ TEST_F(CliProcess, QuoteRefusesAPathHoldingADoubleQuote) {
 #endif
 }
 
-// An empty list replaces no list that has lines, unless asked: an unmounted share's mount point
-// (an empty folder) or --only-with finding nothing would blank the nightly list.
-TEST_F(CliProcess, AnEmptyListReplacesAListWithLinesOnlyWhenAllowed) {
+// A start without a single subdirectory (an unmounted share's mount point) and --only-with
+// keeping no walked folder write nothing unless asked, whatever the target holds and whatever
+// a base list adds: its mapkey and comment lines alone would pass for the nightly list.
+TEST_F(CliProcess, AnEmptyStartOrOnlyWithFindingNothingWritesOnlyWhenAllowed) {
     tree.mkdirs("leer");
+    tree.writeFile("nur Dateien/liesmich.txt", "x");
+    const std::string base = listBytes({"mapkey $F2 @MAPKEY_LABELsave;", "! Bibliothek"});
+    tree.writeFile("base.lst", base);
+    const std::string sixLines = listBytes({"mapkey $F2 @MAPKEY_LABELsave;", "! Bibliothek",
+                                            "P:\\a", "P:\\a\\b", "P:\\c", "P:\\c\\d"});
+    const std::string noMatch =
+        "wegnetz-lst: --only-with: kein durchsuchtes Verzeichnis enthält "
+        "eine passende Datei; ohne --allow-empty wird nichts geschrieben\n";
+    auto noSubdirectory = [&](const std::string& start) {
+        return "wegnetz-lst: Startverzeichnis " + tree.path(start) +
+               " hat kein Unterverzeichnis (eine Freigabe, die nicht eingehängt ist?); ohne "
+               "--allow-empty wird nichts geschrieben\n";
+    };
     struct Row {
-        const char* target;  // what the target holds before, nullptr: no file
-        bool allow;
-        bool onlyWith;
-        bool refused;
+        const char* name;
+        std::optional<std::string> before;  // the target's bytes before; none: no file
+        Lines args;                         // relative paths are below the tree
+        int exitCode;
+        std::string err;
+        std::optional<std::string> after;  // the target's bytes after; none: no file
     };
     const Row rows[] = {
-        {"a\r\nb\r\n", false, false, true}, {"a\r\nb\r\n", false, true, true},
-        {"a\r\nb\r\n", true, false, false}, {"a\r\nb\r\n", true, true, false},
-        {"", false, false, false},          {nullptr, false, true, false},
+        {"EmptyStartOverALongerList", sixLines, {"leer"}, 1, noSubdirectory("leer"), sixLines},
+        {"EmptyStartIntoNoFile", std::nullopt, {"leer"}, 1, noSubdirectory("leer"), std::nullopt},
+        {"EmptyStartIntoAnEmptyFile", "", {"leer"}, 1, noSubdirectory("leer"), ""},
+        {"EmptyStartWithABase",
+         sixLines,
+         {"--base", "base.lst", "leer"},
+         1,
+         noSubdirectory("leer"),
+         sixLines},
+        {"StartHoldingOnlyFiles",
+         sixLines,
+         {"nur Dateien"},
+         1,
+         noSubdirectory("nur Dateien"),
+         sixLines},
+        {"OneEmptyStartOfTwo",
+         sixLines,
+         {"lib/modelle", "leer"},
+         1,
+         noSubdirectory("leer"),
+         sixLines},
+        {"EmptyStartAllowed", sixLines, {"--allow-empty", "leer"}, 0, "", ""},
+        {"EmptyStartWithABaseAllowed",
+         sixLines,
+         {"--allow-empty", "--base", "base.lst", "leer"},
+         0,
+         "",
+         base},
+        {"OnlyWithFindingNothing",
+         sixLines,
+         {"--only-with", "*.kein", "lib"},
+         1,
+         noMatch,
+         sixLines},
+        {"OnlyWithFindingNothingWithABase",
+         sixLines,
+         {"--base", "base.lst", "--only-with", "*.kein", "lib"},
+         1,
+         noMatch,
+         sixLines},
+        {"OnlyWithFindingNothingIntoNoFile",
+         std::nullopt,
+         {"--only-with", "*.kein", "lib"},
+         1,
+         noMatch,
+         std::nullopt},
+        {"OnlyWithFindingNothingAllowed",
+         sixLines,
+         {"--allow-empty", "--only-with", "*.kein", "lib"},
+         0,
+         "",
+         ""},
     };
     for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
         std::filesystem::remove(std::filesystem::u8path(tree.path("out.lst")));
-        if (row.target != nullptr) tree.writeFile("out.lst", row.target);
+        if (row.before) tree.writeFile("out.lst", *row.before);
         Lines args;
-        if (row.allow) args.push_back("--allow-empty");
-        if (row.onlyWith) args.insert(args.end(), {"--only-with", "*.kein"});
-        args.insert(args.end(),
-                    {tree.path(row.onlyWith ? "lib" : "leer"), "-o", tree.path("out.lst")});
-        const std::string what = std::string(row.target ? "lines" : "none") +
-                                 (row.allow ? " allowed" : "") + (row.onlyWith ? " only-with" : "");
+        for (const auto& a : row.args)
+            args.push_back(
+                a.rfind("--", 0) == 0 || a.find('*') != std::string::npos ? a : tree.path(a));
+        args.insert(args.end(), {"-o", tree.path("out.lst")});
         const auto r = run(args);
-        if (row.refused) {
-            EXPECT_EQ(r.exitCode, 1) << what;
-            EXPECT_EQ(withoutCr(r.err), "wegnetz-lst: die Liste ist leer; die Zieldatei " +
-                                            tree.path("out.lst") +
-                                            " hat 2 Zeilen und wird ohne --allow-empty nicht "
-                                            "geleert: nichts geschrieben\n")
-                << what;
-            EXPECT_EQ(tree.readFile("out.lst"), row.target) << what;
-        } else {
-            EXPECT_EQ(r.exitCode, 0) << what << ": " << r.err;
-            EXPECT_EQ(r.err, "") << what;
-            ASSERT_TRUE(tree.exists("out.lst")) << what;
-            EXPECT_EQ(tree.readFile("out.lst"), "") << what;
+        EXPECT_EQ(r.exitCode, row.exitCode) << r.err;
+        EXPECT_EQ(withoutCr(r.err), row.err);
+        ASSERT_EQ(tree.exists("out.lst"), row.after.has_value());
+        if (row.after) {
+            EXPECT_EQ(tree.readFile("out.lst"), *row.after);
         }
     }
 }
@@ -907,9 +979,13 @@ TEST_F(CliProcess, UnreadableFolderIsNamedAndTheRestWritten) {
     ::chmod(tree.path("lib/alt").c_str(), 0);
     const auto r = run({tree.path("lib"), "-o", tree.path("out.lst")});
     ::chmod(tree.path("lib/alt").c_str(), 0755);
-    EXPECT_EQ(r.exitCode, 0);
+    // Written, but the exit code and the last line say what is missing.
+    EXPECT_EQ(r.exitCode, 5);
     EXPECT_EQ(r.err, "wegnetz-lst: Verzeichnis " + tree.path("lib/alt") +
-                         " nicht lesbar, ausgelassen: Zugriff verweigert\n");
+                         " nicht lesbar, ausgelassen: Zugriff verweigert\n"
+                         "wegnetz-lst: geschrieben, aber unvollständig (1 Verzeichnis "
+                         "ausgelassen): " +
+                         tree.path("out.lst") + "\n");
     const Lines written = writtenLines("out.lst");
     EXPECT_NE(std::find(written.begin(), written.end(), root("/lib/alt")), written.end());
     EXPECT_EQ(std::find(written.begin(), written.end(), root("/lib/alt/teil")), written.end());
@@ -933,7 +1009,7 @@ TEST_F(CliProcess, HelpAndVersionGoToStandardOutput) {
         ASSERT_NE(at, std::string::npos) << option;
         EXPECT_NE(r.out.find("wegnetz-lst ", at), std::string::npos) << option;
     }
-    for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  "})
+    for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  "})
         EXPECT_NE(r.out.find(code), std::string::npos) << code;
 }
 

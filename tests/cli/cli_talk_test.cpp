@@ -1,12 +1,18 @@
 // What wegnetz-lst says on which output: progress and the summary for a person at a terminal,
-// nothing at all for a scheduled run that goes well. The program runs in this process over a
-// real temporary tree, with a console that records every call.
+// nothing at all for a scheduled run that goes well, every folder a list misses and a target
+// changed behind the run's back. The program runs in this process over a real temporary tree,
+// with a console that records every call.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,7 +103,7 @@ TEST_P(CliTalk, ShowsProgressAndSummaryOnlyWhereAsked) {
         ASSERT_EQ(console.lines.size(), 1u);
         EXPECT_TRUE(std::regex_match(
             console.lines[0],
-            std::regex("6 Verzeichnisse in [0-9]+,[0-9] s, geschrieben: " +
+            std::regex("6 Verzeichnisse durchsucht, 6 Zeilen geschrieben in [0-9]+,[0-9] s: " +
                        std::regex_replace(tree.path("out.lst"),
                                           std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"))))
             << console.lines[0];
@@ -194,6 +200,255 @@ TEST(CliTalkCheck, ReportGoesToStandardOutputAndCountOnlyToATerminal) {
         }
     }
 }
+
+// --- lists that miss folders, and targets changed during the run ------------------------------
+
+// The real system with a few hooks into a run: listings that fail as an unreadable folder's
+// does, something done once right after a given directory was listed or a given file was read
+// (a folder deleted on the share, a hand edit saved), and a save that refuses a target changed
+// since the stamp it is given, as the real save does while it holds the target's lock.
+class WatchedSystem : public NativeSystem {
+  public:
+    struct Hooks {
+        std::set<std::string> unreadable;
+        std::string listedAt;
+        std::string readAt;
+        std::function<void()> action;
+        std::once_flag once;
+        void fire(const std::string& at, const std::string& path) {
+            if (!at.empty() && at == path && action) std::call_once(once, action);
+        }
+    };
+
+    WatchedSystem() : hooks_(std::make_shared<Hooks>()) {}
+    Hooks& hooks() { return *hooks_; }
+
+    std::shared_ptr<const DirectoryLister> directoryLister() const override {
+        class Lister : public DirectoryLister {
+          public:
+            Lister(std::shared_ptr<const DirectoryLister> inner, std::shared_ptr<Hooks> hooks)
+                : inner_(std::move(inner)), hooks_(std::move(hooks)) {}
+            void list(const ListingRequest& request, Listing& out) const override {
+                const std::string path(request.path);
+                if (hooks_->unreadable.count(path)) {
+                    out = Listing{};
+                    out.status = ListingStatus::Unreadable;
+                    out.reason = "Zugriff verweigert";
+                    return;
+                }
+                inner_->list(request, out);
+                hooks_->fire(hooks_->listedAt, path);
+            }
+
+          private:
+            std::shared_ptr<const DirectoryLister> inner_;
+            std::shared_ptr<Hooks> hooks_;
+        };
+        return std::make_shared<Lister>(NativeSystem::directoryLister(), hooks_);
+    }
+    bool readFile(const std::string& path, std::string& bytes, std::string& error,
+                  FileStamp* stamp) const override {
+        const bool read = NativeSystem::readFile(path, bytes, error, stamp);
+        hooks_->fire(hooks_->readAt, path);
+        return read;
+    }
+    bool writeFileReplacing(const std::string& path, const std::string& bytes, std::string& error,
+                            SaveCheck* check) const override {
+        if (check && check->expected && !fileStamp(path).unchangedSince(*check->expected)) {
+            check->changed = true;
+            error = "geändert";
+            return false;
+        }
+        return NativeSystem::writeFileReplacing(path, bytes, error, check);
+    }
+
+  private:
+    std::shared_ptr<Hooks> hooks_;
+};
+
+std::vector<std::string> linesOf(const std::string& bytes) {
+    std::vector<std::string> lines;
+    for (std::size_t a = 0, b; a < bytes.size(); a = b + 2) {
+        b = bytes.find("\r\n", a);
+        if (b == std::string::npos) b = bytes.size();
+        lines.push_back(bytes.substr(a, b - a));
+    }
+    return lines;
+}
+
+struct MissingCase {
+    const char* name;
+    std::vector<std::string> unreadable;  // below the tree
+    bool bVanishes;                       // lib/b is deleted right after lib was listed
+    std::vector<std::string> said;        // every line, "ROOT" for the tree
+    int exitCode;
+};
+
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
+
+class CliMissing : public ::testing::TestWithParam<MissingCase> {};
+
+// A list that misses folders is written, but never passes for complete: each folder is named
+// and the run ends with 5.
+TEST_P(CliMissing, NamesEveryFolderAndEndsWithFive) {
+    const auto& c = GetParam();
+    TempTree tree;
+    for (const char* d : {"lib/a/a1", "lib/b/b1", "lib/c/c1"}) tree.mkdirs(d);
+    // A line of the list before the walk that names no folder is no missing folder.
+    tree.writeFile("base.lst", tree.path("fehlt") + "\r\n");
+    WatchedSystem os;
+    for (const auto& u : c.unreadable) os.hooks().unreadable.insert(tree.path(u));
+    if (c.bVanishes) {
+        os.hooks().listedAt = tree.path("lib");
+        os.hooks().action = [&] { std::filesystem::remove_all(tree.path("lib/b")); };
+    }
+    RecordingConsole console(false);
+    const int code =
+        cli::run({"--base", tree.path("base.lst"), tree.path("lib"), "-o", tree.path("out.lst")},
+                 os, console);
+    EXPECT_EQ(code, c.exitCode);
+    std::vector<std::string> said;
+    for (const auto& line : c.said)
+        said.push_back(std::regex_replace(line, std::regex("ROOT"), tree.root()));
+    EXPECT_EQ(console.lines, said);
+    // The folders that could not be listed are in the list; nothing below them.
+    const auto written = linesOf(tree.readFile("out.lst"));
+    auto has = [&](const std::string& d) {
+        return std::find(written.begin(), written.end(), tree.path(d)) != written.end();
+    };
+    for (const char* d : {"lib/a", "lib/b", "lib/c"}) EXPECT_TRUE(has(d)) << d;
+    for (const char* d : {"lib/a", "lib/c"}) {
+        const bool listed =
+            std::find(c.unreadable.begin(), c.unreadable.end(), d) == c.unreadable.end();
+        EXPECT_EQ(has(std::string(d) + "/" + d[4] + "1"), listed) << d;
+    }
+    EXPECT_EQ(has("lib/b/b1"), !c.bVanishes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, CliMissing,
+    ::testing::Values(
+        MissingCase{"Complete", {}, false, {}, 0},
+        MissingCase{"Unreadable",
+                    {"lib/a"},
+                    false,
+                    {"wegnetz-lst: Verzeichnis ROOT/lib/a nicht lesbar, ausgelassen: Zugriff "
+                     "verweigert",
+                     "wegnetz-lst: geschrieben, aber unvollständig (1 Verzeichnis ausgelassen): "
+                     "ROOT/out.lst"},
+                    5},
+        MissingCase{"Vanished",
+                    {},
+                    true,
+                    {"wegnetz-lst: Verzeichnis ROOT/lib/b während des Laufs verschwunden, "
+                     "ausgelassen",
+                     "wegnetz-lst: geschrieben, aber unvollständig (1 Verzeichnis ausgelassen): "
+                     "ROOT/out.lst"},
+                    5},
+        MissingCase{"UnreadableAndVanished",
+                    {"lib/a", "lib/c"},
+                    true,
+                    {"wegnetz-lst: Verzeichnis ROOT/lib/a nicht lesbar, ausgelassen: Zugriff "
+                     "verweigert",
+                     "wegnetz-lst: Verzeichnis ROOT/lib/c nicht lesbar, ausgelassen: Zugriff "
+                     "verweigert",
+                     "wegnetz-lst: Verzeichnis ROOT/lib/b während des Laufs verschwunden, "
+                     "ausgelassen",
+                     "wegnetz-lst: geschrieben, aber unvollständig (3 Verzeichnisse "
+                     "ausgelassen): ROOT/out.lst"},
+                    5}),
+    testing::RowName());
+
+// A nightly run over a share whose permissions went wrong: the first thousand are named, one
+// line counts the rest.
+TEST(CliMissingMany, NamesTheFirstThousandAndCountsTheRest) {
+    TempTree tree;
+    WatchedSystem os;
+    for (int i = 0; i < 1'003; ++i) {
+        const std::string d = "lib/" + std::to_string(10'000 + i);
+        tree.mkdirs(d);
+        os.hooks().unreadable.insert(tree.path(d));
+    }
+    RecordingConsole console(false);
+    EXPECT_EQ(cli::run({tree.path("lib"), "-o", tree.path("out.lst")}, os, console), 5);
+    ASSERT_EQ(console.lines.size(), 1'002u);
+    EXPECT_EQ(console.lines[0], "wegnetz-lst: Verzeichnis " + tree.path("lib/10000") +
+                                    " nicht lesbar, ausgelassen: Zugriff verweigert");
+    EXPECT_EQ(console.lines[999], "wegnetz-lst: Verzeichnis " + tree.path("lib/10999") +
+                                      " nicht lesbar, ausgelassen: Zugriff verweigert");
+    EXPECT_EQ(console.lines[1'000], "wegnetz-lst: und 3 weitere Verzeichnisse nicht lesbar");
+    EXPECT_EQ(console.lines[1'001],
+              "wegnetz-lst: geschrieben, aber unvollständig (1.003 "
+              "Verzeichnisse ausgelassen): " +
+                  tree.path("out.lst"));
+    EXPECT_EQ(linesOf(tree.readFile("out.lst")).size(), 1'003u);
+}
+
+struct ChangeCase {
+    const char* name;
+    std::optional<std::string> before;  // the target's bytes at the start; none: no file
+    bool baseIsTarget;                  // --base names the target itself
+    const char* when;                   // "walk": while lib is walked, "base": as base.lst is read
+    std::optional<std::string> edit;    // what is saved there then; none: the file is removed
+    bool refused;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class CliTargetChanged : public ::testing::TestWithParam<ChangeCase> {};
+
+// The target is looked at once before the base list is read and the walk begins; a hand edit
+// saved after that look is not lost to the run's save: nothing is written, the file named.
+TEST_P(CliTargetChanged, WritesNothingOverAnEditSavedDuringTheRun) {
+    const auto& c = GetParam();
+    TempTree tree;
+    tree.mkdirs("lib/a");
+    tree.writeFile("base.lst", "P:\\von Hand\r\n");
+    if (c.before) tree.writeFile("out.lst", *c.before);
+    const std::string target = tree.path("out.lst");
+    WatchedSystem os;
+    if (c.when != nullptr) {
+        (std::string(c.when) == "walk" ? os.hooks().listedAt : os.hooks().readAt) =
+            std::string(c.when) == "walk" ? tree.path("lib") : tree.path("base.lst");
+        os.hooks().action = [&] {
+            if (c.edit)
+                tree.writeFile("out.lst", *c.edit);
+            else
+                std::filesystem::remove(target);
+        };
+    }
+    RecordingConsole console(false);
+    const int code = cli::run(
+        {"--base", c.baseIsTarget ? target : tree.path("base.lst"), tree.path("lib"), "-o", target},
+        os, console);
+    if (c.refused) {
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(console.lines, std::vector<std::string>{"wegnetz-lst: Zieldatei " + target +
+                                                          " wurde während des Laufs geändert; "
+                                                          "nichts geschrieben"});
+        ASSERT_EQ(tree.exists("out.lst"), c.edit.has_value());
+        if (c.edit) {
+            EXPECT_EQ(tree.readFile("out.lst"), *c.edit);
+        }
+    } else {
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(console.lines, std::vector<std::string>{});
+        EXPECT_EQ(linesOf(tree.readFile("out.lst")).back(), tree.path("lib/a"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, CliTargetChanged,
+    ::testing::Values(
+        ChangeCase{"Untouched", "alt\r\n", true, nullptr, std::nullopt, false},
+        ChangeCase{"StillAbsent", std::nullopt, false, nullptr, std::nullopt, false},
+        ChangeCase{"EditedDuringTheWalk", "alt\r\n", true, "walk", "alt\r\nvon Hand\r\n", true},
+        // The same length and, on a coarse clock, the same time: only the bytes tell.
+        ChangeCase{"EditedToTheSameLength", "alt\r\n", false, "walk", "neu\r\n", true},
+        ChangeCase{"EditedWhileTheBaseIsRead", "alt\r\n", false, "base", "von Hand\r\n", true},
+        ChangeCase{"CreatedDuringTheWalk", std::nullopt, false, "walk", "neu\r\n", true},
+        ChangeCase{"RemovedDuringTheWalk", "alt\r\n", false, "walk", std::nullopt, true}),
+    testing::RowName());
 
 }  // namespace
 }  // namespace wegnetz
