@@ -275,7 +275,8 @@ class MainWindowTest : public QObject {
     }
 
     // Only the user's own selection is a click on an entry: the list getting the focus after
-    // its model was refilled is none, so the delete still aims at the entry clicked.
+    // its model was refilled is none, so the delete waits for a new click (the refill cleared
+    // the index shown, which named another entry in the thinned list).
     void focusAfterARefillSelectsNothing() {
         Fixture f;
         for (const char* e : {"/x/a", "/x/b", "/x/a", "/x/c", "/x/d"}) f.form.List1.AddItem(e);
@@ -299,12 +300,12 @@ class MainWindowTest : public QObject {
         other.show();
         QApplication::setActiveWindow(&other);
         QApplication::setActiveWindow(&f.view);
-        QCOMPARE(f.find<QLabel>("lblnumber")->text(), QString("3"));
+        QCOMPARE(f.find<QLabel>("lblnumber")->text(), QString(""));
         QCOMPARE(f.find<QLabel>("lblStatus")->text(), QString("delete double"));
         QVERIFY(!list->selectionModel()->hasSelection());
 
         QTest::mouseClick(f.find<QPushButton>("cmd_del"), Qt::LeftButton);
-        QCOMPARE(f.form.List1.items(), (std::vector<std::string>{"/x/a", "/x/b", "/x/c"}));
+        QCOMPARE(f.form.List1.items(), (std::vector<std::string>{"/x/a", "/x/b", "/x/c", "/x/d"}));
 
         // A key that moves the selection is a click: from nothing selected, the first entry.
         list->setFocus(Qt::TabFocusReason);

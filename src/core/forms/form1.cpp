@@ -3,6 +3,7 @@
 
 #include "core/engine/dir_exists.h"
 #include "core/engine/generation.h"
+#include "core/forms/walk_progress.h"
 
 namespace wegnetz {
 
@@ -49,16 +50,23 @@ void Form1::endGeneration(ListWalk& walk) {
     }
     if (outcome.failed) {
         // What the walk found before it broke off is not the tree: the list stays as it was
-        // before the click, and the status line says so (in as few words as fit it: the reason
-        // and the mark of a problem, as "existiert nicht !" has it).
+        // before the click. The status line says so in as few words as fit it (the reason and
+        // the mark of a problem, as "existiert nicht !" has it), the message in full, since
+        // the click seems otherwise to have done nothing.
         lblStatus = outcome.failure + " !";
+        dialogs_.message("Die Liste konnte nicht erstellt werden: " + outcome.failure +
+                             ".\n\nDie Listenerstellung wurde abgebrochen; die Liste ist "
+                             "unverändert.",
+                         Dialogs::Icon::Error);
         return;
     }
     walk.appendTo(List1);
+    // The entries after the click are not those the shown index was taken from.
+    lblnumber.clear();
     // The folders the walk went through are not the user's: each drive keeps the folder the
     // user last showed on it.
     lblStatus = "Total: " + std::to_string(List1.ListCount());
-    if (outcome.unreadable > 0)
+    if (outcome.incomplete())
         // The message that follows names them; the narrow status line only marks the total.
         lblStatus += " !";
     Dir1.setPath(Label4);
@@ -67,24 +75,11 @@ void Form1::endGeneration(ListWalk& walk) {
             "Die Listenerstellung wurde abgebrochen; die Verzeichnisse, die noch Platz fanden, "
             "stehen in der Liste.");
     }
-    if (outcome.unreadable > 0) reportUnreadable(outcome);
+    if (outcome.incomplete()) reportMissing(outcome);
 }
 
-void Form1::reportUnreadable(const GenerationOutcome& outcome) {
-    const int n = outcome.unreadable;
-    std::string text =
-        n == 1 ? "1 Verzeichnis konnte nicht gelesen werden; seine Unterverzeichnisse fehlen in "
-                 "der Liste:\n"
-               : std::to_string(n) +
-                     " Verzeichnisse konnten nicht gelesen werden; ihre Unterverzeichnisse "
-                     "fehlen in der Liste:\n";
-    for (const auto& u : outcome.unreadableFirst) {
-        text += "\n" + u.path;
-        if (!u.reason.empty()) text += " (" + u.reason + ")";
-    }
-    const int rest = n - static_cast<int>(outcome.unreadableFirst.size());
-    if (rest > 0) text += "\nund " + std::to_string(rest) + " weitere";
-    dialogs_.message(text, Dialogs::Icon::Warning);
+void Form1::reportMissing(const GenerationOutcome& outcome) {
+    dialogs_.message(walk_progress::missingText(outcome), Dialogs::Icon::Warning);
 }
 
 void Form1::reportFullList(const std::string& consequence) {

@@ -130,7 +130,8 @@ class Form1 {
     // --- routines ----------------------------------------------------------------------------
     bool DirExists(const std::string& path) const;
     // Writes the entry list to the list file; false when nothing was written (a fault, a file
-    // that a read refused, or Nein to emptying a file that has lines).
+    // that a read refused, Nein to emptying a file that has lines, or Nein to replacing a file
+    // that changed since this window read or saved it).
     bool Speichern();
 
     System& os() { return os_; }
@@ -151,15 +152,32 @@ class Form1 {
     // Appends the lines of the list file that lbl_file names; false when it was not read, and
     // the file is then kept from being overwritten (see unreadFiles_).
     bool readListFile();
-    // What became of a save: written, not written because the user said Nein to emptying the
-    // file, or not written for a fault the user was told of.
+    // What became of a save: written, not written because the user said Nein to a question
+    // (emptying the file, or replacing a file changed since it was read), or not written for a
+    // fault the user was told of.
     enum class SaveResult { Saved, Declined, Failed };
     SaveResult save();
     // The list is empty and would replace a file that has lines: true when the user said so.
     bool confirmEmptying(const std::string& target);
+    // The target is no longer what this window read or wrote (`now` is what it is): true when
+    // the user says to write over it all the same.
+    bool confirmOverwritingChange(const std::string& target, const FileStamp& now);
+
+    // A file as this window found it at some moment, under the path it used then.
+    struct KnownFile {
+        std::string path;
+        FileStamp stamp;
+    };
+    // Whether `known` is the file that `path` names now (`now` is its stamp): the same file by
+    // identity, under whatever spelling (a link to its folder, letter case on Windows), or the
+    // same spelling, where identity cannot tell (no stamp, or another file put in its place).
+    bool isFile(const KnownFile& known, const std::string& path, const FileStamp& now) const;
     // True when the path names a file in unreadFiles_.
-    bool isUnread(const std::string& path) const;
-    void forgetUnread(const std::string& path);
+    bool isUnread(const std::string& path, const FileStamp& now) const;
+    void forgetUnread(const std::string& path, const FileStamp& now);
+    // The stamp this window last read or wrote the file under, or nullptr if it never did.
+    const FileStamp* lastSeen(const std::string& path, const FileStamp& now) const;
+    void rememberSeen(const std::string& path, const FileStamp& stamp);
     // The two halves of the menu commands that have more than one entry point.
     void showStartPanel();
     void showFilePanelOpenMode();
@@ -170,8 +188,9 @@ class Form1 {
     // The entry list holds no more: says so in the status line and a message, with what
     // became of the operation.
     void reportFullList(const std::string& consequence);
-    // Directories that could not be read during a generation: the number and the first few.
-    void reportUnreadable(const GenerationOutcome& outcome);
+    // Directories that could not be read, or vanished, during a generation: the number and
+    // the first few of each.
+    void reportMissing(const GenerationOutcome& outcome);
 
     // The user's dialogs, each shown over the window as the handler has left it so far.
     class HostedDialogs : public Dialogs {
@@ -204,7 +223,11 @@ class Form1 {
     // are not in the list, so a save over one of them would lose them: each stays protected
     // however it becomes the target again (the start-up rule, the stored paths, the file
     // panel), until the user reads it whole or picks its folder to save in.
-    std::vector<std::string> unreadFiles_;
+    std::vector<KnownFile> unreadFiles_;
+    // The list files as this window last read or saved them: a save over one that changed
+    // since (a second window saved it, the nightly run renewed it, someone deleted it) would
+    // throw away what the other writer put there, so it asks first.
+    std::vector<KnownFile> seenFiles_;
     // The settings warning was shown and no store has succeeded since: a window kept open by a
     // failed save does not repeat it at every further close.
     bool settingsWarned_ = false;

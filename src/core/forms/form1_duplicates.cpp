@@ -10,6 +10,8 @@ void Form1::removeDuplicates() {
     if (List1.ListCount() > 0) {
         lblStatus = "delete double";
         DoppelteLoeschen(List1);
+        // The entries moved up: an index clicked before would delete another entry now.
+        lblnumber.clear();
     } else {
         lblStatus = "kein Inhalt";
     }

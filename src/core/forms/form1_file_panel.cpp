@@ -51,13 +51,9 @@ void Form1::File_file_Click() {
     lbl_file = file;
     // A file that was not read does not become the save target, and is not overwritten
     // either while it is the target already (the start-up rule names it) or becomes it
-    // later: the next save, or "Ja" at shut-down, must not replace the very file refused.
-    if (readListFile()) {
-        forgetUnread(file);
-    } else {
-        lbl_file = previous;
-        if (!isUnread(file)) unreadFiles_.push_back(file);
-    }
+    // later: the next save, or "Ja" at shut-down, must not replace the very file refused
+    // (readListFile keeps it in unreadFiles_).
+    if (!readListFile()) lbl_file = previous;
     Dateiauswahl_visible = false;
 }
 
@@ -65,7 +61,7 @@ void Form1::cmd_hier_Click() {
     lbl_file = joinPath(os_, Dir_file.Path(), kListFileName);
     // The user picked this folder to save in: a file there that a read refused is replaced
     // now on purpose.
-    forgetUnread(lbl_file);
+    forgetUnread(lbl_file, os_.fileStamp(lbl_file));
     // Closed before the save, so its message box comes up over the list, not over the panel.
     Dateiauswahl_visible = false;
     Speichern();

@@ -3,6 +3,8 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/forms/form1.h"
 #include "core/forms/walk_progress.h"
@@ -10,8 +12,6 @@
 #include "core/storage/list_file.h"
 
 namespace wegnetz {
-
-namespace {}  // namespace
 
 void Form1::img_save_Click() { Speichern(); }
 
@@ -65,13 +65,46 @@ bool sameFile(const System& os, const std::string& a, const std::string& b) {
 
 }  // namespace
 
-bool Form1::isUnread(const std::string& path) const {
-    return std::any_of(unreadFiles_.begin(), unreadFiles_.end(),
-                       [&](const std::string& f) { return sameFile(os_, f, path); });
+bool Form1::isFile(const KnownFile& known, const std::string& path, const FileStamp& now) const {
+    // By identity first: "cad/wegnetz.lst" through a link is "share/wegnetz.lst". The spelling
+    // counts as well: a save that renames its new file over the old one leaves another
+    // identity under the same name, and a file that is gone has none.
+    return known.stamp.sameFileAs(now) || sameFile(os_, known.path, path);
 }
 
-void Form1::forgetUnread(const std::string& path) {
-    std::erase_if(unreadFiles_, [&](const std::string& f) { return sameFile(os_, f, path); });
+bool Form1::isUnread(const std::string& path, const FileStamp& now) const {
+    return std::any_of(unreadFiles_.begin(), unreadFiles_.end(),
+                       [&](const KnownFile& f) { return isFile(f, path, now); });
+}
+
+void Form1::forgetUnread(const std::string& path, const FileStamp& now) {
+    std::erase_if(unreadFiles_, [&](const KnownFile& f) { return isFile(f, path, now); });
+}
+
+const FileStamp* Form1::lastSeen(const std::string& path, const FileStamp& now) const {
+    // The latest first; rememberSeen keeps one per file, so this is a guard only.
+    for (auto it = seenFiles_.rbegin(); it != seenFiles_.rend(); ++it)
+        if (isFile(*it, path, now)) return &it->stamp;
+    return nullptr;
+}
+
+void Form1::rememberSeen(const std::string& path, const FileStamp& stamp) {
+    std::erase_if(seenFiles_, [&](const KnownFile& f) { return isFile(f, path, stamp); });
+    seenFiles_.push_back({path, stamp});
+}
+
+bool Form1::confirmOverwritingChange(const std::string& target, const FileStamp& now) {
+    const std::string what =
+        now.exists ? " (von einem anderen Fenster oder Programm). Soll sie trotzdem mit dieser "
+                     "Liste überschrieben werden? Was seitdem in der Datei steht, geht dann "
+                     "verloren."
+                   : ": sie ist nicht mehr vorhanden (gelöscht oder umbenannt). Soll sie mit "
+                     "dieser Liste neu angelegt werden?";
+    if (dialogs_.askYesNoDefaultNo("Die Datei " + target + " wurde seit dem Einlesen geändert" +
+                                   what))
+        return true;
+    lblStatus = "nicht gespeichert";
+    return false;
 }
 
 bool Form1::confirmEmptying(const std::string& target) {
@@ -117,14 +150,19 @@ constexpr const char* kPickAFolder =
     "\n\nEs wurde nichts geschrieben. Wählen Sie mit \"wegnetz.lst Speicherort\" einen Ordner "
     "und speichern Sie dort.";
 
-// The target cannot be written to as it stands, or must not be: nothing when it can.
-std::optional<Refusal> targetRefusal(const System& os, const std::string& target, bool unread) {
+// The target names no file of this system: nothing when it does.
+std::optional<Refusal> unusableTargetRefusal(const System& os, const std::string& target) {
     // The stored default "C:\temp\" of a first run, say, names no file here: nothing is
     // written, rather than a file of that odd name in some folder.
     if (const std::string why = unusableTarget(os, target); !why.empty())
         return Refusal{"Die Liste kann nicht unter " + target + " gespeichert werden: " + why +
                            "." + kPickAFolder,
                        Dialogs::Icon::Error};
+    return std::nullopt;
+}
+
+// The target must not be written over: nothing when it may.
+std::optional<Refusal> unreadTargetRefusal(const std::string& target, bool unread) {
     // The file a read refused still holds lines the list does not: saved over, they would be
     // gone without the user ever having seen them in the list.
     if (unread)
@@ -147,8 +185,8 @@ Refusal entriesRefusal(const System& os, const std::vector<std::string>& items,
     };
     if (encoded.bad.size() == 1)
         return Refusal{"Der Eintrag " + std::to_string(encoded.badEntry) + " " +
-                           entryProblemText(os, encoded.problem) + ":\n\n" +
-                           entry(encoded.badEntry) + "\n\nDie Datei " + target +
+                           entryProblemText(os, encoded.problem, entry(encoded.badEntry)) +
+                           ":\n\n" + entry(encoded.badEntry) + "\n\nDie Datei " + target +
                            " wurde nicht geschrieben. Bitte ändern oder löschen Sie den "
                            "Eintrag und speichern Sie erneut.",
                        Dialogs::Icon::Error};
@@ -157,7 +195,8 @@ Refusal entriesRefusal(const System& os, const std::vector<std::string>& items,
     for (std::size_t i = 0; i < encoded.bad.size() && i < kEntriesNamed; ++i) {
         const auto& bad = encoded.bad[i];
         text += "\nDer Eintrag " + std::to_string(bad.index) + " " +
-                entryProblemText(os, bad.problem) + ":\n" + entry(bad.index) + "\n";
+                entryProblemText(os, bad.problem, entry(bad.index)) + ":\n" + entry(bad.index) +
+                "\n";
     }
     if (encoded.bad.size() > kEntriesNamed)
         text += "\n... und " + std::to_string(encoded.bad.size() - kEntriesNamed) + " weitere.\n";
@@ -175,7 +214,14 @@ Form1::SaveResult Form1::save() {
     if (lbl_file.empty()) lbl_file = os_.programFolder() + os_.separator() + kListFileName;
     const std::string target = lbl_file;
 
-    std::optional<Refusal> refusal = targetRefusal(os_, target, isUnread(target));
+    std::optional<Refusal> refusal = unusableTargetRefusal(os_, target);
+    // The target as it is now: which file it is, and whether it is still what this window read
+    // or wrote. The write is made to refuse any change after this look.
+    FileStamp now;
+    if (!refusal) {
+        now = os_.fileStamp(target);
+        refusal = unreadTargetRefusal(target, isUnread(target, now));
+    }
     // Every entry is converted before anything is written, so a list that cannot be saved as a
     // whole leaves the file as it was.
     EncodedListFile encoded;
@@ -189,12 +235,24 @@ Form1::SaveResult Form1::save() {
         return SaveResult::Failed;
     }
 
+    // Another window, the nightly run or a hand edit wrote the file since this window read or
+    // saved it: saved over, their lines would be gone without a word. A target this window
+    // never read nor wrote has nothing to compare with (a file that did not exist and still
+    // does not is no change either).
+    if (const FileStamp* seen = lastSeen(target, now);
+        seen && !now.unchangedSince(*seen) && !confirmOverwritingChange(target, now))
+        return SaveResult::Declined;
+
     // An empty list over a file that has lines is far more often a slip (a save before anything
     // was loaded, "Ja" at shut-down) than the wish to empty the file.
     if (List1.ListCount() == 0 && !confirmEmptying(target)) return SaveResult::Declined;
 
     std::string error;
-    if (!os_.writeFileReplacing(target, encoded.bytes, error)) {
+    SaveCheck check;
+    // What the user saw, or was asked about: a change made after that (while a question stood,
+    // or between the look and the write) makes the write refuse with the system's reason.
+    check.expected = now;
+    if (!os_.writeFileReplacing(target, encoded.bytes, error, &check)) {
         lblStatus = "Speicherfehler";
         dialogs_.message("Die Datei " + target + " konnte nicht gespeichert werden:\n\n" + error +
                              "\n\nDie Liste ist unverändert; eine vorhandene Datei blieb, wie "
@@ -202,6 +260,12 @@ Form1::SaveResult Form1::save() {
                          Dialogs::Icon::Error);
         return SaveResult::Failed;
     }
+    // The file as this save left it is what the next save compares with. A system that does
+    // not say so is asked once more.
+    const FileStamp written = check.written.exists ? check.written : os_.fileStamp(target);
+    // The stamp under the old identity goes too: a rename over the file gave it a new one.
+    std::erase_if(seenFiles_, [&](const KnownFile& f) { return isFile(f, target, now); });
+    rememberSeen(target, written);
 
     lblStatus = "file saved";
     // The folder the file went to: a loaded file or the default beside the program need not
@@ -214,25 +278,42 @@ bool Form1::readListFile() {
     lblStatus = "Datei lesen...";
     const std::string source = lbl_file;
 
+    // A file that was not read is kept from being overwritten, however it becomes the target.
+    auto keepUnread = [&](const FileStamp& stamp) {
+        if (!isUnread(source, stamp)) unreadFiles_.push_back({source, stamp});
+    };
     const int room = List1.room();
-    ReadListFile read = wegnetz::readListFile(os_, source, static_cast<std::size_t>(room), false);
-    if (read.outcome == ReadListFile::Outcome::Unreadable) {
+    // Read here rather than through the list file's own reader, to keep the stamp of exactly
+    // the bytes read: a save compares with it.
+    std::string bytes;
+    std::string error;
+    FileStamp stamp;
+    if (!os_.readFile(source, bytes, error, &stamp)) {
         lblStatus = "Lesefehler";
-        dialogs_.message("Die Datei " + source + " konnte nicht gelesen werden:\n\n" + read.error,
+        dialogs_.message("Die Datei " + source + " konnte nicht gelesen werden:\n\n" + error,
                          Dialogs::Icon::Error);
+        keepUnread(os_.fileStamp(source));
         return false;
     }
-    if (read.outcome == ReadListFile::Outcome::TooLong) {
+    // Counted before anything is converted, so a file that does not fit costs no more.
+    const std::vector<std::string_view> lines = splitListFileLines(bytes);
+    if (lines.size() > static_cast<std::size_t>(room)) {
         lblStatus = "Datei zu lang";
-        dialogs_.message("Die Datei " + source + " hat " + std::to_string(read.lineCount) +
+        dialogs_.message("Die Datei " + source + " hat " + std::to_string(lines.size()) +
                              " Zeilen, die Liste hat aber nur noch Platz für " +
                              std::to_string(room) + " Einträge (höchstens " +
                              std::to_string(EntryList::kMaxEntries) +
                              "). Die Datei wurde nicht eingelesen.",
                          Dialogs::Icon::Warning);
+        keepUnread(stamp);
         return false;
     }
-    for (auto& entry : read.entries) List1.AddItem(std::move(entry));
+    for (auto& entry : decodeListFileLines(os_, lines)) List1.AddItem(std::move(entry));
+    // Read whole: its lines are in the list now, and it may be saved over.
+    forgetUnread(source, stamp);
+    rememberSeen(source, stamp);
+    // The entries moved: an index clicked before names another entry now.
+    lblnumber.clear();
     return true;
 }
 

@@ -39,8 +39,11 @@ bool Form1::Form_Unload() {
     }
     if (!dialogs_.askYesNo("Wollen Sie die Datei " + lbl_file + " speichern ?")) return true;
     // A failed save reports itself and keeps the window open, so the list is not lost. Nein to
-    // emptying the file lets the window close: the list is empty, closing loses nothing.
-    return save() != SaveResult::Failed;
+    // emptying the file lets the window close: the list is empty, closing loses nothing. Nein
+    // to writing over a file changed since it was read keeps a list that has entries open, to
+    // be saved elsewhere or looked at; the next close that is told Nein closes it.
+    const SaveResult saved = save();
+    return saved == SaveResult::Saved || (saved == SaveResult::Declined && List1.ListCount() == 0);
 }
 
 void Form1::restoreStoredPaths() {

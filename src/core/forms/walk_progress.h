@@ -1,9 +1,12 @@
-// How a window shows a generation's walk that takes long, the same in every front end: a
+// How a window shows a generation's walk, the same in every front end: while it takes long, a
 // small dialog appears after half a second with the number of directories found, the
-// directory being read and "Abbrechen"; a walk that ends sooner shows no dialog at all.
+// directory being read and "Abbrechen" (a walk that ends sooner shows no dialog at all); after
+// it, what the list misses.
 #pragma once
 
 #include <string>
+
+#include "core/engine/generation.h"
 
 namespace wegnetz {
 
@@ -25,6 +28,10 @@ inline constexpr const char* kReading = "Lese: ";
 
 // "Verzeichnisse gefunden: 12.345"
 std::string foundText(int found);
+
+// The message after a walk whose list misses folders: how many could not be read and how many
+// vanished while it ran, each with the first few named (the unreadable ones with the reason).
+std::string missingText(const GenerationOutcome& outcome);
 
 }  // namespace walk_progress
 }  // namespace wegnetz

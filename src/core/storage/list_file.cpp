@@ -10,6 +10,7 @@ namespace {
 
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
+constexpr const char* kLineEnds = "\r\n";
 
 // The length of the UTF-8 character at `i`, or 0 when none starts there.
 std::size_t utf8Length(std::string_view s, std::size_t i) {
@@ -50,9 +51,12 @@ std::string withNonUtf8Escaped(std::string_view text) {
 
 EncodedListFile encodeListFile(const System& os, const std::vector<std::string>& entries) {
     EncodedListFile out;
-    // UTF-8 keeps CR as the one byte 13 and never uses that byte inside another character.
+    // UTF-8 keeps CR and LF as the bytes 13 and 10 and never uses them inside another
+    // character. Either ends a line for the CAD system, so an entry holding one (a folder name
+    // with a line end, which POSIX allows) would come back as two.
     bool holdsLineEnd = false;
-    for (const auto& e : entries) holdsLineEnd = holdsLineEnd || e.find(kCr) != std::string::npos;
+    for (const auto& e : entries)
+        holdsLineEnd = holdsLineEnd || e.find_first_of(kLineEnds) != std::string::npos;
 
     if (!holdsLineEnd) {
         // The code pages are stateless and keep CR and LF as they are, so many lines convert
@@ -85,7 +89,7 @@ EncodedListFile encodeListFile(const System& os, const std::vector<std::string>&
     // Something cannot be written: name every entry that holds it.
     std::string line;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].find(kCr) != std::string::npos)
+        if (entries[i].find_first_of(kLineEnds) != std::string::npos)
             out.bad.push_back({static_cast<int>(i), EncodedListFile::Problem::HoldsLineEnd});
         else if (!os.toAnsi(entries[i], line))
             out.bad.push_back({static_cast<int>(i), isUtf8(entries[i])
@@ -146,11 +150,16 @@ std::vector<std::string> decodeListFileLines(const System& os,
     return entries;
 }
 
-std::string entryProblemText(const System& os, EncodedListFile::Problem problem) {
+std::string entryProblemText(const System& os, EncodedListFile::Problem problem,
+                             std::string_view entry) {
     switch (problem) {
-        case EncodedListFile::Problem::HoldsLineEnd:
-            return "enthält einen Zeilenumbruch (CR) und kann nicht als eine Zeile gespeichert "
-                   "werden";
+        case EncodedListFile::Problem::HoldsLineEnd: {
+            const char* which = entry.find(kCr) != std::string_view::npos   ? "CR"
+                                : entry.find(kLf) != std::string_view::npos ? "LF"
+                                                                            : "CR oder LF";
+            return std::string("enthält einen Zeilenumbruch (") + which +
+                   ") und kann nicht als eine Zeile gespeichert werden";
+        }
         case EncodedListFile::Problem::NotUtf8:
             return "enthält Bytes, die kein UTF-8 sind (als \\x.. gezeigt); welche Zeichen sie "
                    "meinen, wäre geraten";

@@ -20,7 +20,8 @@ struct EncodedListFile {
         None,
         // The entry holds a character the ANSI code page has no place for.
         NotInCodePage,
-        // The entry holds a CR: written as it is, it would read back as two entries.
+        // The entry holds a CR or an LF: written as it is, it would read back as two entries
+        // (the CAD system ends a line at either).
         HoldsLineEnd,
         // The entry's bytes are no UTF-8 (a name from an old Latin-1 share, listed as the
         // system gave it): which characters they mean would be a guess, and the file read back
@@ -50,8 +51,10 @@ struct EncodedListFile {
 EncodedListFile encodeListFile(const System& os, const std::vector<std::string>& entries);
 
 // Why an entry cannot be written, as a message says it right after naming the entry:
-// "enthält ...". The entry is meant to be shown with withNonUtf8Escaped.
-std::string entryProblemText(const System& os, EncodedListFile::Problem problem);
+// "enthält ...". The entry is meant to be shown with withNonUtf8Escaped; given here, it tells
+// which line end it holds.
+std::string entryProblemText(const System& os, EncodedListFile::Problem problem,
+                             std::string_view entry = {});
 
 // True when the text is UTF-8 throughout (no malformed, overlong or surrogate sequence).
 bool isUtf8(std::string_view text);

@@ -298,7 +298,7 @@ TEST(Generation, AWalkThatBreaksOffLeavesTheListAsItWasAndSaysSo) {
         EXPECT_EQ(w.entries(), (Entries{"C:\\vorher", ""})) << row.at;
         EXPECT_EQ(w.form.lblStatus, row.status) << row.at;
         EXPECT_EQ(w.form.Dir1.Path(), "C:\\p") << row.at;
-        EXPECT_TRUE(w.dialogs.shown.empty()) << row.at;
+        EXPECT_EQ(w.dialogs.shown.size(), 1u) << row.at;
     }
 }
 

@@ -87,7 +87,10 @@ TEST_P(DuplicateRemoval, RemovesLaterCopiesAndLeavesNothingSelected) {
     EXPECT_EQ(form->List1.items(), (Texts{"C:\\p\\a", "", "C:\\p\\b", ""}));
     EXPECT_EQ(form->List1.ListIndex(), -1);
     WindowState expected = before;
-    expected.lblStatus = "delete double";  // and nothing else: lblnumber keeps "5"
+    expected.lblStatus = "delete double";
+    // The index clicked names another entry in the thinned list: "Eintrag löschen" waits for a
+    // new click. Nothing else changes.
+    expected.lblnumber = "";
     EXPECT_EQ(stateOf(*form), expected);
     EXPECT_TRUE(dialogs.shown.empty());
 }

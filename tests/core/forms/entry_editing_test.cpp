@@ -141,6 +141,53 @@ TEST_F(EntryEditing, TypedTextIsAppendedAsItStands) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+// Every refill of the list moves entries under the index shown: "Eintrag löschen" deletes
+// nothing until an entry is clicked again, instead of the entry that now stands there.
+TEST_F(EntryEditing, ARefilledListDeletesNothingUntilAnEntryIsClickedAgain) {
+    tree.mkdirs("start/neu");
+    tree.writeFile("lists/wegnetz.lst", "C:\\d\r\n");
+    os.injectDrives({tree.root()});
+    struct Refill {
+        const char* name;
+        void (*run)(Form1&);
+        Texts after;
+    };
+    const std::string walked = tree.path("start/neu");
+    const Refill refills[] = {
+        {"doppelte löschen", [](Form1& f) { f.Command2_Click(); }, {"C:\\a", "C:\\b", "C:\\c"}},
+        {"a file read",
+         [](Form1& f) {
+             f.dateis_Click(DateisIndex::kOpen);
+             f.File_file.select(0);
+             f.File_file_Click();
+         },
+         {"C:\\a", "C:\\a", "C:\\b", "C:\\c", "C:\\d"}},
+        {"a generation",
+         [](Form1& f) { f.Command1_Click(); },
+         {"C:\\a", "C:\\a", "C:\\b", "C:\\c", walked}},
+    };
+    for (const Refill& r : refills) {
+        SCOPED_TRACE(r.name);
+        openForm();
+        ASSERT_TRUE(form->Dir_file.setPath(tree.path("lists")));
+        ASSERT_TRUE(form->Dir1.setPath(tree.path("start")));
+        fill({"C:\\a", "C:\\a", "C:\\b", "C:\\c"});
+        click(2);
+        ASSERT_EQ(form->lblnumber, "2");
+        r.run(*form);
+        ASSERT_EQ(form->List1.items(), r.after);
+        EXPECT_EQ(form->lblnumber, "");
+        form->cmd_del_Click();
+        EXPECT_EQ(form->List1.items(), r.after);
+        // A new click names the entry to delete again.
+        click(1);
+        form->cmd_del_Click();
+        Texts rest = r.after;
+        rest.erase(rest.begin() + 1);
+        EXPECT_EQ(form->List1.items(), rest);
+    }
+}
+
 TEST_F(EntryEditing, OkOnAFullListAppendsNothingAndSaysWhy) {
     for (int k = 0; k < EntryList::kMaxEntries; ++k)
         ASSERT_TRUE(form->List1.AddItem("D:\\lib\\" + std::to_string(k)));

@@ -4,7 +4,9 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "core/storage/list_file.h"
 #include "core/storage/settings_keys.h"
 #include "support/form1_fixture.h"
+#include "support/memory_system.h"
 #include "support/row_names.h"
 
 #ifndef _WIN32
@@ -55,17 +58,22 @@ class ListFileForm : public Form1Fixture<::testing::Test, PlacedSystem> {
         tree.mkdirs("lists");
         os.folder = tree.path("prog");
         os.injectDrives({tree.root()});
+        reopen();
+    }
+    // A window that has not seen any list file yet, as after a fresh start.
+    void reopen() {
         openForm();
         form->Dir_file.setPath(tree.path("lists"));
     }
 
     // Opens the file panel on the folder and clicks its list file, as the user does.
-    void openFileIn(const std::string& folder) {
-        form->Dir_file.setPath(folder);
-        form->dateis_Click(DateisIndex::kOpen);
-        ASSERT_EQ(form->File_file.Files(), Texts{"wegnetz.lst"});
-        form->File_file.select(0);
-        form->File_file_Click();
+    void openFileIn(const std::string& folder) { openFileIn(*form, folder); }
+    static void openFileIn(Form1& f, const std::string& folder) {
+        f.Dir_file.setPath(folder);
+        f.dateis_Click(DateisIndex::kOpen);
+        ASSERT_EQ(f.File_file.Files(), Texts{"wegnetz.lst"});
+        f.File_file.select(0);
+        f.File_file_Click();
     }
 };
 
@@ -77,9 +85,12 @@ TEST_F(ListFileForm, EveryCallerSavesTheListToTheCaptionAndConfirmsIt) {
     const Caller callers[] = {{"img_save", [](Form1& f) { f.img_save_Click(); }},
                               {"dateis(1)", [](Form1& f) { f.dateis_Click(DateisIndex::kSave); }},
                               {"Speichern", [](Form1& f) { f.Speichern(); }}};
-    fill({"C:\\a", "", "C:\\b", "C:\\M\xC3\xBCller \xE2\x82\xAC"});
     for (const auto& caller : callers) {
         SCOPED_TRACE(caller.name);
+        // A window that never saw the file: replacing what another writer put there is no
+        // change since this window read it.
+        reopen();
+        fill({"C:\\a", "", "C:\\b", "C:\\M\xC3\xBCller \xE2\x82\xAC"});
         tree.writeFile("lists/wegnetz.lst", "old contents\r\n");
         dialogs.shown.clear();
         form->lblStatus = "Status";
@@ -141,6 +152,7 @@ TEST_F(ListFileForm, AnEmptyListAsksBeforeItEmptiesAFileWithLinesAndNeinIsTheDef
         SCOPED_TRACE(path.name);
         const bool unload = std::string(path.name) == "Form_Unload";
         // The user takes every default: at shut-down Ja to saving, then Nein to emptying.
+        reopen();
         tree.writeFile("lists/wegnetz.lst", "C:\\a\r\nC:\\b\r\n");
         dialogs.shown.clear();
         form->lbl_file = target;
@@ -427,7 +439,7 @@ TEST_F(ListFileForm, ReadingAppendsEveryLineBehindTheEntriesThere) {
 }
 
 TEST_F(ListFileForm, ASavedListReadsBackAsItWas) {
-    const Texts list = {"C:\\M\xC3\xBCller", "", " blanks ", "\xE2\x82\xAC", "line\nfeed"};
+    const Texts list = {"C:\\M\xC3\xBCller", "", " blanks ", "\xE2\x82\xAC", "\tand\x1b"};
     fill(list);
     form->lbl_file = tree.path("lists/wegnetz.lst");
     ASSERT_TRUE(form->Speichern());
@@ -472,6 +484,41 @@ TEST_F(ListFileForm, ALatin1FolderIsRefusedAndTheRestReadsBackAsItWas) {
     EXPECT_EQ(entries(), Texts{tree.path("bib/Gr\xC3\xB6\xC3\x9F"
                                          "e")});
     EXPECT_TRUE(DirExists(os, entries()[0]));
+}
+#endif
+
+#ifndef _WIN32
+// A folder whose name holds a line end (POSIX allows either): written as it is, the CAD system
+// would read two lines, neither of them the folder. Refused by name, with the line end it holds.
+TEST_F(ListFileForm, AWalkedFolderWithALineEndInItsNameIsRefusedAndNothingIsWritten) {
+    struct Case {
+        const char* lineEnd;
+        const char* folder;
+    };
+    const Case cases[] = {{"LF", "zwei\nZeilen"}, {"CR", "zwei\rZeilen"}};
+    const std::string target = tree.path("lists/wegnetz.lst");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lineEnd);
+        reopen();
+        const std::string start = std::string("bib_") + c.lineEnd;
+        tree.mkdirs(start + "/" + c.folder);
+        ASSERT_TRUE(form->Dir1.setPath(tree.path(start)));
+        form->Command1_Click();
+        const std::string entry = tree.path(start + "/" + c.folder);
+        ASSERT_EQ(entries(), Texts{entry});
+        tree.writeFile("lists/wegnetz.lst", "C:\\old\r\n");
+        form->lbl_file = target;
+        dialogs.shown.clear();
+        EXPECT_FALSE(form->Speichern());
+        EXPECT_EQ(tree.readFile("lists/wegnetz.lst"), "C:\\old\r\n");
+        EXPECT_EQ(form->lblStatus, "nicht gespeichert");
+        EXPECT_EQ(dialogs.texts(),
+                  Texts{std::string("Der Eintrag 0 enthält einen Zeilenumbruch (") + c.lineEnd +
+                        ") und kann nicht als eine Zeile gespeichert werden:\n\n" + entry +
+                        "\n\nDie Datei " + target +
+                        " wurde nicht geschrieben. Bitte ändern oder löschen Sie den Eintrag und "
+                        "speichern Sie erneut."});
+    }
 }
 #endif
 
@@ -638,6 +685,250 @@ const Refusal kRefusals[] = {{"TooLongForTheList", false}, {"CannotBeOpened", tr
 
 INSTANTIATE_TEST_SUITE_P(Reasons, RefusedListFile, ::testing::ValuesIn(kRefusals),
                          testing::RowName());
+
+// --- a list file that changed since this window read or saved it ------------------------------
+
+std::string changedQuestion(const std::string& file, bool gone) {
+    return "Die Datei " + file + " wurde seit dem Einlesen geändert" +
+           (gone ? ": sie ist nicht mehr vorhanden (gelöscht oder umbenannt). Soll sie mit "
+                   "dieser Liste neu angelegt werden?"
+                 : " (von einem anderen Fenster oder Programm). Soll sie trotzdem mit dieser "
+                   "Liste überschrieben werden? Was seitdem in der Datei steht, geht dann "
+                   "verloren.");
+}
+
+// Two windows read the same list; each saves its own edit. The second save would throw away
+// the first user's line without a word: it asks, Nein (the default) writes nothing.
+TEST_F(ListFileForm, TwoWindowsOnOneFileLoseNoUpdate) {
+    const std::string target = tree.path("lists/wegnetz.lst");
+    tree.writeFile("lists/wegnetz.lst", "C:\\a\r\nC:\\b\r\n");
+    testing::FakeDialogs otherDialogs;
+    testing::MemorySettings otherSettings;
+    Form1 other(os, otherDialogs, otherSettings);
+    openFileIn(tree.path("lists"));
+    openFileIn(other, tree.path("lists"));
+    ASSERT_EQ(other.List1.items(), (Texts{"C:\\a", "C:\\b"}));
+
+    fill({"C:\\neu"});
+    ASSERT_TRUE(form->Speichern());
+    EXPECT_EQ(dialogs.texts(), Texts{savedMessage(tree.path("lists"))});
+    const std::string firstUsers = "C:\\a\r\nC:\\b\r\nC:\\neu\r\n";
+    ASSERT_EQ(tree.readFile("lists/wegnetz.lst"), firstUsers);
+
+    other.List1.RemoveItem(0);
+    EXPECT_FALSE(other.Speichern());
+    EXPECT_EQ(tree.readFile("lists/wegnetz.lst"), firstUsers);
+    EXPECT_EQ(other.lblStatus, "nicht gespeichert");
+    ASSERT_EQ(otherDialogs.shown.size(), 1u);
+    EXPECT_EQ(otherDialogs.shown[0].kind, testing::FakeDialogs::Kind::QuestionDefaultNo);
+    EXPECT_EQ(otherDialogs.shown[0].text, changedQuestion(target, false));
+
+    // Ja replaces it on purpose; then the first window is the one to be asked.
+    otherDialogs.answers = {true};
+    ASSERT_TRUE(other.Speichern());
+    EXPECT_EQ(tree.readFile("lists/wegnetz.lst"), "C:\\b\r\n");
+    dialogs.shown.clear();
+    EXPECT_FALSE(form->Speichern());
+    EXPECT_EQ(dialogs.texts(), Texts{changedQuestion(target, false)});
+    EXPECT_EQ(tree.readFile("lists/wegnetz.lst"), "C:\\b\r\n");
+}
+
+// Every way to save asks about a file changed since it was read (the nightly run renewed it
+// while the window stood open, or someone deleted it); Ja writes, and what this window wrote is
+// then what the next save compares with.
+TEST_F(ListFileForm, EverySaveAsksBeforeItReplacesAFileChangedSinceItWasRead) {
+    struct Change {
+        const char* name;
+        bool gone;
+    };
+    const Change changes[] = {{"renewed overnight", false}, {"deleted", true}};
+    const std::string target = tree.path("lists/wegnetz.lst");
+    const std::string mine = "C:\\a\r\nC:\\b\r\nC:\\neu\r\n";
+    for (const auto& path : kSavePaths) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(path.name) + ", " + change.name);
+            const bool unload = std::string(path.name) == "Form_Unload";
+            reopen();
+            tree.writeFile("lists/wegnetz.lst", "C:\\a\r\nC:\\b\r\n");
+            openFileIn(tree.path("lists"));
+            fill({"C:\\neu"});
+            if (change.gone)
+                std::filesystem::remove(std::filesystem::path(target));
+            else
+                tree.writeFile("lists/wegnetz.lst", "C:\\nachts\r\n");
+
+            // Every default: at shut-down Ja to saving, then Nein to replacing. The window
+            // stays open then, holding the list that was not saved.
+            dialogs.shown.clear();
+            EXPECT_EQ(path.run(*form), !unload);
+            EXPECT_EQ(form->lblStatus, "nicht gespeichert");
+            ASSERT_EQ(dialogs.shown.size(), unload ? 2u : 1u);
+            EXPECT_EQ(dialogs.shown.back().kind, testing::FakeDialogs::Kind::QuestionDefaultNo);
+            EXPECT_EQ(dialogs.shown.back().text, changedQuestion(target, change.gone));
+            EXPECT_EQ(tree.exists("lists/wegnetz.lst"), !change.gone);
+            if (!change.gone) {
+                EXPECT_EQ(tree.readFile("lists/wegnetz.lst"), "C:\\nachts\r\n");
+            }
+
+            dialogs.shown.clear();
+            dialogs.answers = unload ? std::deque<bool>{true, true} : std::deque<bool>{true};
+            EXPECT_TRUE(path.run(*form));
+            EXPECT_EQ(form->lblStatus, "file saved");
+            EXPECT_EQ(tree.readFile("lists/wegnetz.lst"), mine);
+
+            dialogs.shown.clear();
+            EXPECT_TRUE(path.run(*form));
+            EXPECT_EQ(dialogs.texts().back(), savedMessage(tree.path("lists")));
+            for (const auto& shown : dialogs.shown)
+                EXPECT_NE(shown.kind, testing::FakeDialogs::Kind::QuestionDefaultNo);
+        }
+    }
+}
+
+#ifndef _WIN32
+// "cad" is a link to "share": one file under two spellings. A file refused under one of them
+// stays refused under the other, and a change is seen under either.
+TEST_F(ListFileForm, AFileIsKnownByItselfNotByTheSpellingOfItsPath) {
+    std::string bytes;
+    for (int i = 0; i < 40000; ++i) bytes += "C:\\lib\\" + std::to_string(i) + "\r\n";
+    tree.writeFile("share/wegnetz.lst", bytes);
+    std::filesystem::create_directory_symlink(tree.path("share"), tree.path("cad"));
+    const std::string stored = tree.path("cad/wegnetz.lst");
+    form->lbl_file = stored;
+    openFileIn(tree.path("share"));
+    ASSERT_EQ(form->lblStatus, "Datei zu lang");
+    ASSERT_EQ(form->lbl_file, stored);
+
+    fill({"C:\\a", "C:\\b"});
+    dialogs.shown.clear();
+    EXPECT_FALSE(form->Speichern());
+    EXPECT_EQ(form->lblStatus, "nicht gespeichert");
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Warning);
+    EXPECT_EQ(dialogs.shown[0].text.rfind("Die Datei " + stored + " wurde nicht eingelesen;", 0),
+              0u)
+        << dialogs.shown[0].text;
+    EXPECT_EQ(tree.readFile("share/wegnetz.lst"), bytes);
+
+    // Picking its folder, under the one spelling or the other, is the choice to replace it.
+    form->Dir_file.setPath(tree.path("cad"));
+    form->cmd_saveplace_Click();
+    form->cmd_hier_Click();
+    EXPECT_EQ(form->lblStatus, "file saved");
+    EXPECT_EQ(tree.readFile("share/wegnetz.lst"), "C:\\a\r\nC:\\b\r\n");
+
+    // Saved under "cad", renewed by another writer, saved again under "share": asked.
+    tree.writeFile("share/wegnetz.lst", "C:\\nachts\r\n");
+    form->lbl_file = tree.path("share/wegnetz.lst");
+    dialogs.shown.clear();
+    EXPECT_FALSE(form->Speichern());
+    EXPECT_EQ(dialogs.texts(), Texts{changedQuestion(tree.path("share/wegnetz.lst"), false)});
+    EXPECT_EQ(tree.readFile("share/wegnetz.lst"), "C:\\nachts\r\n");
+}
+#endif
+
+// The real system's stamps and its save check are its own matter; here, on a system in memory,
+// what the window hands the write: the target as it looked just before, so a change after the
+// look (while a question stands, say) is refused by the write itself.
+class CheckingMemorySystem : public testing::MemorySystem {
+  public:
+    bool writeFileReplacing(const std::string& path, const std::string& bytes, std::string& error,
+                            SaveCheck* check = nullptr) const override {
+        expected.push_back(check ? check->expected : std::nullopt);
+        return MemorySystem::writeFileReplacing(path, bytes, error, check);
+    }
+    mutable std::vector<std::optional<FileStamp>> expected;
+};
+
+// A user while whose question another writer changes the file.
+class MeddledDialogs : public testing::FakeDialogs {
+  public:
+    bool askYesNoDefaultNo(const std::string& text) override {
+        if (meanwhile) meanwhile();
+        return FakeDialogs::askYesNoDefaultNo(text);
+    }
+    std::function<void()> meanwhile;
+};
+
+class SaveCheckForm : public Form1Fixture<::testing::Test, CheckingMemorySystem, MeddledDialogs> {
+  protected:
+    SaveCheckForm() {
+        os.mkdirs(kFolder);
+        openForm();
+        form->Dir_file.setPath(kFolder);
+        form->lbl_file = kTarget;
+    }
+    void read() {
+        form->dateis_Click(DateisIndex::kOpen);
+        form->File_file.select(0);
+        form->File_file_Click();
+        ASSERT_EQ(form->lblStatus, "Datei lesen...");
+    }
+    static constexpr const char* kFolder = "C:\\listen";
+    static constexpr const char* kTarget = "C:\\listen\\wegnetz.lst";
+};
+
+TEST_F(SaveCheckForm, EveryWriteIsToldWhatTheTargetWasJustBefore) {
+    struct Case {
+        const char* name;
+        bool exists;
+        bool read;
+    };
+    const Case cases[] = {
+        {"never read", true, false}, {"read", true, true}, {"not there yet", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openForm();
+        form->Dir_file.setPath(kFolder);
+        form->lbl_file = kTarget;
+        os.files.erase(kTarget);
+        if (c.exists) os.addFile(kTarget, "C:\\alt\r\n");
+        if (c.read) read();
+        fill({"C:\\neu"});
+        const FileStamp before = os.fileStamp(kTarget);
+        os.expected.clear();
+        ASSERT_TRUE(form->Speichern());
+        ASSERT_EQ(os.expected.size(), 1u);
+        ASSERT_TRUE(os.expected[0].has_value());
+        EXPECT_EQ(os.expected[0]->exists, c.exists);
+        EXPECT_TRUE(before.unchangedSince(*os.expected[0]));
+        EXPECT_EQ(dialogs.texts(), Texts{"Datei wegnetz.lst wurde unter C:\\listen gespeichert"});
+        dialogs.shown.clear();
+    }
+}
+
+TEST_F(SaveCheckForm, AChangeWhileAQuestionStandsIsRefusedByTheWrite) {
+    struct Case {
+        const char* name;
+        bool emptyList;
+    };
+    // Asked because the file changed since it was read, or because the list would empty it.
+    const Case cases[] = {{"changed since read", false}, {"emptying", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openForm();
+        form->Dir_file.setPath(kFolder);
+        form->lbl_file = kTarget;
+        os.addFile(kTarget, "C:\\alt\r\n");
+        if (!c.emptyList) {
+            read();
+            os.files[kTarget] = "C:\\anders\r\n";
+        }
+        dialogs.meanwhile = [this] { os.files[kTarget] = "C:\\nachts\r\n"; };
+        dialogs.answers = {true};
+        EXPECT_FALSE(form->Speichern());
+        EXPECT_EQ(os.files[kTarget], "C:\\nachts\r\n");
+        EXPECT_EQ(form->lblStatus, "Speicherfehler");
+        ASSERT_EQ(dialogs.shown.size(), 2u);
+        EXPECT_EQ(dialogs.shown[1].icon, Dialogs::Icon::Error);
+        EXPECT_EQ(dialogs.shown[1].text,
+                  std::string("Die Datei ") + kTarget +
+                      " konnte nicht gespeichert werden:\n\nchanged\n\nDie Liste ist "
+                      "unverändert; eine vorhandene Datei blieb, wie sie war.");
+        dialogs.meanwhile = nullptr;
+        dialogs.shown.clear();
+    }
+}
 
 }  // namespace
 }  // namespace wegnetz

@@ -23,6 +23,8 @@ struct FormatCase {
     Entries entries;
     // What the entries save as, where that is not the bytes they were read from.
     std::optional<std::string> savedAs;
+    // The entries hold a line end and are not saved at all.
+    bool refusedOnSave = false;
 };
 
 // Shown in the test's name instead of the bytes of the struct.
@@ -38,13 +40,13 @@ std::string allBytesExceptCr() {
 const std::vector<FormatCase>& formatCases() {
     static const std::vector<FormatCase> cases = {
         {"ThreeEntriesWithAnEmptyOne", "C:\\a\r\n\r\nC:\\b\r\n", {"C:\\a", "", "C:\\b"}, {}},
-        {"LoneCrEndsALineLoneLfDoesNot", "A\rB\nC", {"A", "B\nC"}, "A\r\nB\nC\r\n"},
+        {"LoneCrEndsALineLoneLfDoesNot", "A\rB\nC", {"A", "B\nC"}, {}, true},
         {"TwoClosingCrLfGiveAnEmptyLastEntry", "C:\\a\r\n\r\n", {"C:\\a", ""}, {}},
         {"EmptyFileIsEmptyList", "", {}, {}},
         {"OneEmptyEntry", "\r\n", {""}, {}},
         {"LastLineWithoutLineEnd", "C:\\a\r\nC:\\b", {"C:\\a", "C:\\b"}, "C:\\a\r\nC:\\b\r\n"},
         {"LoneCrThenCrLf", "A\r\r\n", {"A", ""}, "A\r\n\r\n"},
-        {"LfAtLineEdgesBelongsToTheEntry", "\nA\n\r\n", {"\nA\n"}, {}},
+        {"LfAtLineEdgesBelongsToTheEntry", "\nA\n\r\n", {"\nA\n"}, {}, true},
         {"BlanksAndQuotesKept", " \"C:\\a b\" \r\n", {" \"C:\\a b\" "}, {}},
         // The mark is no mark here: its three bytes are Windows-1252 characters.
         {"ByteOrderMarkIsText",
@@ -75,6 +77,11 @@ TEST_P(ListFileFormat, Reads) {
 
 TEST_P(ListFileFormat, Saves) {
     const EncodedListFile encoded = encodeListFile(os, GetParam().entries);
+    if (GetParam().refusedOnSave) {
+        // Read back, the LF would end a line: the CAD system takes either line end.
+        EXPECT_EQ(encoded.problem, EncodedListFile::Problem::HoldsLineEnd);
+        return;
+    }
     ASSERT_TRUE(encoded.ok());
     EXPECT_EQ(encoded.badEntry, -1);
     EXPECT_EQ(encoded.bytes, GetParam().savedAs.value_or(GetParam().bytes));
@@ -91,11 +98,16 @@ TEST(ListFileFormatExample, ThreeEntriesAreFourteenBytes) {
 TEST(ListFileFormatExample, EveryByteReadsAndSavesBackUnchanged) {
     NativeSystem os;
     if (os.ansiCodePage() != 1252) GTEST_SKIP() << "only a code page that maps every byte";
-    // One line holding every byte but CR (LF included: it belongs to the entry).
+    // One line holding every byte but CR (LF included: it belongs to the entry when read, but
+    // is refused when saved, so the line saved back holds every byte but the two).
     const std::string bytes = allBytesExceptCr() + "\r\n";
     const Entries entries = decodeListFile(os, bytes);
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(encodeListFile(os, entries).bytes, bytes);
+    EXPECT_EQ(encodeListFile(os, entries).problem, EncodedListFile::Problem::HoldsLineEnd);
+    std::string withoutLf = bytes;
+    std::erase(withoutLf, '\n');
+    withoutLf += '\n';
+    EXPECT_EQ(encodeListFile(os, decodeListFile(os, withoutLf)).bytes, withoutLf);
 
     // Each high byte on its own line, so two bytes that read as the same character would show.
     std::string lines;
@@ -191,6 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"Surrogate", {"\xED\xA0\x80"}, P::NotUtf8, 0, {0}},
                       RefusalCase{
                           "CarriageReturn", {"C:\\a", "C:\\b\rC:\\c"}, P::HoldsLineEnd, 1, {1}},
+                      RefusalCase{"LineFeed", {"C:\\a\nC:\\b", "ok"}, P::HoldsLineEnd, 0, {0}},
                       RefusalCase{"BothKindsMixed",
                                   {"C:\\\xCE\xA9", "ok", "a\rb",
                                    "Gr\xF6\xDF"
