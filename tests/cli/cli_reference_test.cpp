@@ -485,6 +485,9 @@ std::string judged(const ref::CliResult& expected, const testing::ProcessResult&
                    const std::optional<std::string>& after, const std::string& broken,
                    const Call& c, const std::string& target) {
     std::string why;
+    if (expected.orExit && got.exitCode == *expected.orExit && after == expected.target &&
+        broken.empty())
+        return why;
     if (got.exitCode != expected.exitCode) why += "  other exit code\n";
     if (after != expected.target) why += "  other target bytes\n";
     if (!broken.empty()) why += "  " + broken + "\n";

@@ -533,6 +533,9 @@ CliResult runCli(const CliCall& call, const std::optional<std::string>& targetBe
     bool startsFine = true;
     for (const auto& start : call.starts)
         startsFine = startsFine && subdirectoriesOf(start, call.faults).state == DirState::Listed;
+    // A --base file longer than the bound passes it before any walk.
+    const std::size_t baseLines = call.baseBytes ? baseFileLines(*call.baseBytes).size() : 0;
+    if (baseLines > bound) r.orExit = 3;
     // A target that is a folder or lies in none is looked at first; one that is no regular
     // file or may not be written shows only when it is opened, after the walk.
     const bool targetLooked =
@@ -543,20 +546,25 @@ CliResult runCli(const CliCall& call, const std::optional<std::string>& targetBe
     for (const auto& start : call.starts)
         if (subdirectoriesOf(start, call.faults).state != DirState::Listed)
             return refused(1, "a start that is no readable folder", start);
-    // An empty start is what an unmounted share looks like.
-    for (const auto& start : call.starts)
-        if (!call.allowEmpty && subdirectoriesOf(start, call.faults).names.empty())
-            return refused(1, "a start without any subfolder", start);
-
-    std::vector<std::string> list;
-    if (call.baseBytes) list = baseFileLines(*call.baseBytes);
-    const std::size_t fromBase = list.size();
-
     auto leaveOut = [&](const std::string& name, const std::string& path) {
         return std::any_of(call.exclude.begin(), call.exclude.end(), [&](const std::string& g) {
             return globMatches(g, holdsSeparator(g) ? path : name, kIgnoreCase);
         });
     };
+    // A start that yields no subfolder is what an unmounted share looks like (or an --exclude
+    // that leaves out all of it).
+    for (const auto& start : call.starts) {
+        const auto names = subdirectoriesOf(start, call.faults).names;
+        const bool yields = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+            return !leaveOut(n, joined(start, n));
+        });
+        if (!call.allowEmpty && !yields) return refused(1, "a start without any subfolder", start);
+    }
+
+    std::vector<std::string> list;
+    if (call.baseBytes) list = baseFileLines(*call.baseBytes);
+    const std::size_t fromBase = list.size();
+
     const std::size_t limit = call.onlyWith.empty() ? bound : std::max(kOnlyWithWalkLimit, bound);
     std::set<std::string> unreadable, vanished;
     for (const auto& start : call.starts) {
@@ -582,11 +590,12 @@ CliResult runCli(const CliCall& call, const std::optional<std::string>& targetBe
             for (const auto& g : call.onlyWith) keep = keep || globMatches(g, file, kIgnoreCase);
         if (keep) lines.push_back(dir);
     }
-    r.measured = call.onlyWith.empty() ? list.size() : lines.size();
-    if (!call.onlyWith.empty() && lines.size() == fromBase && !call.allowEmpty)
-        return refused(1, "--only-with kept no walked folder");
+    // A list past the bound is that whatever else it is (the --base file's lines alone may pass
+    // it).
     r.measured = call.onlyWith.empty() ? list.size() : lines.size();
     if (lines.size() > bound) return refused(3, "more lines than the bound");
+    if (!call.onlyWith.empty() && lines.size() == fromBase && !call.allowEmpty)
+        return refused(1, "--only-with kept no walked folder");
 
     for (auto& line : lines) {
         const std::string before = line;

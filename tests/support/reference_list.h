@@ -130,6 +130,9 @@ struct CliResult {
     // vanished.
     std::set<std::string> unreadable;
     std::set<std::string> vanished;
+    // Another exit code that is as right, where two refusals before the walk meet and their
+    // order is the program's (nothing is written either way).
+    std::optional<int> orExit;
     // A refusal's subject that standard error must name (a start, a line), or the target.
     std::optional<std::string> named;
     bool namedTarget = false;
