@@ -236,7 +236,8 @@ bool oneCase(const CaseId& id) {
     if (kind == FileKind::Unreadable) fs::permissions(native(listFile), fs::perms::owner_all);
 
     // What the model says the save does.
-    const bool guarded = refusedRead && target == listFile;
+    // A file refused at reading stays as it is; so does one the user may not write (mode 000).
+    const bool guarded = (refusedRead || kind == FileKind::Unreadable) && target == listFile;
     const auto bytes = ref::listFileBytes(list);
     const bool changed = change != Change::None && target == listFile;
     const bool emptying = list.empty() && targetBefore && !targetBefore->empty();
