@@ -134,8 +134,12 @@ bool oneCase(const CaseId& id) {
     Random rnd(id.seed ^ 0xF0E1D2C3B4A59687ull);
     const std::string listFile = t.path("lists/wegnetz.lst");
 
+    // Now and then the list stays empty (nothing typed, read or generated), so that the save
+    // would empty the file.
+    const bool emptyList = !testing::leftOut("emptying") && rnd.chance(4);
     // The entries typed or loaded before, and the list file to read.
-    const Lines before = testing::leftOut("base") ? Lines{} : testing::randomListLines(rnd, tree);
+    const Lines before =
+        testing::leftOut("base") || emptyList ? Lines{} : testing::randomListLines(rnd, tree);
     std::vector<FileKind> kinds = {FileKind::Absent, FileKind::Empty, FileKind::WithLines,
                                    FileKind::WithLines, FileKind::TooLong};
     if (!asRoot()) kinds.push_back(FileKind::Unreadable);
@@ -155,23 +159,26 @@ bool oneCase(const CaseId& id) {
     }
     if (kind != FileKind::Absent) t.writeFile("lists/wegnetz.lst", fileText);
     if (kind == FileKind::Unreadable) fs::permissions(native(listFile), fs::perms::none);
-    const bool read = kind != FileKind::Absent && !rnd.chance(5);
+    // An empty list reads only a file that gives it no lines (an empty one, or one refused).
+    const bool read =
+        kind != FileKind::Absent && !rnd.chance(5) && !(emptyList && kind == FileKind::WithLines);
 
     // The start panel opens only folders that can be read.
     Lines readable;
     for (const auto& f : tree.folders())
         if (ref::subdirectoriesOf(f).state == ref::DirState::Listed) readable.push_back(f);
     Lines starts;
-    if (!rnd.chance(4))
+    if (!emptyList && !rnd.chance(4))
         starts.push_back(!readable.empty() && rnd.chance(3) ? rnd.pick(readable) : tree.root());
-    if (!testing::leftOut("multi-start") && !readable.empty() && rnd.chance(6))
+    if (!emptyList && !testing::leftOut("multi-start") && !readable.empty() && rnd.chance(6))
         starts.push_back(rnd.pick(readable));
     const bool dedupe = !testing::leftOut("dedupe") && rnd.chance(3);
     Change change = Change::None;
     if (read && kind != FileKind::Unreadable && kind != FileKind::TooLong &&
         !testing::leftOut("second-writer") && rnd.chance(3))
         change = static_cast<Change>(1 + rnd.below(3));
-    const std::string target = read || rnd.chance(2) ? listFile : t.path("other/wegnetz.lst");
+    const std::string target =
+        read || emptyList || rnd.chance(2) ? listFile : t.path("other/wegnetz.lst");
 
     // The model.
     Lines list = before;
