@@ -659,9 +659,13 @@ TEST(ReferenceComparison, UnderFewDescriptorsTheWholeListOrNothingAndExit1) {
     if (faultLibrary().empty()) GTEST_SKIP() << "no preload library in this build";
     const int ran = testing::runGrowingCases(0.15, false, [](const CaseId& id) {
         return underLimit(id, "wegnetz-lst under few descriptors", false,
-                          [](const TempTree&, Random& rnd, const HostileTree&) {
-                              return std::map<std::string, std::string>{
+                          [](const TempTree&, Random& rnd, const HostileTree& tree) {
+                              std::map<std::string, std::string> env{
                                   {"WEGNETZ_FAULT_NOFILE", std::to_string(4 + rnd.below(28))}};
+                              // Now and then a folder finds no descriptor free for a moment.
+                              if (!tree.folders().empty() && rnd.chance(2))
+                                  env["WEGNETZ_FAULT_BUSY"] = lastName(rnd.pick(tree.folders()));
+                              return env;
                           });
     });
     RecordProperty("cases", ran);

@@ -3,6 +3,8 @@
 //   WEGNETZ_FAULT_VANISH=a/b    every open of a directory named a or b (its last component)
 //                               fails with ENOENT, from the first open on: gone mid-walk
 //   WEGNETZ_FAULT_DENY=c        ... fails with EACCES: a folder nobody may read
+//   WEGNETZ_FAULT_BUSY=e        the first open of a directory named e fails with EMFILE, as
+//                               when another thread holds the last descriptor for a moment
 //   WEGNETZ_FAULT_NOFILE=N      soft and hard RLIMIT_NOFILE are N before main() runs
 //   WEGNETZ_FAULT_NEW_FAIL_AT=K the K-th operator new from main() on throws std::bad_alloc
 //                               (once; what the runtime allocates before main is not counted)
@@ -35,23 +37,30 @@ F next(const char* name) {
     return f;
 }
 
-// True when the last component of `path` is one of the '/'-separated names in the variable.
-bool named(const char* variable, const char* path) {
+// The index of the name among the '/'-separated names in the variable that the last
+// component of `path` is, or -1.
+int indexNamed(const char* variable, const char* path) {
     const char* list = std::getenv(variable);
-    if (!list || !*list || !path) return false;
+    if (!list || !*list || !path) return -1;
     std::size_t end = std::strlen(path);
     while (end > 1 && path[end - 1] == '/') --end;
     std::size_t begin = end;
     while (begin > 0 && path[begin - 1] != '/') --begin;
     const std::size_t length = end - begin;
-    for (const char* item = list;;) {
+    int index = 0;
+    for (const char* item = list;; ++index) {
         const char* stop = std::strchr(item, '/');
         const std::size_t n = stop ? static_cast<std::size_t>(stop - item) : std::strlen(item);
-        if (n == length && n > 0 && std::memcmp(item, path + begin, n) == 0) return true;
-        if (!stop) return false;
+        if (n == length && n > 0 && std::memcmp(item, path + begin, n) == 0) return index;
+        if (!stop) return -1;
         item = stop + 1;
     }
 }
+
+bool named(const char* variable, const char* path) { return indexNamed(variable, path) >= 0; }
+
+// Each busy name fails once.
+std::atomic<bool> busyDone[64];
 
 std::atomic<bool> changed{false};
 
@@ -71,6 +80,9 @@ void changeOnce(const char* path) {
 int faultFor(const char* path, int flags) {
     if (flags & O_CREAT) return 0;
     changeOnce(path);
+    if (const int i = indexNamed("WEGNETZ_FAULT_BUSY", path);
+        i >= 0 && i < 64 && !busyDone[i].exchange(true))
+        return EMFILE;
     if (named("WEGNETZ_FAULT_VANISH", path)) return ENOENT;
     if (named("WEGNETZ_FAULT_DENY", path)) return EACCES;
     return 0;

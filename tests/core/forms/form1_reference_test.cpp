@@ -247,7 +247,11 @@ bool oneCase(const CaseId& id) {
     const bool guarded = (refusedRead || kind == FileKind::Unreadable) && target == listFile;
     const auto bytes = ref::listFileBytes(list);
     const bool changed = change != Change::None && target == listFile;
-    const bool emptying = list.empty() && targetBefore && !targetBefore->empty();
+    // A file the user may not read has lines all the same.
+    const bool hasLines = kind == FileKind::Unreadable && target == listFile
+                              ? !fileText.empty()
+                              : targetBefore && !targetBefore->empty();
+    const bool emptying = list.empty() && hasLines;
     const bool writes =
         !guarded && bytes && (!changed || user.overwriteChanged) && (!emptying || user.empty);
     const auto expected = writes ? bytes : targetBefore;
