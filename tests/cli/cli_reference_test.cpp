@@ -62,7 +62,7 @@ std::string program() {
     return other && *other ? other : testing::wegnetzLstProgram();
 }
 
-bool asRoot() {
+[[maybe_unused]] bool asRoot() {
 #ifdef _WIN32
     return false;
 #else
@@ -693,6 +693,32 @@ TEST(ReferenceComparison, OutOfMemoryAnywhereTheWholeListOrNothingAndExit1) {
                           });
     });
     RecordProperty("cases", ran);
+}
+
+// Past the first 1,000 folders it could not read, one line counts the rest: the named ones
+// are the first met, in the walk's order.
+TEST(ReferenceComparison, TheFirstThousandMissingFoldersAreNamed) {
+    if (faultLibrary().empty()) GTEST_SKIP() << "no preload library in this build";
+    TempTree t;
+    for (const char* d : {"s", "out"}) t.mkdirs(d);
+    for (int i = 0; i < 1003; ++i) t.mkdirs("t/d" + std::to_string(10000 + i) + "/x");
+    ref::CliCall m;
+    m.starts = {t.path("t")};
+    m.faults.deny = {"x"};
+    const auto expected = ref::runCli(m, std::nullopt);
+    ASSERT_EQ(expected.unreadable.size(), ref::kNamedMissing);
+    ASSERT_EQ(expected.unreadableCounted, 3u);
+    const auto got = testing::runProcess(
+        program(), {t.path("t"), "-o", t.path("out/w.lst")}, t.path("s"), t.root(),
+        {{"LD_PRELOAD", faultLibrary()}, {"WEGNETZ_FAULT_DENY", "x"}});
+    EXPECT_EQ(got.exitCode, 5);
+    EXPECT_EQ(fileBytes(t.path("out/w.lst")), expected.target);
+    const Told told = toldOf(got.err);
+    EXPECT_EQ(namedApart("unreadable", expected.unreadable, told.unreadable), "");
+    // One more line, beside the thousand named and the closing one, counts the rest.
+    const auto lines = std::count(got.err.begin(), got.err.end(), '\n');
+    EXPECT_EQ(lines, static_cast<long>(ref::kNamedMissing) + 2)
+        << got.err.substr(got.err.size() - 600);
 }
 
 // --only-with walks on past the list's bound: 33,489 folders to walk (182 links to a pool of

@@ -566,15 +566,24 @@ CliResult runCli(const CliCall& call, const std::optional<std::string>& targetBe
     const std::size_t fromBase = list.size();
 
     const std::size_t limit = call.onlyWith.empty() ? bound : std::max(kOnlyWithWalkLimit, bound);
+    // Each folder once, in the order met; the first kNamedMissing of each kind are named.
     std::set<std::string> unreadable, vanished;
+    std::size_t unreadableMet = 0, vanishedMet = 0;
+    auto meet = [](std::set<std::string>& named, std::size_t& met,
+                   const std::vector<std::string>& found) {
+        for (const auto& f : found) {
+            if (named.count(f)) continue;
+            if (met++ < kNamedMissing) named.insert(f);
+        }
+    };
     for (const auto& start : call.starts) {
         const std::size_t had = list.size();
         Walk w = walk(std::move(list), start, limit, leaveOut, call.faults);
         list = std::move(w.list);
         r.walkedLines = list.size();
         if (w.full) return refused(3, "the walk passes its bound");
-        unreadable.insert(w.unreadable.begin(), w.unreadable.end());
-        vanished.insert(w.vanished.begin(), w.vanished.end());
+        meet(unreadable, unreadableMet, w.unreadable);
+        meet(vanished, vanishedMet, w.vanished);
         // The folders whose turn came: the start, then the list from its first entry on (when
         // the start gave any).
         r.walkedFolders.push_back(start);
@@ -632,6 +641,8 @@ CliResult runCli(const CliCall& call, const std::optional<std::string>& targetBe
     r.target = *bytes;
     r.unreadable = unreadable;
     r.vanished = vanished;
+    r.unreadableCounted = unreadableMet - unreadable.size();
+    r.vanishedCounted = vanishedMet - vanished.size();
     r.exitCode = unreadable.empty() && vanished.empty() ? 0 : 5;
     r.why = r.exitCode == 0 ? "written" : "written, but incomplete";
     return r;

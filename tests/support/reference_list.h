@@ -27,6 +27,8 @@ constexpr std::size_t kMaxEntries = 32767;
 // that is more).
 constexpr std::size_t kOnlyWithWalkLimit = 1000000;
 constexpr std::size_t kMaxEntriesLimit = 10000000;
+// How many folders of each kind wegnetz-lst names that it could not list.
+constexpr std::size_t kNamedMissing = 1000;
 
 // Sorts before, with or after as names are ordered in a listing: each letter's case folded
 // (ASCII and Latin-1 letters, the ones the random trees use), then byte by byte.
@@ -130,6 +132,9 @@ struct CliResult {
     // vanished.
     std::set<std::string> unreadable;
     std::set<std::string> vanished;
+    // Those met beyond the named ones, which one line counts.
+    std::size_t unreadableCounted = 0;
+    std::size_t vanishedCounted = 0;
     // Another exit code that is as right, where two refusals before the walk meet and their
     // order is the program's (nothing is written either way).
     std::optional<int> orExit;
