@@ -63,7 +63,7 @@ class CaseUser : public Dialogs {
     }
 };
 
-bool asRoot() {
+[[maybe_unused]] bool asRoot() {
 #ifdef _WIN32
     return false;
 #else
@@ -142,7 +142,10 @@ bool oneCase(const CaseId& id) {
         testing::leftOut("base") || emptyList ? Lines{} : testing::randomListLines(rnd, tree);
     std::vector<FileKind> kinds = {FileKind::Absent, FileKind::Empty, FileKind::WithLines,
                                    FileKind::WithLines, FileKind::TooLong};
+    // Windows has no mode that keeps its owner from reading a file.
+#ifndef _WIN32
     if (!asRoot()) kinds.push_back(FileKind::Unreadable);
+#endif
     const FileKind kind = rnd.pick(kinds);
     std::string fileText;
     if (kind == FileKind::WithLines || kind == FileKind::Unreadable) {
