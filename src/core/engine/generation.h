@@ -9,6 +9,11 @@
 // strictly in the order of the one-at-a-time walk, so the result is the same byte for byte.
 // How many run at once follows what they wait on: few where the processor is the limit, many
 // where the listings wait on a device or the network.
+//
+// A walk never yields a shorter list in silence: a directory that cannot be read, or that a
+// listing named and that is gone at its turn, is counted and named in the outcome; a listing
+// that finds no descriptor free waits for one and tries again, and fails the whole walk when
+// none comes.
 #pragma once
 
 #include <chrono>

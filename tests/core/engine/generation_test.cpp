@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 
 #include "core/engine/dir_exists.h"
 #include "core/forms/form1.h"
@@ -12,6 +14,7 @@
 #include "support/form1_fixture.h"
 #include "support/memory_system.h"
 #include "support/row_names.h"
+#include "support/short_of_descriptors_lister.h"
 #include "support/slow_lister.h"
 #include "support/temp_tree.h"
 #include "support/throwing_lister.h"
@@ -300,6 +303,24 @@ TEST(Generation, AWalkThatBreaksOffLeavesTheListAsItWasAndSaysSo) {
         EXPECT_EQ(w.form.Dir1.Path(), "C:\\p") << row.at;
         EXPECT_EQ(w.dialogs.shown.size(), 1u) << row.at;
     }
+}
+
+// A folder that finds no descriptor however long the walk waits fails the walk as a whole: the
+// window keeps the list as it was and says why, rather than show a list without what lies
+// below that folder.
+TEST(Generation, AFolderWithoutADescriptorLeavesTheListAsItWasAndSaysSo) {
+    MemorySystem os = exampleTree();
+    Window w(os);
+    ASSERT_TRUE(w.form.Dir1.setPath("C:\\p"));
+    w.add({"C:\\vorher"});
+    w.form.walkSettings.descriptorWait = std::chrono::milliseconds(50);
+    w.form.setLister(std::make_shared<testing::ShortOfDescriptorsLister>(
+        w.form.lister(),
+        std::map<std::string, int>{{"C:\\p\\b", testing::ShortOfDescriptorsLister::kAlways}}));
+    w.form.Command1_Click();
+    EXPECT_EQ(w.entries(), Entries{"C:\\vorher"});
+    EXPECT_EQ(w.form.lblStatus, "Zu viele offene Dateien !");
+    EXPECT_EQ(w.form.Dir1.Path(), "C:\\p");
 }
 
 TEST(Generation, AWalkLeavesTheFolderEachDriveRemembers) {

@@ -259,6 +259,9 @@ TEST(DirectoryListingOutOfDescriptors, SaysSoByPathAndThroughTheParent) {
     const auto lister = os.directoryLister();
     const Listing parent = listed(*lister, t.path("p"));
     ASSERT_TRUE(parent.open);
+    // Once with descriptors to spare (a sanitizer's first check of the parent's type needs
+    // one of its own).
+    EXPECT_EQ(listed(*lister, t.path("p/a"), parent.open.get(), "a").names, Names{"x"});
     Listing byPath, byName;
     {
         const DescriptorsTaken taken(t.root());
