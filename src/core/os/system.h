@@ -72,22 +72,28 @@ class System {
 
     // --- files ------------------------------------------------------------------------------
     // Reads a whole file. On failure returns false and puts the system's reason in `error`.
-    // `stamp`, when given, receives the file as it was read (its bytes' hash included).
+    // `stamp`, when given, receives the file as it was read (its bytes' hash included). A save
+    // writing the file in place is waited for, so its bytes are read whole.
     virtual bool readFile(const std::string& path, std::string& bytes, std::string& error,
                           FileStamp* stamp = nullptr) const = 0;
     // The file a path names now, following links as a save does. A file that cannot be read
     // still gets its identity, size and time (without a hash); an absent one `exists` false.
     virtual FileStamp fileStamp(const std::string& path) const = 0;
     // Replaces a file safely, following links to the file they name (created there when it
-    // does not exist yet). The bytes go into a new file beside the target, which is then
-    // renamed over it, where that new file keeps everything that matters of the old one
-    // (owner, group, permissions, its one name); elsewhere the target is written in place and
-    // its old bytes are put back if that fails. Either way a failure never leaves a truncated
-    // or half-written file. On failure returns false, leaves an existing target as it was, and
-    // puts the system's reason in `error`.
-    // Every save holds an exclusive lock on the target while it writes, so two writers take
-    // turns and never mix their lists. `check`, when given, makes the save refuse a target that
-    // changed since `check->expected` and reports the file as the save left it.
+    // does not exist yet, and only where no other file appeared meanwhile). The bytes go into a
+    // new file beside the target, which is then renamed over it in one step, where that new
+    // file keeps everything that matters of the old one (owner, group, permissions, access
+    // list, its one name): the target then holds the old bytes or the new ones, whole, whatever
+    // happens. Elsewhere (POSIX only) the target is written in place: its old bytes are first
+    // kept in a synced copy beside it ("<name>.vor-dem-speichern"), removed once the new bytes
+    // are synced, and put back if the writing fails; a copy found at the start of a save means
+    // an earlier one was interrupted, and the save refuses unless the copy holds the target's
+    // bytes. A failure never leaves a truncated or half-written file: it returns false, leaves
+    // an existing target as it was, and puts the reason in `error` (German).
+    // Every save holds an exclusive lock on the target while it checks and writes, so two
+    // writers take turns and never mix their lists. `check`, when given, makes the save refuse
+    // a target that changed since `check->expected` (seen under the lock; `changed` set,
+    // nothing written) and reports the file as the save left it in `check->written`.
     virtual bool writeFileReplacing(const std::string& path, const std::string& bytes,
                                     std::string& error, SaveCheck* check = nullptr) const = 0;
 

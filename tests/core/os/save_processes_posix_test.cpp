@@ -101,6 +101,67 @@ TEST(SaveProcesses, ManyWritersOfOneFileLeaveExactlyOneWritersList) {
     }
 }
 
+// Every writer looked at the file before any saved: the first to take the lock saves, every
+// other one sees the file changed since its look (created, renamed over or rewritten) and
+// writes nothing.
+TEST(SaveProcesses, OfManySavesExpectingTheFileTheySawOnlyTheFirstSaves) {
+    constexpr int kWriters = 20, kRounds = 10;
+    constexpr int kSaved = 0, kChanged = 4;
+    struct Start {
+        const char* name;
+        bool exists, secondName;
+    };
+    for (const Start& start : {Start{"absent", false, false}, Start{"rename", true, false},
+                               Start{"in_place", true, true}}) {
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(std::string(start.name) + ", round " + std::to_string(round));
+            TempTree tree;
+            if (start.exists) makeTarget(tree, start.secondName, listOf(99, 300));
+            const std::string target = tree.path("wegnetz.lst");
+            // Each writer says when it has looked; the gate opens when all have.
+            int gate[2], looked[2];
+            ASSERT_EQ(::pipe(gate), 0);
+            ASSERT_EQ(::pipe(looked), 0);
+            std::vector<pid_t> writers;
+            for (int w = 0; w < kWriters; ++w) {
+                writers.push_back(startProcess([&] {
+                    ::close(gate[1]);
+                    NativeSystem os;
+                    SaveCheck check;
+                    std::string error;
+                    check.expected = os.fileStamp(target);
+                    char c = 'x';
+                    if (::write(looked[1], &c, 1) != 1) return 3;
+                    if (check.expected->exists != start.exists || ::read(gate[0], &c, 1) != 0)
+                        return 3;
+                    if (os.writeFileReplacing(target, listOf(w, 200), error, &check)) return kSaved;
+                    return check.changed ? kChanged : 1;
+                }));
+                ASSERT_GT(writers.back(), 0);
+            }
+            ::close(looked[1]);
+            for (int w = 0; w < kWriters; ++w) {
+                char c;
+                ASSERT_EQ(::read(looked[0], &c, 1), 1);
+            }
+            ::close(looked[0]);
+            ::close(gate[0]);
+            ::close(gate[1]);
+            int saved = 0, winner = -1;
+            for (int w = 0; w < kWriters; ++w) {
+                const int code = exitCodeOf(writers[w]);
+                EXPECT_TRUE(code == kSaved || code == kChanged) << code;
+                if (code == kSaved) {
+                    ++saved;
+                    winner = w;
+                }
+            }
+            ASSERT_EQ(saved, 1);
+            EXPECT_EQ(tree.readFile("wegnetz.lst"), listOf(winner, 200));
+        }
+    }
+}
+
 TEST(SaveProcesses, ASaveKilledAtAnyMomentLeavesAWholeListOrTheCopyOfTheOldOne) {
     constexpr int kRounds = 60;
     // Long enough that a kill often lands inside the write.

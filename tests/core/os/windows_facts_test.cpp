@@ -6,12 +6,18 @@
 #include <gtest/gtest.h>
 #include <process.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/controls/directory_list.h"
@@ -353,6 +359,225 @@ TEST(WindowsFiles, ReplacingKeepsTheFilesAttributes) {
     ASSERT_TRUE(os.writeFileReplacing(tree.path("wegnetz.lst"), "neu", error)) << error;
     EXPECT_EQ(tree.readFile("wegnetz.lst"), "neu");
     EXPECT_TRUE(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+
+// A save in a process of its own (save_helper.exe beside the test program): TARGET MARKER
+// ROUNDS LIST...; see save_helper_win32.cpp.
+class SaveProcess {
+  public:
+    explicit SaveProcess(const std::vector<std::string>& args) {
+        std::wstring line =
+            L"\"" + fsPath(NativeSystem().programFolder() + "\\save_helper.exe").wstring() + L"\"";
+        for (const auto& a : args) line += L" \"" + fsPath(a).wstring() + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                           &startup, &info)) {
+            CloseHandle(info.hThread);
+            process_ = info.hProcess;
+        }
+    }
+    ~SaveProcess() {
+        if (process_ == nullptr) return;
+        TerminateProcess(process_, 9);
+        WaitForSingleObject(process_, INFINITE);
+        CloseHandle(process_);
+    }
+    SaveProcess(const SaveProcess&) = delete;
+    SaveProcess& operator=(const SaveProcess&) = delete;
+
+    bool started() const { return process_ != nullptr; }
+    void kill() {
+        TerminateProcess(process_, 9);
+        WaitForSingleObject(process_, INFINITE);
+    }
+    DWORD exitCode() {
+        WaitForSingleObject(process_, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(process_, &code);
+        return code;
+    }
+
+  private:
+    HANDLE process_ = nullptr;
+};
+
+std::string listOf(int writer, int lines) {
+    std::string bytes;
+    for (int i = 0; i < lines; ++i)
+        bytes +=
+            "C:\\cad\\schreiber" + std::to_string(writer) + "\\teil" + std::to_string(i) + "\r\n";
+    return bytes;
+}
+
+TEST(WindowsSaves, ASaveKilledAtAnyMomentLeavesAWholeList) {
+    constexpr int kRounds = 100;
+    TempTree tree;
+    // Short lists: the saver goes round fast, so many kills land inside the replace itself.
+    const std::string a = listOf(1, 40), b = listOf(2, 15);
+    tree.writeFile("a.txt", a);
+    tree.writeFile("b.txt", b);
+    tree.writeFile("liste/wegnetz.lst", a);
+    const std::string target = tree.path("liste/wegnetz.lst"), marker = tree.path("gestartet");
+    std::mt19937 random(std::random_device{}());
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        DeleteFileW(fsPath(marker).c_str());
+        SaveProcess saver({target, marker, "0", tree.path("a.txt"), tree.path("b.txt")});
+        ASSERT_TRUE(saver.started());
+        for (int i = 0; i < 20000 && !tree.exists("gestartet"); ++i) Sleep(1);
+        ASSERT_TRUE(tree.exists("gestartet")) << "the saver did not save";
+        Sleep(std::uniform_int_distribution<DWORD>(0, 40)(random));
+        saver.kill();
+        ASSERT_TRUE(tree.exists("liste/wegnetz.lst")) << "no list left";
+        const std::string now = tree.readFile("liste/wegnetz.lst");
+        ASSERT_TRUE(now == a || now == b) << "a file of " << now.size() << " bytes";
+    }
+}
+
+TEST(WindowsSaves, ManySaversOfOneFileTakeTurnsAndAllSucceed) {
+    constexpr int kSavers = 12;
+    TempTree tree;
+    std::vector<std::string> lists;
+    for (int w = 0; w < kSavers; ++w) {
+        lists.push_back(listOf(w, 30 + w * 97));
+        tree.writeFile("liste" + std::to_string(w) + ".txt", lists.back());
+    }
+    tree.writeFile("ziel/wegnetz.lst", listOf(99, 10));
+    const std::string target = tree.path("ziel/wegnetz.lst");
+    std::vector<std::unique_ptr<SaveProcess>> savers;
+    for (int w = 0; w < kSavers; ++w) {
+        savers.push_back(std::make_unique<SaveProcess>(
+            std::vector<std::string>{target, tree.path("markiert" + std::to_string(w)), "10",
+                                     tree.path("liste" + std::to_string(w) + ".txt")}));
+        ASSERT_TRUE(savers.back()->started());
+    }
+    for (auto& s : savers) EXPECT_EQ(s->exitCode(), 0u);
+    const std::string now = tree.readFile("ziel/wegnetz.lst");
+    EXPECT_NE(std::find(lists.begin(), lists.end(), now), lists.end());
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(fsPath(tree.path("ziel"))))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, (Texts{"wegnetz.lst"}));
+}
+
+TEST(WindowsSaves, RemovesOnlyTheStaleNewFilesOfKilledSaves) {
+    TempTree tree;
+    const Texts stale = {"~wegnetz.lst.1a2b-18f0c3d-0.tmp", "~WEGNETZ.LST.ff-1-a.tmp"};
+    const Texts kept = {
+        "~wegnetz.lst.1a2b-18f0c3d-1.tmp",  // young: another instance may be writing it
+        "~wegnetz.lst.1a2b-18f0c3d.tmp",    // not the name a save gives
+        "~wegnetz.lst.1a2b-xyz-0.tmp",      // not the name a save gives
+        "~andere.lst.1a2b-18f0c3d-0.tmp",   // a new file of another list file
+        "wegnetz.lst.1a2b-18f0c3d-0.tmp",   // the user's own file
+    };
+    for (const auto& n : stale) tree.writeFile(n, "x");
+    for (const auto& n : kept) tree.writeFile(n, "x");
+    const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& n : stale) std::filesystem::last_write_time(fsPath(tree.path(n)), hourAgo);
+    for (const auto& n : kept) {
+        if (n != kept.front()) std::filesystem::last_write_time(fsPath(tree.path(n)), hourAgo);
+    }
+    NativeSystem os;
+    std::string error;
+    ASSERT_TRUE(os.writeFileReplacing(tree.path("wegnetz.lst"), "neu", error)) << error;
+    Texts left;
+    for (const auto& e : std::filesystem::directory_iterator(fsPath(tree.root())))
+        left.push_back(e.path().filename().string());
+    Texts expected = kept;
+    expected.push_back("wegnetz.lst");
+    std::sort(left.begin(), left.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+}
+
+TEST(WindowsSaves, AFileHeldOpenByAnotherStillHasItsStampAndWaitsForTheSave) {
+    TempTree tree;
+    tree.writeFile("wegnetz.lst", "alt\r\n");
+    NativeSystem os;
+    const std::string target = tree.path("wegnetz.lst");
+    const FileStamp before = os.fileStamp(target);
+    ASSERT_TRUE(before.exists);
+    ASSERT_TRUE(before.hash.has_value());
+    EXPECT_NE(before.file, 0u);
+    {
+        // Another program holds the file, letting no one else read it.
+        const HANDLE held = CreateFileW(fsPath(target).c_str(), GENERIC_READ, 0, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        const FileStamp stamp = os.fileStamp(target);
+        CloseHandle(held);
+        EXPECT_TRUE(stamp.exists);
+        EXPECT_TRUE(stamp.sameFileAs(before));
+        EXPECT_EQ(stamp.size, 5u);
+        EXPECT_EQ(stamp.modified, before.modified);
+        EXPECT_FALSE(stamp.hash.has_value());
+    }
+    // A second save's lock makes a save wait its turn; when the turn does not come, it
+    // refuses and leaves the file. Here the turn comes after a moment.
+    HANDLE locker = CreateFileW(fsPath(target).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(locker, INVALID_HANDLE_VALUE);
+    OVERLAPPED at{};
+    at.OffsetHigh = 1u << 30;
+    ASSERT_TRUE(LockFileEx(locker, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at));
+    std::thread release([&] {
+        Sleep(200);
+        CloseHandle(locker);
+    });
+    std::string error;
+    const bool saved = os.writeFileReplacing(target, "neu\r\n", error);
+    release.join();
+    ASSERT_TRUE(saved) << error;
+    EXPECT_EQ(tree.readFile("wegnetz.lst"), "neu\r\n");
+}
+
+// The file's access list in its text form (SDDL), "" where it cannot be read.
+std::wstring accessListOf(const std::string& path) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    std::wstring file = fsPath(path).wstring();
+    if (GetNamedSecurityInfoW(file.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return L"";
+    wchar_t* text = nullptr;
+    std::wstring result;
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+        result = text;
+        LocalFree(text);
+    }
+    LocalFree(descriptor);
+    return result;
+}
+
+TEST(WindowsSaves, AnAccessListOfTheFilesOwnIsKept) {
+    TempTree tree;
+    tree.writeFile("wegnetz.lst", "alt");
+    const std::string target = tree.path("wegnetz.lst");
+    // The system may change it; everyone may read it; nothing comes from the folder.
+    const std::wstring own = L"D:P(A;;FA;;;SY)(A;;FR;;;WD)";
+    PSECURITY_DESCRIPTOR wanted = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(own.c_str(), SDDL_REVISION_1,
+                                                                     &wanted, nullptr));
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(wanted, &present, &dacl, &defaulted));
+    std::wstring file = fsPath(target).wstring();
+    const DWORD set =
+        SetNamedSecurityInfoW(file.data(), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, dacl, nullptr);
+    LocalFree(wanted);
+    // Wine makes up a file's access list from its Linux permissions.
+    if (set != ERROR_SUCCESS || accessListOf(target) != own)
+        GTEST_SKIP() << "this file system keeps no access list of a file's own";
+    NativeSystem os;
+    std::string error;
+    ASSERT_TRUE(os.writeFileReplacing(target, "neu", error)) << error;
+    EXPECT_EQ(tree.readFile("wegnetz.lst"), "neu");
+    EXPECT_EQ(accessListOf(target), own);
 }
 
 // --- the ANSI code page ---------------------------------------------------------------------
