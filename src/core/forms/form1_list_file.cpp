@@ -55,9 +55,9 @@ std::string folderOf(const System& os, const std::string& path) {
 // How many entries an error names before it only counts the rest.
 constexpr std::size_t kEntriesNamed = 5;
 
-// Whether two paths name the same file as this system reads names: Windows ignores letter case
+// Whether two paths are one spelling as this system reads names: Windows ignores letter case
 // and takes "/" for "\", so "WEGNETZ.LST" clicked in the file panel is the "wegnetz.lst" the
-// start-up rule names.
+// start-up rule names. Counted beside the files' identity (see Form1::isFile).
 bool sameFile(const System& os, const std::string& a, const std::string& b) {
     if (os.separator() != '\\') return a == b;
     return windowsNameKey(a) == windowsNameKey(b);
