@@ -283,10 +283,11 @@ Optionen:
       wegnetz-lst --quote {lib} -o wegnetz.lst
   --allow-empty
       Auch schreiben, wenn ein START kein einziges Unterverzeichnis hat (so
-      sieht eine Freigabe aus, die nicht eingehängt ist), wenn --only-with
-      kein durchsuchtes Verzeichnis übrig lässt oder wenn die Liste leer ist
-      und die Zieldatei Zeilen hat. Ohne diese Option wird dann nichts
-      geschrieben (Rückgabewert 1), auch wenn --base Zeilen beisteuert.
+      sieht eine Freigabe aus, die nicht eingehängt ist) oder keines, das
+      --exclude nicht auslässt, wenn --only-with kein durchsuchtes
+      Verzeichnis übrig lässt oder wenn die Liste leer ist und die Zieldatei
+      Zeilen hat. Ohne diese Option wird dann nichts geschrieben
+      (Rückgabewert 1), auch wenn --base Zeilen beisteuert.
       wegnetz-lst --allow-empty --only-with "*.prt*" {lib} -o wegnetz.lst
   --from-settings
       Startverzeichnis (Dir1.Path) und Zieldatei (lbl_file.Caption) aus den
@@ -343,10 +344,11 @@ wird genannt (die ersten 1.000, dann eine Zeile mit der Zahl der übrigen).
 Fortschritt und Zusammenfassung erscheinen nur, wenn die Fehlerausgabe ein
 Terminal ist; sonst bleibt alles still, solange nichts schiefgeht (keine Mail
 von cron). Wurde die Zieldatei während des Laufs geändert (etwa von Hand
-gespeichert), wird nichts geschrieben.
+gespeichert), wird nichts geschrieben (Rückgabewert 1).
 
 Rückgabewerte:
-  0  geschrieben (bei --check: nichts zu melden)
+  0  geschrieben, und die Liste ist vollständig (bei --check: nichts zu
+     melden)
   1  Fehler, nichts geschrieben
   2  falscher Aufruf
   3  die Liste hätte mehr als 32.767 Einträge (oder als --max-entries N),

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "cli/environment.h"
@@ -27,6 +28,7 @@
 #include "core/engine/generation.h"
 #include "core/forms/walk_progress.h"
 #include "core/os/file_names.h"
+#include "core/os/paths.h"
 #include "core/storage/list_file.h"
 #include "core/storage/settings_keys.h"
 
@@ -50,17 +52,10 @@ constexpr std::size_t kWalkBoundOnlyWith = 1'000'000;
 
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
-// How many of the folders a walk could not list are named one line each; a nightly run over a
-// share whose permissions went wrong names the first thousand and counts the rest in one line.
-constexpr int kNamedMissing = 1'000;
-
-// The walk settings of engines that name a chosen number of missing folders take the command
-// line's; an engine without the setting names its own few.
-template <typename Settings>
-void nameMissingUpTo(Settings& settings, int named) {
-    if constexpr (requires { settings.namedMissing; })
-        settings.namedMissing = static_cast<decltype(settings.namedMissing)>(named);
-}
+// How many of the folders a walk could not list are named one line each, of each kind; a
+// nightly run over a share whose permissions went wrong names the first thousand and counts the
+// rest in one line.
+constexpr std::size_t kNamedMissing = 1'000;
 
 // One thread tells another that something has ended.
 class Wakeup {
@@ -208,32 +203,43 @@ std::optional<Failure> checkTarget(const System& os, const std::string& target) 
     return std::nullopt;
 }
 
+// A directory whose files could not be listed for --only-with: its path and the reason.
+struct NotListed {
+    std::string path;
+    std::string reason;
+};
+
 // Keeps the entries from `first` on that hold at least one file matching a pattern; the
 // directories are listed by several threads at once, since on a network drive each listing
 // waits on a round trip. `progress`, when given, hears how many are done, ten times a second.
-void keepOnlyWith(std::vector<std::string>& entries, std::size_t first,
-                  const std::vector<std::string>& patterns,
-                  const std::function<void(std::size_t)>& progress) {
+// An entry whose files cannot be listed is left out and returned: whether it holds a model is
+// unknown. A listing that failed while the threads held their descriptors is tried once more
+// alone, so that a tight descriptor limit costs no folder.
+std::vector<NotListed> keepOnlyWith(std::vector<std::string>& entries, std::size_t first,
+                                    const std::vector<std::string>& patterns,
+                                    const std::function<void(std::size_t)>& progress) {
     const std::size_t n = entries.size() - first;
-    if (n == 0) return;
-    std::vector<char> keep(n, 0);
+    if (n == 0) return {};
+    enum : char { kLeave, kKeep, kFailed };
+    std::vector<char> keep(n, kLeave);
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> checked{0};
     Wakeup ended;
+    auto matches = [&](const std::vector<std::string>& names) {
+        return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+            return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) {
+                return globMatch(p, name, kNamesIgnoreCase);
+            });
+        });
+    };
     auto work = [&] {
         std::vector<std::string> names;
         std::string error;
         for (std::size_t i; (i = next.fetch_add(1)) < n;) {
-            if (fileNamesIn(entries[first + i], names, error)) {
-                const bool matched =
-                    std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-                        return std::any_of(patterns.begin(), patterns.end(),
-                                           [&](const std::string& p) {
-                                               return globMatch(p, name, kNamesIgnoreCase);
-                                           });
-                    });
-                keep[i] = matched ? 1 : 0;
-            }
+            if (fileNamesIn(entries[first + i], names, error))
+                keep[i] = matches(names) ? kKeep : kLeave;
+            else
+                keep[i] = kFailed;
             if (checked.fetch_add(1) + 1 == n) ended.set();
         }
     };
@@ -249,15 +255,28 @@ void keepOnlyWith(std::vector<std::string>& entries, std::size_t first,
         work();
     }
     for (auto& t : pool) t.join();
+    std::vector<NotListed> notListed;
+    std::vector<std::string> names;
+    std::string error;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (keep[i] != kFailed) continue;
+        if (fileNamesIn(entries[first + i], names, error)) {
+            keep[i] = matches(names) ? kKeep : kLeave;
+        } else {
+            keep[i] = kLeave;
+            notListed.push_back({entries[first + i], error});
+        }
+    }
     std::size_t out = first;
     for (std::size_t i = 0; i < n; ++i) {
-        if (!keep[i]) continue;
+        if (keep[i] != kKeep) continue;
         // Up to the first entry left out each one stays where it is: moved onto itself, a
         // string may come out empty.
         if (out != first + i) entries[out] = std::move(entries[first + i]);
         ++out;
     }
     entries.resize(out);
+    return notListed;
 }
 
 // The entries that cannot stand as one line of the list, each with its message: a line end inside
@@ -348,6 +367,25 @@ std::optional<Failure> resolveTargets(const System& os, Options& o) {
     return std::nullopt;
 }
 
+// Whether a start yields a subdirectory to the walk, one that --exclude does not leave out.
+bool yieldsSubdirectories(const System& os, const std::string& start, const Options& o) {
+    const std::string dir = withoutClosingSeparator(os, start);
+    std::vector<std::string> names;
+    if (!os.subdirectoryNames(dir, names)) return false;
+    const ExcludingLister excluding(nullptr, o.excludes, os.separator());
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& name) { return !excluding.excluded(dir, name); });
+}
+
+// A start that yields no subdirectory, refused unless --allow-empty says so.
+std::string emptyStart(const std::string& start, const Options& o) {
+    return "Startverzeichnis " + shownPath(start) +
+           (o.excludes.empty() ? " hat kein Unterverzeichnis"
+                               : " hat kein Unterverzeichnis, das --exclude nicht auslässt") +
+           " (eine Freigabe, die nicht eingehängt ist?); ohne --allow-empty wird nichts "
+           "geschrieben";
+}
+
 // Where a step of the generation ends the run: its exit code; nothing where the run goes on.
 using Ended = std::optional<int>;
 
@@ -391,6 +429,13 @@ Ended checkRun(Options& o, const System& os, Talk& talk, FileStamp& target,
             return f->code;
         }
     }
+    // An unmounted share costs no walk of the starts before it either.
+    if (!o.allowEmpty)
+        for (const auto& start : starts)
+            if (!yieldsSubdirectories(os, start, o)) {
+                talk.message(emptyStart(start, o));
+                return kExitFailed;
+            }
     return std::nullopt;
 }
 
@@ -398,8 +443,33 @@ Ended checkRun(Options& o, const System& os, Talk& talk, FileStamp& target,
 struct Walked {
     // Directories the walks appended (a base list's lines not counted).
     long long found = 0;
-    // Directories whose subdirectories are missing: unreadable, or gone during the walk.
+    // Directories whose contents are missing: unreadable, or gone during the run.
     long long missing = 0;
+    // Every path the walks could not list (they named the folders among them themselves).
+    std::set<std::string> notListed;
+};
+
+// The walk's listing, remembering every path it could not list; --only-with, which lists the
+// same folders again for their files, then names only those that fail it anew.
+class RecordingLister : public DirectoryLister {
+  public:
+    explicit RecordingLister(std::shared_ptr<const DirectoryLister> inner)
+        : inner_(std::move(inner)) {}
+    void list(const ListingRequest& request, Listing& out) const override {
+        inner_->list(request, out);
+        if (out.status == ListingStatus::Listed) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        notListed_.emplace(request.path);
+    }
+    std::set<std::string> notListed() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return notListed_;
+    }
+
+  private:
+    std::shared_ptr<const DirectoryLister> inner_;
+    mutable std::mutex mutex_;
+    mutable std::set<std::string> notListed_;
 };
 
 // Names the folders a walk could not list, one line each, as many as it kept; one more line
@@ -434,10 +504,12 @@ Ended walkStarts(const Options& o, const System& os, Talk& talk,
         std::make_shared<PossiblePathsLister>(os.directoryLister(), kNativeStyle);
     if (!o.excludes.empty())
         lister = std::make_shared<ExcludingLister>(lister, o.excludes, os.separator());
+    const auto recorder = std::make_shared<RecordingLister>(lister);
+    lister = recorder;
     WalkSettings walkSettings;
     walkSettings.maxEntries =
         o.onlyWith.empty() ? o.maxEntries : std::max(kWalkBoundOnlyWith, o.maxEntries);
-    nameMissingUpTo(walkSettings, kNamedMissing);
+    walkSettings.namedMissing = kNamedMissing;
     for (const auto& start : starts) {
         ListWalk walk(os, lister, list, start, walkSettings);
         if (talk.showsProgress()) {
@@ -473,13 +545,9 @@ Ended walkStarts(const Options& o, const System& os, Talk& talk,
                          "; nichts geschrieben");
             return kExitFailed;
         }
+        // Looked at before the first walk; a share unmounted since shows here.
         if (outcome.startSubdirectories == 0 && !o.allowEmpty) {
-            talk.message("Startverzeichnis " + shownPath(start) +
-                         (o.excludes.empty() ? " hat kein Unterverzeichnis"
-                                             : " hat kein Unterverzeichnis außer den mit "
-                                               "--exclude ausgelassenen") +
-                         " (eine Freigabe, die nicht eingehängt ist?); ohne --allow-empty wird "
-                         "nichts geschrieben");
+            talk.message(emptyStart(start, o));
             return kExitFailed;
         }
         nameMissing(talk, outcome);
@@ -487,21 +555,42 @@ Ended walkStarts(const Options& o, const System& os, Talk& talk,
         walked.missing += outcome.unreadable + outcome.vanished;
         walk.appendTo(list);
     }
+    walked.notListed = recorder->notListed();
     return std::nullopt;
 }
 
 // Narrows and rewrites what the walks found as the options ask: --only-with (from `fromBase`
 // on; the base list's own lines stay), --map, --quote, --dedupe.
-Ended filterEntries(const Options& o, Talk& talk, std::vector<std::string>& entries,
-                    std::size_t fromBase) {
+Ended filterEntries(const Options& o, const System& os, Talk& talk,
+                    std::vector<std::string>& entries, std::size_t fromBase, Walked& walked) {
     if (!o.onlyWith.empty()) {
         const auto total = germanCount(static_cast<long long>(entries.size() - fromBase));
-        keepOnlyWith(entries, fromBase, o.onlyWith,
-                     talk.showsProgress() ? [&](std::size_t checked) {
-                         talk.progress("Dateien: " + germanCount(static_cast<long long>(checked)) +
-                                       " von " + total + " Verzeichnissen ...");
-                     } : std::function<void(std::size_t)>());
+        const std::vector<NotListed> notListed = keepOnlyWith(
+            entries, fromBase, o.onlyWith,
+            talk.showsProgress() ? [&](std::size_t checked) {
+                talk.progress("Dateien: " + germanCount(static_cast<long long>(checked)) +
+                              " von " + total + " Verzeichnissen ...");
+            } : std::function<void(std::size_t)>());
         talk.progress("");
+        // A folder whose files cannot be listed may hold a model: the list misses it, as it
+        // misses the folders below an unreadable one.
+        std::size_t named = 0;
+        for (const auto& f : notListed) {
+            if (walked.notListed.count(f.path)) continue;
+            ++walked.missing;
+            if (++named > kNamedMissing) continue;
+            if (DirExists(os, f.path))
+                talk.message("Verzeichnis " + shownPath(f.path) +
+                             " nicht lesbar, ausgelassen: " + f.reason);
+            else
+                talk.message("Verzeichnis " + shownPath(f.path) +
+                             " während des Laufs verschwunden, ausgelassen");
+        }
+        if (named > kNamedMissing)
+            talk.message(
+                "und " + germanCount(static_cast<long long>(named - kNamedMissing)) +
+                (named - kNamedMissing == 1 ? " weiteres Verzeichnis" : " weitere Verzeichnisse") +
+                " nicht nach Dateien durchsucht");
         // Not one folder with a model where the walk found folders: patterns gone wrong, or a
         // library whose models are gone; the base list alone is no list of the tree either.
         if (entries.size() == fromBase && !o.allowEmpty) {
@@ -556,7 +645,23 @@ int writeList(const Options& o, const System& os, Talk& talk,
     std::string error;
     SaveCheck check;
     check.expected = target;
-    if (!os.writeFileReplacing(o.output, encoded.bytes, error, &check)) {
+    bool saved = false;
+    try {
+        saved = os.writeFileReplacing(o.output, encoded.bytes, error, &check);
+    } catch (const std::bad_alloc&) {
+        // A save short of memory after its new bytes were in place has written them: say only
+        // what is known.
+        bool unchanged = false;
+        try {
+            unchanged = os.fileStamp(o.output).unchangedSince(target);
+        } catch (const std::bad_alloc&) {
+        }
+        talk.message(unchanged ? std::string("zu wenig Speicher; nichts geschrieben")
+                               : "zu wenig Speicher beim Schreiben der Zieldatei " +
+                                     shownPath(o.output) + "; ob sie ersetzt wurde, ist ungewiss");
+        return kExitFailed;
+    }
+    if (!saved) {
         if (check.changed)
             talk.message("Zieldatei " + shownPath(o.output) +
                          " wurde während des Laufs geändert; nichts geschrieben");
@@ -564,17 +669,24 @@ int writeList(const Options& o, const System& os, Talk& talk,
             talk.message("Zieldatei " + shownPath(o.output) + " nicht geschrieben: " + error);
         return kExitFailed;
     }
-    const double secs = std::chrono::duration<double>(Clock::now() - began).count();
-    const auto lines = static_cast<long long>(entries.size());
-    talk.summary(germanCount(walked.found) +
-                 (walked.found == 1 ? " Verzeichnis durchsucht, " : " Verzeichnisse durchsucht, ") +
-                 germanCount(lines) + (lines == 1 ? " Zeile" : " Zeilen") + " geschrieben in " +
-                 germanSeconds(secs) + " s: " + shownPath(o.output));
-    if (walked.missing == 0) return kExitWritten;
-    talk.message("geschrieben, aber unvollständig (" + germanCount(walked.missing) +
-                 (walked.missing == 1 ? " Verzeichnis" : " Verzeichnisse") +
-                 " ausgelassen): " + shownPath(o.output));
-    return kExitIncomplete;
+    // Written: nothing after this may end in "zu wenig Speicher; nichts geschrieben", not even
+    // short of memory. The summary and the closing line are words; the exit code tells anyway.
+    const int code = walked.missing == 0 ? kExitWritten : kExitIncomplete;
+    try {
+        const double secs = std::chrono::duration<double>(Clock::now() - began).count();
+        const auto lines = static_cast<long long>(entries.size());
+        talk.summary(
+            germanCount(walked.found) +
+            (walked.found == 1 ? " Verzeichnis durchsucht, " : " Verzeichnisse durchsucht, ") +
+            germanCount(lines) + (lines == 1 ? " Zeile" : " Zeilen") + " geschrieben in " +
+            germanSeconds(secs) + " s: " + shownPath(o.output));
+        if (code == kExitIncomplete)
+            talk.message("geschrieben, aber unvollständig (" + germanCount(walked.missing) +
+                         (walked.missing == 1 ? " Verzeichnis" : " Verzeichnisse") +
+                         " ausgelassen): " + shownPath(o.output));
+    } catch (const std::bad_alloc&) {
+    }
+    return code;
 }
 
 int generate(Options o, const System& os, Talk& talk) {
@@ -588,7 +700,7 @@ int generate(Options o, const System& os, Talk& talk) {
     Walked walked;
     if (auto end = walkStarts(o, os, talk, starts, list, walked)) return *end;
     std::vector<std::string> entries = std::move(list);
-    if (auto end = filterEntries(o, talk, entries, fromBase)) return *end;
+    if (auto end = filterEntries(o, os, talk, entries, fromBase, walked)) return *end;
     return writeList(o, os, talk, entries, target, walked, began);
 }
 

@@ -880,6 +880,16 @@ TEST_F(CliProcess, AnEmptyStartOrOnlyWithFindingNothingWritesOnlyWhenAllowed) {
          0,
          "",
          base},
+        // What --exclude leaves out is not walked: a start whose every folder it leaves out
+        // yields none.
+        {"EverythingExcluded",
+         sixLines,
+         {"--exclude", "*", "lib"},
+         1,
+         "wegnetz-lst: Startverzeichnis " + tree.path("lib") +
+             " hat kein Unterverzeichnis, das --exclude nicht auslässt (eine Freigabe, die nicht "
+             "eingehängt ist?); ohne --allow-empty wird nichts geschrieben\n",
+         sixLines},
         {"OnlyWithFindingNothing",
          sixLines,
          {"--only-with", "*.kein", "lib"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -204,15 +205,20 @@ TEST(CliTalkCheck, ReportGoesToStandardOutputAndCountOnlyToATerminal) {
 // --- lists that miss folders, and targets changed during the run ------------------------------
 
 // The real system with a few hooks into a run: listings that fail as an unreadable folder's
-// does, something done once right after a given directory was listed or a given file was read
-// (a folder deleted on the share, a hand edit saved), and a save that refuses a target changed
-// since the stamp it is given, as the real save does while it holds the target's lock.
+// does or come out empty as an unmounted share's do, a count of the walk's listings, something done
+// once right after a given directory was listed or a given file was read (a folder deleted on the
+// share, a hand edit saved), and a save that refuses a target changed since the stamp it is given,
+// as the real save does while it holds the target's lock.
 class WatchedSystem : public NativeSystem {
   public:
     struct Hooks {
         std::set<std::string> unreadable;
+        std::set<std::string> empty;
+        std::atomic<int> listings{0};
         std::string listedAt;
         std::string readAt;
+        // The save runs out of memory before its first byte, or after its last.
+        enum class SaveThrows { Never, Before, After } saveThrows = SaveThrows::Never;
         std::function<void()> action;
         std::once_flag once;
         void fire(const std::string& at, const std::string& path) {
@@ -230,6 +236,12 @@ class WatchedSystem : public NativeSystem {
                 : inner_(std::move(inner)), hooks_(std::move(hooks)) {}
             void list(const ListingRequest& request, Listing& out) const override {
                 const std::string path(request.path);
+                ++hooks_->listings;
+                if (hooks_->empty.count(path)) {
+                    out = Listing{};
+                    out.status = ListingStatus::Listed;
+                    return;
+                }
                 if (hooks_->unreadable.count(path)) {
                     out = Listing{};
                     out.status = ListingStatus::Unreadable;
@@ -254,6 +266,11 @@ class WatchedSystem : public NativeSystem {
     }
     bool writeFileReplacing(const std::string& path, const std::string& bytes, std::string& error,
                             SaveCheck* check) const override {
+        if (hooks_->saveThrows == Hooks::SaveThrows::Before) throw std::bad_alloc();
+        if (hooks_->saveThrows == Hooks::SaveThrows::After) {
+            NativeSystem::writeFileReplacing(path, bytes, error, check);
+            throw std::bad_alloc();
+        }
         if (check && check->expected && !fileStamp(path).unchangedSince(*check->expected)) {
             check->changed = true;
             error = "geändert";
@@ -276,11 +293,23 @@ std::vector<std::string> linesOf(const std::string& bytes) {
     return lines;
 }
 
+// The line with each "ROOT/a/b" written as the tree's path of "a/b", in this system's form.
+std::string inTree(const TempTree& tree, const std::string& line) {
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t root; (root = line.find("ROOT/", at)) != std::string::npos;) {
+        const std::size_t end = std::min(line.find(' ', root), line.size());
+        out += line.substr(at, root - at) + tree.path(line.substr(root + 5, end - root - 5));
+        at = end;
+    }
+    return out + line.substr(at);
+}
+
 struct MissingCase {
     const char* name;
     std::vector<std::string> unreadable;  // below the tree
     bool bVanishes;                       // lib/b is deleted right after lib was listed
-    std::vector<std::string> said;        // every line, "ROOT" for the tree
+    std::vector<std::string> said;        // every line, "ROOT/..." for a path in the tree
     int exitCode;
 };
 
@@ -308,8 +337,7 @@ TEST_P(CliMissing, NamesEveryFolderAndEndsWithFive) {
                  os, console);
     EXPECT_EQ(code, c.exitCode);
     std::vector<std::string> said;
-    for (const auto& line : c.said)
-        said.push_back(std::regex_replace(line, std::regex("ROOT"), tree.root()));
+    for (const auto& line : c.said) said.push_back(inTree(tree, line));
     EXPECT_EQ(console.lines, said);
     // The folders that could not be listed are in the list; nothing below them.
     const auto written = linesOf(tree.readFile("out.lst"));
@@ -384,6 +412,69 @@ TEST(CliMissingMany, NamesTheFirstThousandAndCountsTheRest) {
     EXPECT_EQ(linesOf(tree.readFile("out.lst")).size(), 1'003u);
 }
 
+// --only-with lists the walked folders once more, for their files: one gone by then may have
+// held a model, and the list is not reported as complete. Those the walk named already are not
+// named twice.
+TEST(CliMissingOnlyWith, NamesAFolderGoneBeforeItsFilesWereListed) {
+    TempTree tree;
+    for (const char* d : {"lib/a/a1", "lib/b", "lib/c/c1"})
+        tree.writeFile(d + std::string("/x.prt"), "");
+    WatchedSystem os;
+    os.hooks().unreadable.insert(tree.path("lib/a"));
+    // The walk has taken the listings of lib/a and lib/b before it knows of lib/c/c1. The walk
+    // named lib/a already; gone as well, it is not named again.
+    os.hooks().listedAt = tree.path("lib/c/c1");
+    os.hooks().action = [&] {
+        std::filesystem::remove_all(tree.path("lib/a"));
+        std::filesystem::remove_all(tree.path("lib/b"));
+    };
+    RecordingConsole console(false);
+    EXPECT_EQ(cli::run({"--only-with", "*.prt", tree.path("lib"), "-o", tree.path("out.lst")}, os,
+                       console),
+              5);
+    EXPECT_EQ(console.lines,
+              (std::vector<std::string>{
+                  "wegnetz-lst: Verzeichnis " + tree.path("lib/a") +
+                      " nicht lesbar, ausgelassen: Zugriff verweigert",
+                  "wegnetz-lst: Verzeichnis " + tree.path("lib/b") +
+                      " während des Laufs verschwunden, ausgelassen",
+                  "wegnetz-lst: geschrieben, aber unvollständig (2 Verzeichnisse ausgelassen): " +
+                      tree.path("out.lst")}));
+    EXPECT_EQ(linesOf(tree.readFile("out.lst")), std::vector<std::string>{tree.path("lib/c/c1")});
+}
+
+// A share not mounted is an empty folder: refused by name whatever the base list adds, before
+// any walk where the first look sees it, after the walk where the share went between the two.
+TEST(CliEmptyStart, IsRefusedBeforeTheWalkOrAfterIt) {
+    TempTree tree;
+    tree.mkdirs("lib/a");
+    tree.mkdirs("leer");
+    tree.writeFile("base.lst", "mapkey $F2 @MAPKEY_LABELsave;\r\n! Bibliothek\r\n");
+    tree.writeFile("out.lst", "alt\r\n");
+    const std::vector<std::pair<std::string, bool>> rows = {{"leer", false}, {"lib", true}};
+    for (const auto& [empty, walked] : rows) {
+        SCOPED_TRACE(empty);
+        WatchedSystem os;
+        // Seen empty by the walk only: unmounted after the first look.
+        if (walked) os.hooks().empty.insert(tree.path("lib"));
+        RecordingConsole console(false);
+        std::vector<std::string> args{"--base", tree.path("base.lst"), tree.path("lib")};
+        if (!walked) args.push_back(tree.path(empty));
+        args.insert(args.end(), {"-o", tree.path("out.lst")});
+        EXPECT_EQ(cli::run(args, os, console), 1);
+        EXPECT_EQ(console.lines,
+                  std::vector<std::string>{
+                      "wegnetz-lst: Startverzeichnis " + tree.path(empty) +
+                      " hat kein Unterverzeichnis (eine Freigabe, die nicht "
+                      "eingehängt ist?); ohne --allow-empty wird nichts geschrieben"});
+        EXPECT_EQ(tree.readFile("out.lst"), "alt\r\n");
+        // Seen at the first look: not even the start before it is walked.
+        if (!walked) {
+            EXPECT_EQ(os.hooks().listings.load(), 0);
+        }
+    }
+}
+
 struct ChangeCase {
     const char* name;
     std::optional<std::string> before;  // the target's bytes at the start; none: no file
@@ -449,6 +540,68 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"CreatedDuringTheWalk", std::nullopt, false, "walk", "neu\r\n", true},
         ChangeCase{"RemovedDuringTheWalk", "alt\r\n", false, "walk", std::nullopt, true}),
     testing::RowName());
+
+// A console that runs out of memory with the first line that tells of the written list, as the
+// summary's text would where memory runs short right after the save.
+class ShortOfMemoryConsole : public RecordingConsole {
+  public:
+    ShortOfMemoryConsole() : RecordingConsole(false) {}
+    void errLine(const std::string& line) override {
+        if (!thrown_ && line.find(" geschrieben") != std::string::npos) {
+            thrown_ = true;
+            throw std::bad_alloc();
+        }
+        RecordingConsole::errLine(line);
+    }
+
+  private:
+    bool thrown_ = false;
+};
+
+// Once the list is saved, running short of memory costs the summary, not the truth: the exit
+// code says written (or incomplete), and nothing claims the list was not written.
+TEST(CliBreakingOff, RunningOutOfMemoryAfterTheSaveStillSaysWritten) {
+    TempTree tree;
+    tree.mkdirs("lib/a");
+    tree.mkdirs("lib/b");
+    for (const bool incomplete : {false, true}) {
+        SCOPED_TRACE(incomplete ? "incomplete" : "complete");
+        tree.writeFile("out.lst", "alt\r\n");
+        WatchedSystem os;
+        if (incomplete) os.hooks().unreadable.insert(tree.path("lib/a"));
+        ShortOfMemoryConsole console;
+        EXPECT_EQ(cli::run({"-v", tree.path("lib"), "-o", tree.path("out.lst")}, os, console),
+                  incomplete ? 5 : 0);
+        EXPECT_EQ(tree.readFile("out.lst"),
+                  tree.path("lib/a") + "\r\n" + tree.path("lib/b") + "\r\n");
+        for (const auto& line : console.lines)
+            EXPECT_EQ(line.find("nichts geschrieben"), std::string::npos) << line;
+    }
+}
+
+// A save that runs short of memory may have written its bytes or not: the run says which, and
+// never claims nothing was written over a list it replaced.
+TEST(CliBreakingOff, ASaveShortOfMemorySaysWhatIsKnown) {
+    using SaveThrows = WatchedSystem::Hooks::SaveThrows;
+    const std::pair<SaveThrows, bool> rows[] = {{SaveThrows::Before, false},
+                                                {SaveThrows::After, true}};
+    for (const auto& [when, replaced] : rows) {
+        SCOPED_TRACE(replaced ? "after" : "before");
+        TempTree tree;
+        tree.mkdirs("lib/a");
+        tree.writeFile("out.lst", "alt\r\n");
+        WatchedSystem os;
+        os.hooks().saveThrows = when;
+        RecordingConsole console(false);
+        EXPECT_EQ(cli::run({tree.path("lib"), "-o", tree.path("out.lst")}, os, console), 1);
+        EXPECT_EQ(console.lines,
+                  std::vector<std::string>{
+                      replaced ? "wegnetz-lst: zu wenig Speicher beim Schreiben der Zieldatei " +
+                                     tree.path("out.lst") + "; ob sie ersetzt wurde, ist ungewiss"
+                               : "wegnetz-lst: zu wenig Speicher; nichts geschrieben"});
+        EXPECT_EQ(tree.readFile("out.lst"), replaced ? tree.path("lib/a") + "\r\n" : "alt\r\n");
+    }
+}
 
 }  // namespace
 }  // namespace wegnetz
