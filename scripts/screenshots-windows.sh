@@ -1,6 +1,7 @@
 #!/bin/sh
 # Writes PNG screenshots of the Windows program under Wine on an Xvfb display: the main window
-# alone, with the tooltip of a status text too long for its field, with both panels, the file
+# alone, with the tooltip of a status text too long for its field, with long paths and the
+# tooltip of an entry, with both panels, the file
 # panel in save mode, and with the info dialog, as
 # scripts/screenshots.sh does for the Qt window, and a generation on a slow drive with its
 # progress dialog. Without a window manager no title bar is drawn; the menu bar and the client
@@ -54,7 +55,7 @@ xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" sh -eu -c '
     done
     wine "$build/win32_screenshots.exe" "$(winepath -w "$out")" </dev/null >/dev/null 2>&1 &
     tool=$!
-    for name in main_window status_tooltip main_window_panels main_window_save_mode info_dialog \
+    for name in main_window status_tooltip long_texts main_window_panels main_window_save_mode info_dialog \
         walk_progress; do
         waited=0
         while [ ! -f "$out/$name.ready" ]; do

@@ -1,5 +1,6 @@
 // Writes PNG pictures of the main window as a user sees it: alone, with the tooltip of a status
-// text too long for its field, with both panels shown,
+// text too long for its field, with long paths and the tooltip of an entry, with both panels
+// shown,
 // with the info dialog open, and during a long generation (on a slow stand-in for a network
 // drive) with its progress dialog, then after "Abbrechen". Run it under an X server (the script in
 // scripts/ starts Xvfb); it grabs the whole screen as `import -window root` does.
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QListView>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -151,6 +153,39 @@ int main(int argc, char** argv) {
     QCursor::setPos(0, 0);
     form.lblStatus = "Status";
     view.sync();
+
+    // Texts too long for their fields: the paths lose their middle, the pointer resting on an
+    // entry shows it whole.
+    {
+        const std::string start = form.lbl_suchstartpos;
+        const std::string file = form.lbl_file;
+        form.lbl_suchstartpos =
+            "/srv/konstruktion/bibliotheken/Normteile nach DIN und "
+            "ISO/Verbindungselemente/Schrauben";
+        form.lbl_file =
+            "/srv/konstruktion/bibliotheken/Normteile nach DIN und ISO/listen/"
+            "Abteilung Vorrichtungsbau/wegnetz.lst";
+        form.List1.AddItem(
+            "/srv/konstruktion/bibliotheken/Normteile nach DIN und ISO/"
+            "Verbindungselemente/Schrauben/Zylinderschrauben mit Innensechskant/"
+            "ISO 4762 Festigkeitsklasse 8.8");
+        form.List1.AddItem("/srv/konstruktion/baugruppen");
+        view.sync();
+        if (auto* list = view.findChild<QListView*>("List1")) {
+            const QRect row = list->visualRect(list->model()->index(0, 0));
+            const QPoint at = list->viewport()->mapToGlobal(row.topLeft() + QPoint(40, 4));
+            QCursor::setPos(at - QPoint(2, 0));
+            settle();
+            QCursor::setPos(at);
+            for (int i = 0; i < 3; ++i) settle();
+        }
+        ok = shoot(out + "/long_texts.png") && ok;
+        QCursor::setPos(0, 0);
+        form.List1.Clear();
+        form.lbl_suchstartpos = start;
+        form.lbl_file = file;
+        view.sync();
+    }
 
     form.Command1_Click();
     form.cmd_startpos_Click();

@@ -1,5 +1,6 @@
 // Shows the Windows program's windows in the states the screenshots need, one after another:
-// the window alone, its status field with the tooltip of a text too long for it, with both
+// the window alone, its status field with the tooltip of a text too long for it, long paths
+// with the tooltip of an entry, with both
 // panels, the file panel in save mode, with the info dialog, and a
 // generation on a slow drive with its progress dialog (then cancelled). After
 // each it writes NAME.ready into the folder given and waits, its windows painted, until the
@@ -90,6 +91,40 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     ::SetCursorPos(0, 0);
     form.lblStatus = "Status";
     window.sync();
+
+    // Texts too long for their fields: the paths lose their middle, the pointer resting on an
+    // entry shows it whole.
+    {
+        const std::string start = form.lbl_suchstartpos;
+        const std::string file = form.lbl_file;
+        form.lbl_suchstartpos =
+            "P:\\Konstruktion\\Bibliotheken\\Normteile nach DIN und "
+            "ISO\\Verbindungselemente\\Schrauben";
+        form.lbl_file =
+            "P:\\Konstruktion\\Bibliotheken\\Normteile nach DIN und ISO\\Listen\\"
+            "Abteilung Vorrichtungsbau\\wegnetz.lst";
+        form.List1.AddItem(
+            "P:\\Konstruktion\\Bibliotheken\\Normteile nach DIN und ISO\\"
+            "Verbindungselemente\\Schrauben\\Zylinderschrauben mit Innensechskant\\"
+            "ISO 4762 Festigkeitsklasse 8.8");
+        form.List1.AddItem("P:\\Konstruktion\\Baugruppen");
+        window.sync();
+        RECT r{};
+        HWND list = window.control("List1");
+        ::SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+        POINT at{r.left + 40, (r.top + r.bottom) / 2};
+        ::ClientToScreen(list, &at);
+        ::SetCursorPos(at.x - 2, at.y);
+        pumpFor(50);
+        ::SetCursorPos(at.x, at.y);
+        pumpFor(1200);
+        ok = shown(folder, L"long_texts") && ok;
+        ::SetCursorPos(0, 0);
+        form.List1.Clear();
+        form.lbl_suchstartpos = start;
+        form.lbl_file = file;
+        window.sync();
+    }
 
     form.Command1_Click();
     form.cmd_startpos_Click();

@@ -1,10 +1,12 @@
 #include "cli/list_check.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <set>
 #include <utility>
 
+#include "cli/check_source.h"
 #include "cli/message_text.h"
 #include "core/engine/dir_exists.h"
 #include "core/engine/duplicates.h"
@@ -15,6 +17,14 @@ namespace wegnetz::cli {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr PathStyle kWindows{'\\', true};
+constexpr PathStyle kPosix{'/', false};
+
+// A search_path_file may name a config.pro that names the list again; so deep and no deeper.
+constexpr int kMaxFileDepth = 8;
+
+// So many folders' listings are kept for the lookup ignoring case; then they are dropped.
+constexpr std::size_t kKeptListings = 4096;
 
 std::size_t characterCount(std::string_view utf8) {
     std::size_t n = 0;
@@ -26,6 +36,17 @@ std::size_t characterCount(std::string_view utf8) {
 bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 
 bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool isWindowsSep(char c) { return c == '\\' || c == '/'; }
+
+std::string asciiLower(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return out;
+}
 
 // A control character as the messages show it: "\t", "\x1b".
 std::string shownControl(unsigned char c) {
@@ -50,15 +71,6 @@ std::string shownInFinding(std::string_view whole) {
     return out;
 }
 
-// The path as Windows compares folder names: letter case folded, "/" read as "\", a closing
-// separator dropped (except the one of a drive's root, "P:" being another folder than "P:\").
-std::string windowsKey(std::string_view path) {
-    std::string out = windowsNameKey(path);
-    while (out.size() > 1 && out.back() == '\\' && !(out.size() == 3 && out[1] == ':'))
-        out.pop_back();
-    return out;
-}
-
 // The drive ("P:\\") or share ("\\\\server\\cad") a client's path begins with, as --map would
 // name it.
 std::string clientRoot(std::string_view path) {
@@ -66,13 +78,174 @@ std::string clientRoot(std::string_view path) {
     std::size_t end = 2;
     for (int part = 0; part < 2 && end < path.size(); ++part) {
         if (part > 0) ++end;
-        while (end < path.size() && path[end] != '\\' && path[end] != '/') ++end;
+        while (end < path.size() && !isWindowsSep(path[end])) ++end;
     }
     return std::string(path.substr(0, end));
 }
 
-}  // namespace
+// A path cut into its root ("P:\", "\\server\share\", "/", or "" for a relative one) and its
+// folder names, as the file system walks it: empty names and "." dropped, ".." taking back the
+// name before it.
+struct PathParts {
+    std::string root;
+    std::vector<std::string> names;
+};
 
+PathParts partsOf(std::string_view path, bool windows) {
+    PathParts out;
+    const auto sep = [&](char c) { return c == '/' || (windows && c == '\\'); };
+    std::size_t i = 0;
+    if (windows && path.size() >= 2 && isLetter(path[0]) && path[1] == ':') {
+        // "P:lib" is taken from the drive's root, as the window's start paths are.
+        out.root = std::string(1, path[0]) + ":\\";
+        i = 2;
+    } else if (windows && path.size() >= 2 && sep(path[0]) && sep(path[1])) {
+        i = 2;
+        std::string share[2];
+        for (auto& name : share) {
+            const std::size_t start = i;
+            while (i < path.size() && !sep(path[i])) ++i;
+            name.assign(path.substr(start, i - start));
+            if (i < path.size()) ++i;
+        }
+        out.root = "\\\\" + share[0] + '\\' + share[1] + '\\';
+    } else if (!path.empty() && sep(path[0])) {
+        out.root = windows ? "\\" : "/";
+        i = 1;
+    }
+    while (i <= path.size()) {
+        std::size_t j = i;
+        while (j < path.size() && !sep(path[j])) ++j;
+        const std::string_view name = path.substr(i, j - i);
+        if (name == "..") {
+            // A relative path may leave the start folder: "..\teile" is kept for the join.
+            if (!out.names.empty() && out.names.back() != "..")
+                out.names.pop_back();
+            else if (out.root.empty())
+                out.names.emplace_back(name);
+        } else if (!name.empty() && name != ".") {
+            out.names.emplace_back(name);
+        }
+        i = j + 1;
+    }
+    return out;
+}
+
+std::string joined(const PathParts& p, char sep) {
+    std::string out = p.root;
+    for (std::size_t k = 0; k < p.names.size(); ++k) {
+        if (k > 0) out += sep;
+        out += p.names[k];
+    }
+    return out;
+}
+
+// Windows drops blanks and dots at the end of a path that does not end with a separator
+// ("P:\lib " is the folder "P:\lib"), except from a closing "." or "..".
+std::string withoutWindowsTail(std::string path) {
+    if (path.empty() || isWindowsSep(path.back())) return path;
+    const auto lastSep = path.find_last_of("\\/");
+    const std::string_view last =
+        std::string_view(path).substr(lastSep == std::string::npos ? 0 : lastSep + 1);
+    if (last == "." || last == "..") return path;
+    while (!path.empty() && (path.back() == ' ' || path.back() == '.')) path.pop_back();
+    return path;
+}
+
+// A config.pro option line: a name of letters, digits and "_", a blank or tab, a value.
+struct OptionLine {
+    std::string name;  // in lower case: the CAD system takes option names in any case
+    std::string_view value;
+};
+
+std::optional<OptionLine> optionLine(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const std::size_t start = i;
+    if (i >= line.size() || !isLetter(line[i])) return std::nullopt;
+    while (i < line.size() && isNameChar(line[i])) ++i;
+    const std::size_t end = i;
+    if (i >= line.size() || (line[i] != ' ' && line[i] != '\t')) return std::nullopt;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) return std::nullopt;
+    return OptionLine{asciiLower(line.substr(start, end - start)), line.substr(i)};
+}
+
+bool isSearchOption(const std::string& name) {
+    return name == "search_path" || name == "search_path_file";
+}
+
+// One path of a search_path value: several stand on a line, separated by blanks, tabs, commas
+// or semicolons; one holding such a character stands in double quotes.
+struct ValuePath {
+    std::string text;
+    bool quoted;
+    bool open;  // a quote left open
+    bool last;  // nothing follows it on the line, not even a blank
+};
+
+std::vector<ValuePath> valuePaths(std::string_view value) {
+    std::vector<ValuePath> out;
+    const auto isSeparator = [](char c) { return c == ' ' || c == '\t' || c == ',' || c == ';'; };
+    std::size_t i = 0;
+    while (i < value.size()) {
+        if (isSeparator(value[i])) {
+            ++i;
+            continue;
+        }
+        ValuePath p{{}, false, false, false};
+        if (value[i] == '"') {
+            const auto close = value.find('"', i + 1);
+            p.quoted = true;
+            p.open = close == std::string_view::npos;
+            const std::size_t end = p.open ? value.size() : close;
+            p.text.assign(value.substr(i + 1, end - i - 1));
+            i = p.open ? value.size() : close + 1;
+        } else {
+            const std::size_t start = i;
+            while (i < value.size() && !isSeparator(value[i])) ++i;
+            p.text.assign(value.substr(start, i - start));
+        }
+        p.last = i >= value.size();
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+// The value of a search_path_file option: one file, the rest of the line (a path with a blank
+// is written so in real files), without quotes around it and blanks after it.
+std::string fileValue(std::string_view value) {
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
+const char* closingBackslashText() {
+    return "der Pfad endet mit „\\“ ohne Anführungszeichen und ohne Leerzeichen danach; PTC: den "
+           "letzten Backslash weglassen, den Pfad in Anführungszeichen setzen oder ein "
+           "Leerzeichen anhängen";
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
 Expansion expandVariables(std::string_view path, const EnvironmentLookup& environment) {
     Expansion out;
     auto substitute = [&](const std::string& name) {
@@ -120,42 +293,276 @@ Expansion expandVariables(std::string_view path, const EnvironmentLookup& enviro
     return out;
 }
 
-ListChecker::ListChecker(const System& os, CheckSettings settings)
-    : os_(os), settings_(std::move(settings)) {}
+void LineSplitter::take(std::string_view bytes) {
+    length_ += bytes.size();
+    if (kept_.size() < kKeptLineBytes) kept_.append(bytes.substr(0, kKeptLineBytes - kept_.size()));
+}
 
-std::vector<Finding> ListChecker::line(std::string_view bytes) {
-    const long long number = ++lines_;
-    std::vector<Finding> out;
-    auto report = [&](std::string text) { out.push_back({number, std::move(text)}); };
-
-    const bool marked = number == 1 && bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
-    if (marked) {
-        // The CAD system reads the mark as the first characters of the line; the rest of the
-        // line is checked as it would be read without it.
-        bytes.remove_prefix(kByteOrderMark.size());
-        std::string text =
-            "die Datei beginnt mit einer UTF-8-Bytereihenfolgemarke (BOM); Pro/ENGINEER liest "
-            "sie als Teil der ersten Zeile";
-        if (!bytes.empty() && bytes.front() == '!') text += ", der Kommentar wird so zum Pfad";
-        report(std::move(text));
+void LineSplitter::feed(std::string_view bytes,
+                        const std::function<void(const SplitLine&)>& onLine) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n') continue;
+        // The LF of a CR LF whose CR ended the last piece.
+        if (i == 0 && c == '\n' && afterCr_) {
+            afterCr_ = false;
+            start = 1;
+            continue;
+        }
+        afterCr_ = false;
+        LineEnd end = c == '\n' ? LineEnd::Lf : LineEnd::Cr;
+        const std::string_view part = bytes.substr(start, i - start);
+        if (c == '\r') {
+            if (i + 1 < bytes.size()) {
+                if (bytes[i + 1] == '\n') {
+                    end = LineEnd::CrLf;
+                    ++i;
+                }
+            } else {
+                // Whether an LF follows shows in the next piece; the line ends here either way.
+                afterCr_ = true;
+                end = LineEnd::CrLf;
+            }
+        }
+        if (length_ == 0) {
+            onLine({part.substr(0, kKeptLineBytes), part.size(), end});
+        } else {
+            take(part);
+            onLine({kept_, length_, end});
+            kept_.clear();
+            length_ = 0;
+        }
+        start = i + 1;
     }
-    const std::string line = os_.fromAnsi(std::string(bytes));
+    if (start < bytes.size()) {
+        afterCr_ = false;
+        take(bytes.substr(start));
+    }
+}
 
-    // The reader drops blanks at the end of a line (a blank after a closing backslash is even
-    // the documented way to write one).
-    std::string_view path = line;
-    while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
-    if (path.empty()) {
-        // After a mark the first line holds the mark's characters: not empty to the reader.
-        if (number == 1 && !marked)
-            report("die erste Zeile ist leer; die Liste darf nicht mit einer Leerzeile beginnen");
+void LineSplitter::finish(const std::function<void(const SplitLine&)>& onLine) {
+    if (length_ > 0) onLine({kept_, length_, LineEnd::None});
+    kept_.clear();
+    length_ = 0;
+    afterCr_ = false;
+}
+
+bool TextDecoder::decide(const std::function<void(std::string_view)>& onText, std::string& error,
+                         bool last) {
+    const auto u = [&](std::size_t i) { return static_cast<unsigned char>(head_[i]); };
+    if (!last && head_.size() < 64) return true;
+    decided_ = true;
+    std::string_view rest = head_;
+    if (rest.substr(0, 3) == kByteOrderMark) {
+        encoding_ = TextEncoding::Utf8;
+        rest.remove_prefix(3);
+    } else if (head_.size() >= 2 && u(0) == 0xFF && u(1) == 0xFE) {
+        encoding_ = TextEncoding::Utf16Le;
+        rest.remove_prefix(2);
+    } else if (head_.size() >= 2 && u(0) == 0xFE && u(1) == 0xFF) {
+        encoding_ = TextEncoding::Utf16Be;
+        rest.remove_prefix(2);
+    } else {
+        // Without a mark every second byte 0 is UTF-16 of Latin letters: no text of a code
+        // page holds so many NULs.
+        std::size_t pairs = 0, halfZero = 0;
+        for (std::size_t i = 0; i + 1 < head_.size(); i += 2, ++pairs)
+            if ((u(i) == 0) != (u(i + 1) == 0)) ++halfZero;
+        if (pairs >= 2 && halfZero * 4 >= pairs * 3) {
+            error =
+                "die Datei ist UTF-16 ohne Bytereihenfolgemarke; Pro/ENGINEER erkennt Unicode "
+                "nur an der Marke und liest sie so nicht (als Unicode mit Marke oder in der "
+                "ANSI-Codepage speichern)";
+            return false;
+        }
+    }
+    const std::string held = std::string(rest);
+    head_.clear();
+    if (encoding_ == TextEncoding::Utf16Le || encoding_ == TextEncoding::Utf16Be)
+        decodeUtf16(held, onText);
+    else if (!held.empty())
+        onText(held);
+    return true;
+}
+
+void TextDecoder::decodeUtf16(std::string_view bytes,
+                              const std::function<void(std::string_view)>& onText) {
+    std::string out;
+    out.reserve(bytes.size() * 3 / 2 + 4);
+    std::size_t i = 0;
+    const auto unit = [&](unsigned char a, unsigned char b) -> char16_t {
+        return encoding_ == TextEncoding::Utf16Le ? static_cast<char16_t>(a | (b << 8))
+                                                  : static_cast<char16_t>((a << 8) | b);
+    };
+    const auto put = [&](char16_t c) {
+        if (high_ != 0) {
+            if (c >= 0xDC00 && c <= 0xDFFF) {
+                appendUtf8(out, 0x10000 + ((char32_t{high_} - 0xD800) << 10) + (c - 0xDC00));
+                high_ = 0;
+                return;
+            }
+            broken_ = true;
+            appendUtf8(out, 0xFFFD);
+            high_ = 0;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            high_ = c;
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            broken_ = true;
+            appendUtf8(out, 0xFFFD);
+        } else {
+            appendUtf8(out, c);
+        }
+    };
+    if (!odd_.empty() && !bytes.empty()) {
+        put(unit(static_cast<unsigned char>(odd_[0]), static_cast<unsigned char>(bytes[0])));
+        odd_.clear();
+        i = 1;
+    }
+    for (; i + 1 < bytes.size(); i += 2)
+        put(unit(static_cast<unsigned char>(bytes[i]), static_cast<unsigned char>(bytes[i + 1])));
+    if (i < bytes.size()) odd_.assign(1, bytes[i]);
+    if (!out.empty()) onText(out);
+}
+
+bool TextDecoder::feed(std::string_view bytes, const std::function<void(std::string_view)>& onText,
+                       std::string& error) {
+    if (!decided_) {
+        head_.append(bytes);
+        return decide(onText, error, false);
+    }
+    if (encoding_ == TextEncoding::Utf16Le || encoding_ == TextEncoding::Utf16Be)
+        decodeUtf16(bytes, onText);
+    else
+        onText(bytes);
+    return true;
+}
+
+bool TextDecoder::finish(const std::function<void(std::string_view)>& onText, std::string& error) {
+    if (!decided_ && !decide(onText, error, true)) return false;
+    if (!odd_.empty() || high_ != 0) {
+        broken_ = true;
+        odd_.clear();
+        high_ = 0;
+    }
+    return true;
+}
+
+struct ListChecker::Located {
+    // The local path found, or the one looked for when none was found.
+    std::string path;
+    bool found = false;
+    // How the finding names the place: " (gesucht als ...)", " (relativ zum Startordner ...)".
+    std::string where;
+};
+
+ListChecker::ListChecker(const System& os, CheckSettings settings, ListFacts facts)
+    : os_(os), settings_(std::move(settings)), facts_(facts) {
+    if (!settings_.environmentAnyCase) settings_.environmentAnyCase = settings_.environment;
+}
+
+std::vector<Finding> ListChecker::line(const SplitLine& split) {
+    number_ = ++lines_;
+    std::vector<Finding> out;
+    auto report = [&](std::string text) { out.push_back({number_, std::move(text), {}}); };
+    std::string_view bytes = split.bytes;
+
+    if (number_ == 1 && facts_.encoding != TextEncoding::CodePage) {
+        if (facts_.encoding == TextEncoding::Utf8) {
+            std::string text =
+                "die Datei beginnt mit einer UTF-8-Bytereihenfolgemarke (BOM): Pro/ENGINEER "
+                "liest sie ab Wildfire 4.0 als Unicode; ältere Versionen nehmen die Marke als "
+                "Teil der ersten Zeile";
+            if (!bytes.empty() && bytes.front() == '!')
+                text += " (der Kommentar wird dort zum Pfad)";
+            text += ", und das Fenster dieses Programms liest die Datei in der ANSI-Codepage";
+            report(std::move(text));
+        } else {
+            report(std::string("die Datei ist UTF-16 (") +
+                   (facts_.encoding == TextEncoding::Utf16Le ? "LE" : "BE") +
+                   ", „Unicode“): Pro/ENGINEER liest Unicode als UTF-8 mit "
+                   "Bytereihenfolgemarke, UTF-16 nennt seine Dokumentation nicht, und das "
+                   "Fenster dieses Programms liest es nicht; als UTF-8 oder ANSI speichern "
+                   "(geprüft wurde der Text, wie er gemeint ist)");
+        }
+    }
+    if (split.end == LineEnd::Lf && facts_.crLineEnds && !toldLoneLf_) {
+        toldLoneLf_ = true;
+        report(
+            "die Zeile endet mit LF allein, andere mit CR LF: Pro/ENGINEER liest hier ein "
+            "Zeilenende, --base und das Fenster lesen das LF als Teil der Zeile und nehmen die "
+            "Datei nicht an");
+    }
+    if (split.length > split.bytes.size()) {
+        report("die Zeile ist " + std::to_string(split.length) +
+               " Bytes lang; kein Pfad, den Pro/ENGINEER liest, ist so lang (höchstens " +
+               std::to_string(kMaxPathCharacters) + " Zeichen)");
         return out;
     }
-    if (isCommentLine(path) || isMapkeyLine(path)) return out;
+    // Two files joined: the mark of the second stands inside the text, and the CAD system
+    // reads it as characters of the line.
+    if (bytes.find(kByteOrderMark) != std::string_view::npos) {
+        report(
+            "Bytereihenfolgemarke (BOM) mitten in der Datei, wohl zwei aneinandergehängte "
+            "Dateien: Pro/ENGINEER liest sie als Zeichen der Zeile");
+    }
+    std::string text = facts_.encoding == TextEncoding::CodePage ? os_.fromAnsi(std::string(bytes))
+                                                                 : std::string(bytes);
+    if (facts_.encoding != TextEncoding::CodePage) {
+        for (auto at = text.find(kByteOrderMark); at != std::string::npos;
+             at = text.find(kByteOrderMark, at))
+            text.erase(at, kByteOrderMark.size());
+    } else if (bytes.find(kByteOrderMark) != std::string_view::npos) {
+        text = os_.fromAnsi([&] {
+            std::string b(bytes);
+            for (auto at = b.find(kByteOrderMark); at != std::string::npos;
+                 at = b.find(kByteOrderMark, at))
+                b.erase(at, kByteOrderMark.size());
+            return b;
+        }());
+    }
+    // The reader's string ends at a NUL; what stands before it is the line.
+    if (const auto nul = text.find('\0'); nul != std::string::npos) {
+        report("NUL-Zeichen in der Zeile: Pro/ENGINEER liest die Zeile nur bis dorthin");
+        text.erase(nul);
+    }
+    if (facts_.config)
+        configLine(text, out);
+    else
+        listLine(text, out);
+    for (auto& f : out) f.line = number_;
+    return out;
+}
+
+void ListChecker::listLine(std::string_view raw, std::vector<Finding>& out) {
+    auto report = [&](std::string text) { out.push_back({number_, std::move(text), {}}); };
+    // Blanks at the end of a line are not part of the path; a blank after a closing
+    // backslash is even the documented way to write one.
+    std::string_view path = raw;
+    while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
+    if (path.empty()) {
+        // After a mark older releases read its characters: the line is not empty to them.
+        if (number_ == 1 && facts_.encoding == TextEncoding::CodePage)
+            report("die erste Zeile ist leer; die Liste darf nicht mit einer Leerzeile beginnen");
+        return;
+    }
+    if (isCommentLine(path) || isMapkeyLine(path)) return;
     const auto firstOther = path.find_first_not_of(' ');
     if (path[firstOther] == '!') {
         report("Leerzeichen vor „!“: die Zeile ist kein Kommentar und wird als Pfad gelesen");
-        return out;
+        return;
+    }
+    if (const auto option = optionLine(path); option && isSearchOption(option->name)) {
+        report("sieht aus wie eine config.pro-Zeile (" + option->name +
+               " ...): in einer Suchpfad-Datei steht ein Pfad je Zeile");
+        if (option->name == "search_path") {
+            for (const auto& p : valuePaths(option->value))
+                if (!p.text.empty()) checkFolder(p.text, out);
+        } else {
+            checkFile(fileValue(option->value), out);
+        }
+        return;
     }
 
     if (path.front() == '"') {
@@ -169,10 +576,16 @@ std::vector<Finding> ListChecker::line(std::string_view bytes) {
                        shownInFinding(path.substr(close + 1)) + "“");
             path = path.substr(1, close - 1);
         }
-    } else if (needsQuotes(path)) {
-        report(
-            "Leerzeichen, Komma oder Semikolon ohne Anführungszeichen; der Pfad wird dort "
-            "abgeschnitten");
+        if (path.empty()) {
+            report("leerer Pfad in Anführungszeichen („\"\"“)");
+            return;
+        }
+    } else {
+        if (needsQuotes(path))
+            report(
+                "Leerzeichen, Komma oder Semikolon ohne Anführungszeichen; der Pfad wird dort "
+                "abgeschnitten");
+        if (raw.back() == '\\') report(closingBackslashText());
     }
     for (const char c : path) {
         const auto u = static_cast<unsigned char>(c);
@@ -182,145 +595,360 @@ std::vector<Finding> ListChecker::line(std::string_view bytes) {
         }
     }
     if (path.find('"') != std::string_view::npos) report("Anführungszeichen („\"“) im Pfad");
-    const std::size_t length = characterCount(path);
-    if (length > kMaxPathCharacters)
-        report("der Pfad ist " + std::to_string(length) + " Zeichen lang, höchstens " +
-               std::to_string(kMaxPathCharacters) + " werden gelesen");
+    checkFolder(std::string(path), out);
+}
 
-    checkPath(std::string(path), out);
-    for (auto& f : out) f.line = number;
+void ListChecker::configLine(std::string_view raw, std::vector<Finding>& out) {
+    auto report = [&](std::string text) { out.push_back({number_, std::move(text), {}}); };
+    if (isCommentLine(raw) || isMapkeyLine(raw)) return;
+    const auto option = optionLine(raw);
+    if (!option || !isSearchOption(option->name)) return;
+    if (option->name == "search_path") {
+        for (const auto& p : valuePaths(option->value)) {
+            if (p.open) report("das schließende Anführungszeichen fehlt");
+            if (p.text.empty()) {
+                if (p.quoted) report("leerer Pfad in Anführungszeichen („\"\"“)");
+                continue;
+            }
+            if (!p.quoted && p.last && p.text.back() == '\\') report(closingBackslashText());
+            checkFolder(p.text, out);
+        }
+        return;
+    }
+    const std::string file = fileValue(option->value);
+    if (file.empty()) return;
+    if (const auto found = checkFile(file, out)) namedFiles_.emplace_back(number_, *found);
+}
 
-    // Windows compares folder names ignoring case and a closing separator; so does every
-    // drive or server path, wherever the list is checked.
-    const bool windowsNames = settings_.style.windows || isDrivePath(path);
+// Where the folder or file a path names lies on this system: a line of the client is taken
+// back through --map, a relative one from the start folder; a Windows list is looked for
+// ignoring letter case, as its clients find it. False, with a finding, where it cannot be
+// looked for here.
+bool ListChecker::locate(const std::string& expanded, bool file, Located& where,
+                         std::vector<Finding>& out) {
+    auto report = [&](std::string text) { out.push_back({number_, std::move(text), {}}); };
+    const bool windows = windowsRules();
+    std::string tested = unmappedLine(expanded, settings_.mappings, settings_.style);
+    const auto exists = [&](const std::string& p) {
+        if (!file) return DirExists(os_, p);
+        std::error_code ec;
+        return std::filesystem::is_regular_file(std::filesystem::u8path(p), ec);
+    };
+    if (settings_.style.windows) {
+        if (!isAbsolutePath(tested, settings_.style)) {
+            tested = absoluteStartPath(tested, settings_.relativeTo, settings_.style);
+            where.where =
+                " (relativ zum Startordner " + shownInFinding(settings_.relativeTo) + " gesucht)";
+        } else if (tested != expanded) {
+            where.where = " (gesucht als " + shownInFinding(tested) + ")";
+        }
+        where.path = tested;
+        where.found = exists(tested);
+        return true;
+    }
+    // A client's drive or server, or the root of its current drive, that no --map covers.
+    const bool clientPath =
+        isDrivePath(tested) || (windows && !tested.empty() && tested[0] == '\\') ||
+        (windows && tested.size() >= 2 && isLetter(tested[0]) && tested[1] == ':');
+    if (clientPath) {
+        report("ein Laufwerks- oder Netzwerkpfad, hier nicht zu prüfen (--map ORDNER=" +
+               shownInFinding(clientRoot(tested)) + " nennt den Ordner, der hier dafür steht)");
+        return false;
+    }
+    std::string base;
+    if (!tested.empty() && tested[0] == '/') {
+        base = "/";
+        if (tested != expanded) where.where = " (gesucht als " + shownInFinding(tested) + ")";
+    } else {
+        base = settings_.relativeTo;
+        where.where =
+            " (relativ zum Startordner " + shownInFinding(settings_.relativeTo) + " gesucht)";
+    }
+    const PathParts parts = partsOf(tested[0] == '/' ? tested.substr(1) : tested, windows);
+    std::string local = base;
+    for (const auto& n : parts.names) local = joinPath('/', local, n);
+    where.path = local;
+    if (exists(local)) {
+        where.found = true;
+        return true;
+    }
+    if (windows && !parts.names.empty()) {
+        if (const auto found = findIgnoringCase(base, parts.names, file, out)) {
+            where.path = *found;
+            where.found = true;
+        }
+    }
+    return true;
+}
+
+const std::vector<std::string>& ListChecker::namesIn(const std::string& dir, bool files) {
+    const std::string key = (files ? "f" : "d") + dir;
+    if (const auto it = listings_.find(key); it != listings_.end()) return it->second;
+    if (listings_.size() >= kKeptListings) listings_.clear();
+    std::vector<std::string> names;
+    if (files) {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(std::filesystem::u8path(dir), ec), end;
+             !ec && it != end; it.increment(ec)) {
+            std::error_code ec2;
+            if (!it->is_regular_file(ec2)) continue;
+            const std::u8string name = it->path().filename().u8string();
+            names.emplace_back(name.begin(), name.end());
+        }
+    } else {
+        os_.subdirectoryNames(dir, names);
+    }
+    std::sort(names.begin(), names.end());
+    return listings_[key] = std::move(names);
+}
+
+// The folder `parts` names below `base`, each name looked for ignoring letter case where no
+// folder has it exactly (as a Windows client and a Samba share find it); where several differ
+// only in case, the finding says which one was taken.
+std::optional<std::string> ListChecker::findIgnoringCase(const std::string& base,
+                                                         const std::vector<std::string>& parts,
+                                                         bool file, std::vector<Finding>& out) {
+    std::string dir = base;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const bool lastName = k + 1 == parts.size();
+        const std::string exact = joinPath('/', dir, parts[k]);
+        if (lastName ? (file ? false : DirExists(os_, exact)) : DirExists(os_, exact)) {
+            dir = exact;
+            continue;
+        }
+        const std::string key = windowsNameKey(parts[k]);
+        std::vector<std::string> matches;
+        for (const auto& name : namesIn(dir, lastName && file))
+            if (name == parts[k]) {
+                matches.assign(1, name);
+                break;
+            } else if (windowsNameKey(name) == key) {
+                matches.push_back(name);
+            }
+        if (matches.empty()) return std::nullopt;
+        if (matches.size() > 1) {
+            std::string names;
+            for (const auto& m : matches) names += (names.empty() ? "„" : ", „") + m + "“";
+            out.push_back({number_,
+                           "in " + shownInFinding(dir) + " unterscheiden sich " + names +
+                               " nur in der Groß-/Kleinschreibung; genommen: „" + matches[0] + "“",
+                           {}});
+        }
+        dir = joinPath('/', dir, matches[0]);
+    }
+    return dir;
+}
+
+// Whether the folder a path names exists, looked for where the CAD system would look, how
+// long the path is it looks for, and whether an earlier line named the same folder.
+void ListChecker::checkFolder(const std::string& written, std::vector<Finding>& out) {
+    auto report = [&](std::string text) { out.push_back({number_, std::move(text), {}}); };
+    const bool windows = windowsRules();
+    const Expansion expanded =
+        expandVariables(written, windows ? settings_.environmentAnyCase : settings_.environment);
+    std::string client = windows ? withoutWindowsTail(expanded.path) : expanded.path;
+
+    // The key of the folder as the client's file system compares it: variables replaced,
+    // "." and ".." taken, doubled separators read as one, a relative path joined to the start
+    // folder; on Windows letter case folded and "/" read as "\".
+    const PathParts parts = partsOf(expanded.unset.empty() ? client : written, windows);
+    const bool relative = parts.root.empty();
+    std::string key = joined(parts, windows ? '\\' : '/');
+    if (relative) key = settings_.relativeTo + '\x01' + key;
+    if (windows) key = windowsNameKey(key);
+
+    if (!expanded.unset.empty()) {
+        for (const auto& name : expanded.unset)
+            report("die Umgebungsvariable " + shownInFinding(name) + " ist nicht gesetzt");
+    } else if (isUncWithoutShare(client, kWindows)) {
+        report("„" + shownInFinding(client) +
+               "“ nennt einen Server, aber keine Freigabe darauf: kein Verzeichnis");
+        return;
+    } else {
+        const std::size_t asWritten = characterCount(written);
+        const std::size_t lookedFor =
+            relative ? characterCount(settings_.relativeTo) + 1 + characterCount(client)
+                     : characterCount(client);
+        if (lookedFor > kMaxPathCharacters) {
+            std::string text = "der Pfad ist " + std::to_string(lookedFor) + " Zeichen lang";
+            if (lookedFor != asWritten || relative)
+                text += std::string(relative ? " mit dem Startordner" : " mit den Variablen") +
+                        " (so geschrieben " + std::to_string(asWritten) + ")";
+            report(text + ", höchstens " + std::to_string(kMaxPathCharacters) + " werden gelesen");
+        }
+        Located where;
+        if (locate(client, false, where, out) && !where.found)
+            report("das Verzeichnis existiert nicht" + where.where);
+    }
+
     // The spelling tells an exact repeat from another spelling of the same folder; a hash
     // is enough for that, the key itself decides what is a duplicate.
-    const auto spelling = static_cast<std::uint32_t>(std::hash<std::string_view>{}(path));
-    const auto first =
-        seen_.insert(windowsNames ? windowsKey(path) : std::string(path), number, spelling);
-    if (first) {
+    const auto spelling = static_cast<std::uint32_t>(std::hash<std::string_view>{}(written));
+    if (const auto first = seen_.insert(key, number_, spelling)) {
         if (first->spelling == spelling)
             report("doppelt: derselbe Pfad steht schon in Zeile " + std::to_string(first->line));
         else
             report("doppelt: dasselbe Verzeichnis wie Zeile " + std::to_string(first->line) +
                    ", andere Schreibweise");
     }
-    return out;
 }
 
-// Whether the folder a path names exists, looked for where the CAD system would look.
-void ListChecker::checkPath(const std::string& written, std::vector<Finding>& out) {
-    auto report = [&](std::string text) { out.push_back({0, std::move(text)}); };
-    const Expansion expanded = expandVariables(written, settings_.environment);
+// Whether the file a search_path_file option names exists; the file as found here.
+std::optional<std::string> ListChecker::checkFile(const std::string& written,
+                                                  std::vector<Finding>& out) {
+    auto report = [&](std::string text) { out.push_back({number_, std::move(text), {}}); };
+    const bool windows = windowsRules();
+    const Expansion expanded =
+        expandVariables(written, windows ? settings_.environmentAnyCase : settings_.environment);
     if (!expanded.unset.empty()) {
         for (const auto& name : expanded.unset)
             report("die Umgebungsvariable " + shownInFinding(name) + " ist nicht gesetzt");
-        return;
+        return std::nullopt;
     }
-    std::string tested = unmappedLine(expanded.path, settings_.mappings, settings_.style);
-    std::string where;
-    if (!isAbsolutePath(tested, settings_.style)) {
-        if (!settings_.style.windows && isDrivePath(tested)) {
-            report("ein Laufwerks- oder Netzwerkpfad, hier nicht zu prüfen (--map ORDNER=" +
-                   shownInFinding(clientRoot(tested)) + " nennt den Ordner, der hier dafür steht)");
-            return;
-        }
-        tested = absoluteStartPath(tested, settings_.relativeTo, settings_.style);
-        where = " (relativ zum Startordner " + shownInFinding(settings_.relativeTo) + " gesucht)";
-    } else if (tested != written) {
-        where = " (gesucht als " + shownInFinding(tested) + ")";
+    const std::string client = windows ? withoutWindowsTail(expanded.path) : expanded.path;
+    Located where;
+    if (!locate(client, true, where, out)) return std::nullopt;
+    if (!where.found) {
+        report("die Datei " + shownInFinding(written) + " (search_path_file) existiert nicht" +
+               where.where);
+        return std::nullopt;
     }
-    // The system call would stop at a NUL and find the folder before it.
-    if (tested.find('\0') != std::string::npos || !DirExists(os_, tested))
-        report("das Verzeichnis existiert nicht" + where);
+    return where.path;
 }
 
-void LineSplitter::feed(std::string_view bytes,
-                        const std::function<void(std::string_view)>& onLine) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n') continue;
-        // The LF of a CR LF whose CR ended the last piece.
-        if (i == 0 && c == '\n' && afterCr_) {
-            afterCr_ = false;
-            start = 1;
-            continue;
-        }
-        afterCr_ = false;
-        if (partial_.empty()) {
-            onLine(bytes.substr(start, i - start));
-        } else {
-            partial_.append(bytes.substr(start, i - start));
-            onLine(partial_);
-            partial_.clear();
-        }
-        if (c == '\r') {
-            if (i + 1 < bytes.size()) {
-                if (bytes[i + 1] == '\n') ++i;
-            } else {
-                afterCr_ = true;
+namespace {
+
+// Reads the text of a file (or of bytes given) through the decoder and the splitter.
+using Source = std::function<bool(const std::function<void(std::string_view)>&, std::string&)>;
+
+bool readLines(const Source& source, TextDecoder& decoder,
+               const std::function<void(const SplitLine&)>& onLine, std::string& error) {
+    LineSplitter splitter;
+    const auto onText = [&](std::string_view text) { splitter.feed(text, onLine); };
+    bool decoded = true;
+    const bool read = source(
+        [&](std::string_view piece) {
+            if (decoded) decoded = decoder.feed(piece, onText, error);
+        },
+        error);
+    if (!read) return false;
+    if (!decoded || !decoder.finish(onText, error)) return false;
+    splitter.finish(onLine);
+    return true;
+}
+
+// The first reading: which rules the lines are read by.
+bool learnFacts(const Source& source, bool forceList, ListFacts& facts, std::string& error) {
+    TextDecoder decoder;
+    long long options = 0, others = 0;
+    const bool read = readLines(
+        source, decoder,
+        [&](const SplitLine& l) {
+            if (l.end == LineEnd::CrLf || l.end == LineEnd::Cr) facts.crLineEnds = true;
+            std::string_view line = l.bytes;
+            if (line.substr(0, 3) == kByteOrderMark) line.remove_prefix(3);
+            while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+                line.remove_suffix(1);
+            if (line.empty() || isCommentLine(line)) return;
+            if (isMapkeyLine(line)) {
+                ++options;
+                return;
             }
-        }
-        start = i + 1;
-    }
-    if (start < bytes.size()) {
-        afterCr_ = false;
-        partial_.append(bytes.substr(start));
-    }
+            const auto option = optionLine(line);
+            if (option)
+                ++options;
+            else
+                ++others;
+            if (option && !isSearchOption(option->name)) return;
+            for (const auto& p : valuePaths(option ? option->value : line))
+                if (isDrivePath(p.text) || p.text.find('\\') != std::string::npos)
+                    facts.windows = true;
+        },
+        error);
+    facts.encoding = decoder.encoding();
+    facts.brokenUnicode = decoder.broken();
+    facts.config = !forceList && options > 0 && others == 0;
+    return read;
 }
 
-void LineSplitter::finish(const std::function<void(std::string_view)>& onLine) {
-    if (!partial_.empty()) onLine(partial_);
-    partial_.clear();
-    afterCr_ = false;
+struct Walk {
+    const System& os;
+    const std::function<void(const Finding&)>& onFinding;
+    std::set<std::string> visited;
+};
+
+bool checkSource(Walk& walk, const Source& source, const std::string& shownFile,
+                 const CheckSettings& settings, bool forceList, int depth, long long& lines,
+                 std::string& error) {
+    ListFacts facts;
+    if (!learnFacts(source, forceList, facts, error)) return false;
+    ListChecker checker(walk.os, settings, facts);
+    TextDecoder decoder;
+    const auto named = [&](Finding f) {
+        if (f.file.empty()) f.file = shownFile;
+        walk.onFinding(f);
+    };
+    const bool read = readLines(
+        source, decoder,
+        [&](const SplitLine& l) {
+            for (auto& f : checker.line(l)) named(std::move(f));
+            for (const auto& [line, file] : checker.namedFiles()) {
+                const auto report = [&](std::string text) { named({line, std::move(text), {}}); };
+                if (depth + 1 >= kMaxFileDepth || !walk.visited.insert(file).second) {
+                    report("die Datei " + shownInFinding(file) +
+                           " (search_path_file) ist schon genannt und geprüft");
+                    continue;
+                }
+                long long nestedLines = 0;
+                std::string nestedError;
+                const Source nested = [&](const std::function<void(std::string_view)>& onPiece,
+                                          std::string& e) {
+                    return readFilePieces(walk.os, file, onPiece, e);
+                };
+                if (!checkSource(walk, nested, file, settings, true, depth + 1, nestedLines,
+                                 nestedError))
+                    report("die Datei " + shownInFinding(file) +
+                           " (search_path_file) ist nicht lesbar: " + nestedError);
+            }
+            checker.namedFiles().clear();
+        },
+        error);
+    lines = checker.lines();
+    if (read && facts.brokenUnicode)
+        named({lines,
+               "die Datei ist kein gültiges UTF-16 (ein halbes Zeichen oder Ersatzzeichen)",
+               {}});
+    return read;
+}
+
+}  // namespace
+
+bool checkListFile(const System& os, const std::string& path, CheckSettings settings,
+                   const std::function<void(const Finding&)>& onFinding, long long& lines,
+                   std::string& error, bool forceList) {
+    Walk walk{os, onFinding, {path}};
+    const Source source = [&](const std::function<void(std::string_view)>& onPiece,
+                              std::string& e) { return readFilePieces(os, path, onPiece, e); };
+    // The checked file is named by the caller; findings of the files it names carry theirs.
+    return checkSource(walk, source, {}, settings, forceList, 0, lines, error);
 }
 
 std::vector<Finding> checkListBytes(const System& os, std::string_view bytes,
                                     CheckSettings settings) {
-    ListChecker checker(os, std::move(settings));
     std::vector<Finding> all;
-    const auto onLine = [&](std::string_view line) {
-        for (auto& f : checker.line(line)) all.push_back(std::move(f));
+    const std::function<void(const Finding&)> onFinding = [&](const Finding& f) {
+        all.push_back(f);
     };
-    LineSplitter splitter;
-    splitter.feed(bytes, onLine);
-    splitter.finish(onLine);
+    Walk walk{os, onFinding, {}};
+    const Source source = [&](const std::function<void(std::string_view)>& onPiece, std::string&) {
+        onPiece(bytes);
+        return true;
+    };
+    long long lines = 0;
+    std::string error;
+    if (!checkSource(walk, source, {}, settings, false, 0, lines, error))
+        all.push_back({0, error, {}});
     return all;
-}
-
-bool checkListFile(const System& os, const std::string& path, CheckSettings settings,
-                   const std::function<void(const Finding&)>& onFinding, long long& lines,
-                   std::string& error) {
-    ListChecker checker(os, std::move(settings));
-    const auto onLine = [&](std::string_view line) {
-        for (const auto& f : checker.line(line)) onFinding(f);
-    };
-    LineSplitter splitter;
-    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-    // A folder opens as a stream of no lines on some systems; it is no list to pass.
-    if (!in || DirExists(os, path)) {
-        // The stream knows no reason; the system's whole-file read names it in the user's
-        // language, and on a file that cannot be opened it fails before reading anything.
-        std::string bytes;
-        if (!os.readFile(path, bytes, error)) return false;
-        // Readable after all (it came back meanwhile): check what was read.
-        splitter.feed(bytes, onLine);
-    } else {
-        std::string piece(std::size_t{1} << 20, '\0');
-        while (in) {
-            in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-            const auto got = static_cast<std::size_t>(in.gcount());
-            if (got > 0) splitter.feed(std::string_view(piece.data(), got), onLine);
-        }
-        if (in.bad()) {
-            error = "Lesefehler";
-            return false;
-        }
-    }
-    splitter.finish(onLine);
-    lines = checker.lines();
-    return true;
 }
 
 }  // namespace wegnetz::cli

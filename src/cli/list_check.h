@@ -1,5 +1,7 @@
 // The check of a list file against what the CAD system makes of it: each finding names a
-// line and what would be misread there, or what costs a look-up for nothing.
+// line and what would be misread there, or what costs a look-up for nothing. A config.pro is
+// checked too: the folders of its search_path options and the files of its search_path_file
+// options, each such file as a list of its own.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "cli/path_rules.h"
@@ -18,10 +21,17 @@ namespace wegnetz::cli {
 // Longest path the CAD system takes.
 inline constexpr std::size_t kMaxPathCharacters = 260;
 
+// Of a longer line only this much is kept: no path the CAD system takes is as long, so the
+// rest can only be counted, and memory does not grow with the longest line.
+inline constexpr std::size_t kKeptLineBytes = 4096;
+
 struct Finding {
     // 1 for the first line.
     long long line;
     std::string text;
+    // The file the line belongs to, when it is another than the one checked (a file named by
+    // a search_path_file option).
+    std::string file;
 };
 
 // The value of an environment variable, nullopt when it is not set.
@@ -43,55 +53,132 @@ struct CheckSettings {
     std::string relativeTo;
     std::vector<PathMapping> mappings;
     EnvironmentLookup environment;
+    // The lookup of a Windows client, names ignoring letter case; `environment` when unset.
+    EnvironmentLookup environmentAnyCase;
     PathStyle style = kNativeStyle;
 };
 
-// Checks the lines of one list file, one after the other, as they are read: it keeps only what
-// the duplicate test needs (one key per distinct path), so a file of any length can be checked.
-// Comment and mapkey lines are left alone; a path in double quotes is checked without them.
-class ListChecker {
-  public:
-    ListChecker(const System& os, CheckSettings settings);
+// How a line ended.
+enum class LineEnd { None, CrLf, Lf, Cr };
 
-    // The findings of the next line (its bytes in the code page, without the line end), in
-    // the order they are found; several where it has several problems.
-    std::vector<Finding> line(std::string_view bytes);
-    long long lines() const { return lines_; }
-
-  private:
-    void checkPath(const std::string& path, std::vector<Finding>& out);
-
-    const System& os_;
-    CheckSettings settings_;
-    long long lines_ = 0;
-    // Each path's first line, keyed by the path as the file system compares it.
-    SeenPaths seen_;
+struct SplitLine {
+    // The line's first kKeptLineBytes bytes at most, without its line end.
+    std::string_view bytes;
+    // Its whole length in bytes.
+    std::size_t length;
+    LineEnd end;
 };
 
-// Cuts a stream of bytes into lines the way the check reads a list: CR LF, a lone LF and a
-// lone CR each end a line; a last line without a line end is a line, and a closing line end
+// Cuts a stream of bytes into lines the way the CAD system reads a list: CR LF, a lone LF and
+// a lone CR each end a line; a last line without a line end is a line, and a closing line end
 // adds no empty line. The bytes may come in pieces of any size.
 class LineSplitter {
   public:
     // Calls `onLine` with each line completed by these bytes.
-    void feed(std::string_view bytes, const std::function<void(std::string_view)>& onLine);
+    void feed(std::string_view bytes, const std::function<void(const SplitLine&)>& onLine);
     // Calls `onLine` with the last line, when it had no line end.
-    void finish(const std::function<void(std::string_view)>& onLine);
+    void finish(const std::function<void(const SplitLine&)>& onLine);
 
   private:
-    std::string partial_;
+    void take(std::string_view bytes);
+    std::string kept_;
+    std::size_t length_ = 0;
     bool afterCr_ = false;
 };
 
-// Checks a list file read piece by piece, so its memory does not grow with its length beyond
-// the duplicate test's keys; `onFinding` hears each finding as it is found. Returns false,
-// with the system's reason in `error`, when the file cannot be read; the findings heard so far
+// The text a list file holds. The CAD system (since Wildfire 4.0) takes a Unicode file by its
+// byte-order mark and a file without one in the code page.
+enum class TextEncoding { CodePage, Utf8, Utf16Le, Utf16Be };
+
+// Turns a file's bytes into the text the lines are cut from: a Unicode file with its mark into
+// UTF-8 without the mark, any other as its bytes (still in the code page).
+class TextDecoder {
+  public:
+    // False, with the reason in `error`, for a file that is text in no way the CAD system
+    // reads: UTF-16 without a mark.
+    bool feed(std::string_view bytes, const std::function<void(std::string_view)>& onText,
+              std::string& error);
+    bool finish(const std::function<void(std::string_view)>& onText, std::string& error);
+    TextEncoding encoding() const { return encoding_; }
+    // A UTF-16 file ending inside a character, or holding half of a surrogate pair.
+    bool broken() const { return broken_; }
+
+  private:
+    bool decide(const std::function<void(std::string_view)>& onText, std::string& error, bool last);
+    void decodeUtf16(std::string_view bytes, const std::function<void(std::string_view)>& onText);
+    bool decided_ = false;
+    std::string head_;
+    TextEncoding encoding_ = TextEncoding::CodePage;
+    std::string odd_;
+    char16_t high_ = 0;
+    bool broken_ = false;
+};
+
+// What the check learns of a file before its first finding: the rules its lines are read by.
+struct ListFacts {
+    TextEncoding encoding = TextEncoding::CodePage;
+    // Written for Windows clients (a drive, a server or a "\" in a line): read by Windows rules
+    // wherever it is checked.
+    bool windows = false;
+    // Every line that is not blank or a comment is a config.pro option.
+    bool config = false;
+    // Some line ends with CR LF or CR.
+    bool crLineEnds = false;
+    bool brokenUnicode = false;
+};
+
+// Checks the lines of one file, one after the other, as they are read: it keeps only what the
+// duplicate test needs (one key per distinct folder), so a file of any length can be checked.
+// Comment and mapkey lines are left alone; a path in double quotes is checked without them.
+class ListChecker {
+  public:
+    ListChecker(const System& os, CheckSettings settings, ListFacts facts);
+
+    // The findings of the next line, in the order they are found; several where it has
+    // several problems.
+    std::vector<Finding> line(const SplitLine& split);
+    long long lines() const { return lines_; }
+    // The files search_path_file options of a config.pro named so far, as found here, each
+    // with its line; the caller checks them and clears the list.
+    std::vector<std::pair<long long, std::string>>& namedFiles() { return namedFiles_; }
+
+  private:
+    struct Located;
+    void listLine(std::string_view line, std::vector<Finding>& out);
+    void configLine(std::string_view line, std::vector<Finding>& out);
+    void checkFolder(const std::string& written, std::vector<Finding>& out);
+    std::optional<std::string> checkFile(const std::string& written, std::vector<Finding>& out);
+    bool locate(const std::string& expanded, bool file, Located& where, std::vector<Finding>& out);
+    std::optional<std::string> findIgnoringCase(const std::string& base,
+                                                const std::vector<std::string>& parts, bool file,
+                                                std::vector<Finding>& out);
+    const std::vector<std::string>& namesIn(const std::string& dir, bool files);
+    bool windowsRules() const { return settings_.style.windows || facts_.windows; }
+
+    const System& os_;
+    CheckSettings settings_;
+    ListFacts facts_;
+    long long lines_ = 0;
+    long long number_ = 0;
+    bool toldLoneLf_ = false;
+    // Each folder's first line, keyed by the folder as the client's file system compares it.
+    SeenPaths seen_;
+    std::vector<std::pair<long long, std::string>> namedFiles_;
+    // Folder listings of the lookup ignoring letter case, kept for the next lines.
+    std::unordered_map<std::string, std::vector<std::string>> listings_;
+};
+
+// The findings of one file, or of a config.pro with the files it names; `forceList` reads the
+// file as a list whatever its lines look like (the file of a search_path_file option).
+// `onFinding` hears each finding as it is found. Returns false, with the reason in `error`,
+// when the file cannot be read or is no text the CAD system reads; the findings heard so far
 // stand.
 bool checkListFile(const System& os, const std::string& path, CheckSettings settings,
                    const std::function<void(const Finding&)>& onFinding, long long& lines,
-                   std::string& error);
+                   std::string& error, bool forceList = false);
 
-// The findings of a whole list given as its bytes (for the parts' tests and small lists).
+// The findings of a whole list given as its bytes (for the parts' tests and small lists);
+// the files a config.pro names are checked too.
 std::vector<Finding> checkListBytes(const System& os, std::string_view bytes,
                                     CheckSettings settings);
 

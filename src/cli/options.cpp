@@ -303,18 +303,27 @@ Optionen:
       Eine Liste so lesen, wie Pro/ENGINEER sie liest, und je Zeile auf der
       Standardausgabe melden, was es falsch liest oder unnötig kostet.
       Pro/ENGINEER liest einen Pfad je Zeile (Zeilenende CR LF, LF oder CR;
-      Leerzeichen am Zeilenende zählen nicht). Nur "!" als erstes Zeichen macht
-      eine Zeile zum Kommentar, ein Leerzeichen davor nicht. %VAR%, ${VAR} und
-      $VAR kommen aus der Umgebung; relative Pfade gelten ab dem Startordner.
+      Leerzeichen am Zeilenende zählen nicht, außer nach einem "\" am Ende).
+      Nur "!" als erstes Zeichen macht eine Zeile zum Kommentar, ein
+      Leerzeichen davor nicht. %VAR%, ${VAR} und $VAR kommen aus der Umgebung;
+      relative Pfade gelten ab dem Startordner. Eine Liste für Windows-Clients
+      (Laufwerk, Server oder "\" in einer Zeile) wird überall nach deren Regeln
+      gelesen: "\" trennt, Groß- und Kleinschreibung zählt nicht. Eine Datei
+      mit Bytereihenfolgemarke wird als Unicode gelesen (UTF-8 oder UTF-16).
       Gemeldet werden: Leerzeichen, Komma oder Semikolon ohne Anführungs-
-      zeichen, Pfade über 260 Zeichen, eine leere erste Zeile, eine
-      UTF-8-Bytereihenfolgemarke (BOM) am Anfang, Steuerzeichen und " im Pfad,
-      nicht gesetzte Variablen, fehlende Verzeichnisse und doppelte Zeilen
-      (unter Windows und bei Laufwerks- und Netzwerkpfaden auch in anderer
-      Groß- und Kleinschreibung oder mit Trennzeichen am Ende). Mit --map
+      zeichen, ein "\" am Ende ohne Anführungszeichen, "" als Pfad, Pfade
+      über 260 Zeichen (wie gesucht), eine leere erste Zeile, eine
+      Bytereihenfolgemarke, Steuerzeichen und " im Pfad, NUL in einer Zeile,
+      config.pro-Zeilen (search_path ...) in der Liste, nicht gesetzte
+      Variablen, fehlende Verzeichnisse und doppelte Zeilen (auch dasselbe
+      Verzeichnis anders geschrieben: P:\.\lib nach P:\lib). Mit --map
       wird rückwärts gelesen: eine Zeile, die mit dem ERSATZ beginnt, wird im
       Ordner PRÄFIX gesucht; so prüft der Dateiserver die Liste seiner Clients.
+      Ist DATEI eine config.pro (jede Zeile eine Option), werden die Pfade
+      ihrer search_path-Optionen geprüft und die Dateien ihrer
+      search_path_file-Optionen als Listen.
       wegnetz-lst --check wegnetz.lst --map {map}
+      wegnetz-lst --check config.pro --relative-to {work}
   --relative-to ORDNER
       Mit --check: der Startordner von Pro/ENGINEER, ab dem relative Zeilen
       gesucht werden (ohne die Option der aktuelle Ordner).

@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "cli/check_source.h"
 #include "cli/environment.h"
 #include "cli/excluding_lister.h"
 #include "cli/glob.h"
@@ -649,17 +650,23 @@ int writeList(const Options& o, const System& os, Talk& talk,
     try {
         saved = os.writeFileReplacing(o.output, encoded.bytes, error, &check);
     } catch (const std::bad_alloc&) {
-        // A save short of memory after its new bytes were in place has written them: say only
-        // what is known.
-        bool unchanged = false;
+        // A save may run short of memory after its new bytes are in place: the target tells
+        // which, when it can still be read.
+        std::optional<FileStamp> now;
         try {
-            unchanged = os.fileStamp(o.output).unchangedSince(target);
+            now = os.fileStamp(o.output);
         } catch (const std::bad_alloc&) {
         }
-        talk.message(unchanged ? std::string("zu wenig Speicher; nichts geschrieben")
-                               : "zu wenig Speicher beim Schreiben der Zieldatei " +
-                                     shownPath(o.output) + "; ob sie ersetzt wurde, ist ungewiss");
-        return kExitFailed;
+        const bool ours = now && now->exists && now->size == encoded.bytes.size() && now->hash &&
+                          *now->hash == contentHash(encoded.bytes);
+        if (!ours) {
+            talk.message(now && now->unchangedSince(target)
+                             ? std::string("zu wenig Speicher; nichts geschrieben")
+                             : "zu wenig Speicher beim Schreiben der Zieldatei " +
+                                   shownPath(o.output) + "; ob sie ersetzt wurde, ist ungewiss");
+            return kExitFailed;
+        }
+        saved = true;
     }
     if (!saved) {
         if (check.changed)
@@ -708,6 +715,7 @@ int check(const Options& o, const System& os, Console& console, Talk& talk) {
     CheckSettings settings;
     settings.mappings = o.mappings;
     settings.environment = environmentVariable;
+    settings.environmentAnyCase = environmentVariableAnyCase;
     settings.relativeTo =
         o.relativeTo.empty() ? os.currentDirectory()
                              : absoluteStartPath(o.relativeTo, os.currentDirectory(), kNativeStyle);
@@ -721,17 +729,28 @@ int check(const Options& o, const System& os, Console& console, Talk& talk) {
     long long findings = 0;
     long long lines = 0;
     std::string error;
-    const bool read = checkListFile(
-        os, o.checkFile, std::move(settings),
-        [&](const Finding& f) {
-            ++findings;
-            report += o.checkFile + ":" + std::to_string(f.line) + ": " + f.text + "\n";
-            if (report.size() >= (std::size_t{1} << 16)) {
-                console.out(report);
-                report.clear();
-            }
-        },
-        lines, error);
+    bool read = false;
+    try {
+        read = checkListFile(
+            os, o.checkFile, std::move(settings),
+            [&](const Finding& f) {
+                ++findings;
+                report += (f.file.empty() ? o.checkFile : f.file) + ":" + std::to_string(f.line) +
+                          ": " + f.text + "\n";
+                if (report.size() >= (std::size_t{1} << 16)) {
+                    console.out(report);
+                    report.clear();
+                }
+            },
+            lines, error);
+    } catch (const std::bad_alloc&) {
+        // The findings so far are out already; what is held back goes too, if it can.
+        report.clear();
+        report.shrink_to_fit();
+        talk.progress("");
+        talk.message("zu wenig Speicher; die Prüfung von " + shownPath(o.checkFile) + " brach ab");
+        return kExitFailed;
+    }
     if (!report.empty()) console.out(report);
     if (!read) {
         talk.message("Prüfdatei " + shownPath(o.checkFile) + " nicht lesbar: " + error);

@@ -1,10 +1,12 @@
 #include "qt/control_widgets.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QToolTip>
 
 #include "core/os/utf8.h"
 #include "qt/pictures.h"
@@ -55,6 +57,28 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
+}
+
+// --- ElidingLabel --------------------------------------------------------------------------------
+
+bool ElidingLabel::cut() const {
+    return fontMetrics().horizontalAdvance(text()) > contentsRect().width() - 2 * margin();
+}
+
+QString ElidingLabel::shownText() const {
+    return fontMetrics().elidedText(text(), mode_, contentsRect().width() - 2 * margin());
+}
+
+void ElidingLabel::paintEvent(QPaintEvent* event) {
+    if (!cut()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    style()->drawItemText(&painter, r, static_cast<int>(alignment()) | Qt::TextSingleLine,
+                          palette(), isEnabled(), shownText(), foregroundRole());
 }
 
 // --- LineWidget ----------------------------------------------------------------------------------
@@ -195,6 +219,21 @@ void EntryListView::keyPressEvent(QKeyEvent* event) {
     QListView::keyPressEvent(event);
     const QModelIndex now = currentIndex();
     if (now.isValid() && now != before) emit selectedByUser(now);
+}
+
+bool EntryListView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QListView::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString text = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
+    // The row draws its text inside a small margin on either side.
+    const int room = visualRect(index).width() -
+                     2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) - 2;
+    if (!text.isEmpty() && fontMetrics().horizontalAdvance(text) > room)
+        QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void EntryListView::focusInEvent(QFocusEvent* event) {

@@ -39,6 +39,24 @@ class ClickLabel : public QLabel {
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
+// A one-line label whose text, where it is too long for the label, is drawn shortened with an
+// ellipsis (at its end, or in its middle for a path); text() stays the whole text.
+class ElidingLabel : public QLabel {
+    Q_OBJECT
+  public:
+    ElidingLabel(Qt::TextElideMode mode, QWidget* parent) : QLabel(parent), mode_(mode) {}
+    // True when the label cannot show its whole text.
+    bool cut() const;
+    // The text as it is drawn.
+    QString shownText() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    Qt::TextElideMode mode_;
+};
+
 // A one-pixel line from one point to another, in the platform's default line colour. The widget
 // covers the line's bounding box in its parent.
 class LineWidget : public QWidget {
@@ -118,6 +136,8 @@ class EntryListView : public QListView {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    // The whole entry as a tooltip, over a row that is too narrow to show it.
+    bool viewportEvent(QEvent* event) override;
 };
 
 // The entry list as a model for a list view: refreshed as a whole, and only when the entries

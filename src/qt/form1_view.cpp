@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 
 #include "core/forms/form1_bindings.h"
 #include "qt/control_widgets.h"
@@ -48,6 +49,7 @@ void Form1View::buildControls(QWidget* client) {
                 if (EntryList* model = modelOf(form_, kEntryLists, c.name)) {
                     auto* list = new EntryListView(parent);
                     list->setUniformItemSizes(true);
+                    if (c.path) list->setTextElideMode(Qt::ElideMiddle);
                     list->setSelectionMode(QAbstractItemView::SingleSelection);
                     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
                     auto* rows = new EntryListModel(*model, list);
@@ -106,7 +108,7 @@ void Form1View::connectEvents() {
                             model->setListIndex(static_cast<std::int16_t>(index.row()));
                             std::invoke(s->handler, form_);
                         },
-                        s->longWork);
+                        s->longWork, s->control);
                 });
     }
     for (const auto& l : kFileLists) {
@@ -114,7 +116,9 @@ void Form1View::connectEvents() {
         const Selection* s = form1_bindings::find(kSelections, l.control);
         if (!s) continue;
         connect(controls_->get<FileListView>(l.control), &FileListView::fileClicked, this,
-                [this, s] { run([this, s] { std::invoke(s->handler, form_); }, s->longWork); });
+                [this, s] {
+                    run([this, s] { std::invoke(s->handler, form_); }, s->longWork, s->control);
+                });
     }
     for (const Text& t : kTexts) {
         auto* edit = qobject_cast<QLineEdit*>(controls_->get<QWidget>(t.control));
@@ -133,26 +137,19 @@ void Form1View::connectSingleEntry() {
 }
 
 void Form1View::clicked(const form1_bindings::Click& c) {
-    const form1_bindings::SingleEntry& e = form1_bindings::kSingleEntry;
-    const std::string_view name = c.control;
-    auto* input = controls_->get<QLineEdit>(e.input);
-    auto* opener = controls_->get<QPushButton>(e.opener);
-    const int entriesBefore = entryCount();
-    const bool typing = input->hasFocus() || controls_->get<QWidget>(e.ok)->hasFocus();
-    run([this, &c] { std::invoke(c.handler, form_); }, c.longWork);
-    if (name == e.opener && !input->isHidden()) {
-        // The input takes the typing at once. The text of the time before stays, selected, so
-        // that typing replaces it and an arrow key keeps it to edit.
-        input->setFocus(Qt::OtherFocusReason);
-        input->selectAll();
-    } else if (name == e.ok) {
-        // The list shows the entry appended, at its end.
-        if (entryCount() > entriesBefore)
-            for (const EntryListBinding& l : entryLists_)
-                l.view->scrollTo(l.rows->index(l.model->ListCount() - 1));
-        // The input has closed: the focus goes back to the button that opens it again.
-        if (typing && input->isHidden()) opener->setFocus(Qt::OtherFocusReason);
-    }
+    run([this, &c] { std::invoke(c.handler, form_); }, c.longWork, c.control);
+}
+
+void Form1View::placeFocus(const char* after, QWidget* before) {
+    using namespace form1_bindings;
+    // Hiding the focused widget hands Qt's focus to the next one in the chain; the binding
+    // table decides instead, as it does for the Windows program.
+    const bool hidden = before && isAncestorOf(before) && !before->isVisibleTo(this);
+    const char* to = focusAfter(form_, after, hidden);
+    if (!to) return;
+    auto* target = controls_->get<QWidget>(to);
+    target->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(target)) edit->selectAll();
 }
 
 int Form1View::entryCount() const {
@@ -196,13 +193,24 @@ void Form1View::connectMenuItem(QAction* action, const char* array, std::int16_t
 }
 
 template <typename F>
-void Form1View::run(F&& handler, bool longWork) {
+void Form1View::run(F&& handler, bool longWork, const char* after) {
+    using namespace form1_bindings;
+    QPointer<QWidget> before = focusWidget();
+    const int entriesBefore = entryCount();
     if (longWork) QApplication::setOverrideCursor(Qt::WaitCursor);
     handler();
     // No other handler runs during long work: the clicks and keys made meanwhile are dropped,
     // not replayed afterwards on a state the user did not see when making them.
     if (longWork) dropQueuedInput();
     sync();
+    if (after) {
+        if (entryCount() > entriesBefore)
+            for (const ShowAppended& a : kShowAppended)
+                for (const EntryListBinding& l : entryLists_)
+                    if (std::string_view(a.after) == after && std::string_view(a.list) == l.control)
+                        l.view->scrollTo(l.rows->index(l.model->ListCount() - 1));
+        placeFocus(after, before);
+    }
     if (longWork) QApplication::restoreOverrideCursor();
 }
 
@@ -220,8 +228,10 @@ void Form1View::sync() {
     }
     for (const Tooltip& t : kTooltips) {
         auto* label = controls_->get<QLabel>(t.control);
-        const bool cut =
-            label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width();
+        auto* eliding = qobject_cast<ElidingLabel*>(label);
+        const bool cut = eliding ? eliding->cut()
+                                 : label->fontMetrics().horizontalAdvance(label->text()) >
+                                       label->contentsRect().width();
         label->setToolTip(!t.onlyWhenCut || cut ? label->text() : QString());
     }
     for (const Visibility& v : kVisibility)

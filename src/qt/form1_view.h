@@ -66,13 +66,17 @@ class Form1View : public QMainWindow, private Form1Host {
     void connectSingleEntry();
     void buildMenus();
     void connectMenuItem(QAction* action, const char* array, std::int16_t index);
-    // A click on a button, label or image, with the focus moves of the single-entry line.
+    // A click on a button, label or image.
     void clicked(const form1_bindings::Click& c);
     int entryCount() const;
     // Runs a handler, then shows the new state; long work with the wait pointer, dropping the
-    // input made meanwhile.
+    // input made meanwhile. `after` names the control whose event ran it, for the focus and
+    // the scrolling the binding table asks after it.
     template <typename F>
-    void run(F&& handler, bool longWork = false);
+    void run(F&& handler, bool longWork = false, const char* after = nullptr);
+    // Puts the focus where the binding table says after the handler of `after`; `before` had
+    // the focus as it began.
+    void placeFocus(const char* after, QWidget* before);
 
     Form1& form_;
     QWidget* client_ = nullptr;

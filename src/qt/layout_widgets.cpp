@@ -66,7 +66,12 @@ Qt::Alignment alignment(layout::Align a) {
 }
 
 QLabel* makeLabel(const Control& c, QWidget* parent) {
-    QLabel* l = c.clicks ? new ClickLabel(parent) : new QLabel(parent);
+    // A one-line text too long for its label ends in an ellipsis, or loses its middle where
+    // it is a path, as the Windows program draws it.
+    QLabel* l = c.clicks ? new ClickLabel(parent)
+                : c.align == layout::Align::Left && !c.wraps
+                    ? new ElidingLabel(c.path ? Qt::ElideMiddle : Qt::ElideRight, parent)
+                    : new QLabel(parent);
     l->setText(QString::fromUtf8(c.caption));
     l->setAlignment(alignment(c.align));
     l->setWordWrap(c.wraps);

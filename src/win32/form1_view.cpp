@@ -118,6 +118,14 @@ bool Form1View::create() {
     // rests on them (the status line's only where it is cut).
     for (const form1_bindings::Tooltip& t : form1_bindings::kTooltips)
         controls_.setTooltip(control(t.control), L"");
+    // An entry too long for its row shows whole when the pointer rests on it.
+    for (auto& l : entryLists_) {
+        EntryListView* v = l.view.get();
+        controls_.setTooltip(v->hwnd(), L"");
+        v->setHovered([this, v](int row) {
+            controls_.setTooltip(v->hwnd(), v->cutText(row, controls_.metrics()));
+        });
+    }
     place();
     form_.setHost(this);
     sync();
@@ -128,7 +136,7 @@ HWND Form1View::makeList(const layout::Control& row, HWND parent, int id, DWORD 
     switch (row.kind) {
         case layout::Kind::ListBox:
             if (EntryListView* v = viewNamed(entryLists_, row.name))
-                return v->create(parent, id, style);
+                return v->create(parent, id, style, row.path);
             break;
         case layout::Kind::DirectoryList:
             if (DirectoryListView* v = viewNamed(directoryLists_, row.name))
@@ -146,10 +154,6 @@ HWND Form1View::makeList(const layout::Control& row, HWND parent, int id, DWORD 
             break;
     }
     return nullptr;
-}
-
-HWND Form1View::entryList() const {
-    return entryLists_.empty() ? nullptr : entryLists_.front().view->hwnd();
 }
 
 void Form1View::place() {
@@ -178,7 +182,7 @@ void Form1View::placeAt(const RECT& outer) {
 void Form1View::show() {
     ::ShowWindow(hwnd_, SW_SHOWNORMAL);
     ::UpdateWindow(hwnd_);
-    ::SetFocus(entryList());
+    ::SetFocus(control(form1_bindings::kFocusFallback));
 }
 
 void Form1View::sync() {
@@ -198,17 +202,49 @@ void Form1View::sync() {
     for (auto& l : fileLists_) l.view->sync();
     for (auto& l : entryLists_) l.view->sync();
 
-    // A control that was hidden under the focus would leave the keys with nowhere to go.
+    // A control that was hidden under the focus leaves it on the window itself (or on the
+    // hidden control), where no key does anything.
     HWND focus = ::GetFocus();
-    if (focus && ::IsChild(hwnd_, focus) && !::IsWindowVisible(focus)) ::SetFocus(entryList());
+    if (focus == hwnd_ || (focus && ::IsChild(hwnd_, focus) && !::IsWindowVisible(focus)))
+        ::SetFocus(control(kFocusFallback));
     syncing_ = false;
 }
 
+int Form1View::entryCount() const {
+    int count = 0;
+    for (const auto& l : entryLists_) count += l.view->count();
+    return count;
+}
+
+void Form1View::placeFocus(const char* after, HWND before) {
+    using namespace form1_bindings;
+    if (!after || destroyed_) return;
+    const bool hidden = before && ::IsChild(hwnd_, before) && !::IsWindowVisible(before);
+    const char* to = focusAfter(form_, after, hidden);
+    if (!to) return;
+    HWND target = control(to);
+    ::SetFocus(target);
+    const layout::Control* row = controls_.rowOf(target);
+    if (row && row->kind == layout::Kind::TextBox) ::SendMessageW(target, EM_SETSEL, 0, -1);
+}
+
 template <typename F>
-void Form1View::run(F&& handler, bool longWork) {
+void Form1View::run(F&& handler, bool longWork, const char* after) {
+    using namespace form1_bindings;
+    HWND before = ::GetFocus();
+    const int entriesBefore = entryCount();
+    auto done = [&] {
+        if (!after || destroyed_) return;
+        if (entryCount() > entriesBefore)
+            for (const ShowAppended& a : kShowAppended)
+                if (std::string_view(a.after) == after)
+                    if (EntryListView* v = viewNamed(entryLists_, a.list)) v->showLast();
+        placeFocus(after, before);
+    };
     if (!longWork) {
         handler();
         sync();
+        done();
         return;
     }
     HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
@@ -222,6 +258,7 @@ void Form1View::run(F&& handler, bool longWork) {
     if (captured && (captured == hwnd_ || ::IsChild(hwnd_, captured))) ::ReleaseCapture();
     ::SetCursor(previous);
     sync();
+    done();
 }
 
 void Form1View::runWalk(ListWalk& walk) {
@@ -247,7 +284,7 @@ void Form1View::menu(int id) {
 
 void Form1View::click(const layout::Control& row) {
     if (const form1_bindings::Click* c = form1_bindings::find(form1_bindings::kClicks, row.name))
-        run([&] { std::invoke(c->handler, form_); }, c->longWork);
+        run([&] { std::invoke(c->handler, form_); }, c->longWork, c->control);
 }
 
 void Form1View::command(int id, int code, HWND from) {
@@ -286,7 +323,7 @@ void Form1View::command(int id, int code, HWND from) {
                     model->setListIndex(static_cast<std::int16_t>(index));
                     std::invoke(selection->handler, form_);
                 },
-                selection->longWork);
+                selection->longWork, selection->control);
         }
         return;
     }
@@ -298,7 +335,7 @@ void Form1View::command(int id, int code, HWND from) {
                     files->view->clicked(index);
                     std::invoke(selection->handler, form_);
                 },
-                selection->longWork);
+                selection->longWork, selection->control);
         }
         return;
     }
@@ -385,7 +422,8 @@ LRESULT Form1View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 if (focus && ::IsChild(hwnd_, focus)) focusBeforeDeactivation_ = focus;
             } else {
                 HWND back = focusBeforeDeactivation_;
-                if (!back || !::IsWindow(back) || !::IsWindowVisible(back)) back = entryList();
+                if (!back || !::IsWindow(back) || !::IsWindowVisible(back))
+                    back = control(form1_bindings::kFocusFallback);
                 if (back) ::SetFocus(back);
             }
             return 0;

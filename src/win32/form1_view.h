@@ -27,7 +27,7 @@ class Form1View : private Form1Host {
 
     // Creates the window, hidden, with its client area at its fixed place on the screen.
     bool create();
-    // Shows it and puts the focus on the entry list.
+    // Shows it and puts the focus where it goes when it has nowhere else to go: the entry list.
     void show();
     // Brings every control in line with Form1's state.
     void sync();
@@ -67,13 +67,16 @@ class Form1View : private Form1Host {
     void menu(int id);
     void click(const layout::Control& row);
     bool drawList(const DRAWITEMSTRUCT& item);
-    // The entry list's window, where the focus goes when it has nowhere else to go.
-    HWND entryList() const;
     void infoClosed();
     // Runs a handler, then shows the new state. Long work shows the wait pointer while it
-    // runs and drops the clicks and keys made meanwhile.
+    // runs and drops the clicks and keys made meanwhile. `after` names the control whose event
+    // ran it, for the focus and the scrolling the binding table asks after it.
     template <typename F>
-    void run(F&& handler, bool longWork = false);
+    void run(F&& handler, bool longWork = false, const char* after = nullptr);
+    // Puts the focus where the binding table says after the handler of `after`; `before` had
+    // the focus as it began.
+    void placeFocus(const char* after, HWND before);
+    int entryCount() const;
 
     Form1& form_;
     HWND hwnd_ = nullptr;

@@ -31,7 +31,8 @@ DWORD labelStyle(const Control& c) {
     const DWORD common = SS_NOPREFIX | SS_NOTIFY;
     switch (c.align) {
         case layout::Align::Left:
-            return common | SS_LEFT | SS_CENTERIMAGE;  // one line, in the middle of the height
+            // One line, in the middle of the height, with an ellipsis where it is too long.
+            return common | SS_LEFT | SS_CENTERIMAGE | (c.path ? SS_PATHELLIPSIS : SS_ENDELLIPSIS);
         case layout::Align::TopLeft:
             return common | (c.wraps ? SS_LEFT : SS_LEFTNOWORDWRAP);
         case layout::Align::Centre:

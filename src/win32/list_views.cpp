@@ -44,12 +44,12 @@ void paintRow(const DRAWITEMSTRUCT& item, bool selected) {
 }
 
 void drawTextAt(const DRAWITEMSTRUCT& item, const ListMetrics& metrics, int left,
-                const std::wstring& text) {
+                const std::wstring& text, UINT ellipsis = DT_END_ELLIPSIS) {
     RECT r = item.rcItem;
     r.left = left;
     HGDIOBJ old = ::SelectObject(item.hDC, metrics.font);
     ::DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &r,
-                DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+                DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | ellipsis);
     ::SelectObject(item.hDC, old);
 }
 
@@ -264,17 +264,71 @@ void FileListView::sync() {
 
 // --- EntryListView -------------------------------------------------------------------------------
 
-HWND EntryListView::create(HWND parent, int id, DWORD extraStyle) {
+HWND EntryListView::create(HWND parent, int id, DWORD extraStyle, bool paths) {
+    ellipsis_ = paths ? DT_PATH_ELLIPSIS : DT_END_ELLIPSIS;
     hwnd_ = createControl(parent, L"LISTBOX",
                           WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NODATA |
                               LBS_NOINTEGRALHEIGHT | extraStyle,
                           id);
+    if (hwnd_) ::SetWindowSubclass(hwnd_, mouseProc, 1, reinterpret_cast<DWORD_PTR>(this));
     return hwnd_;
+}
+
+LRESULT CALLBACK EntryListView::mouseProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR, DWORD_PTR data) {
+    auto* self = reinterpret_cast<EntryListView*>(data);
+    switch (message) {
+        case WM_MOUSEMOVE: {
+            const auto hit = static_cast<DWORD>(::SendMessageW(hwnd, LB_ITEMFROMPOINT, 0, lParam));
+            const int row = HIWORD(hit) != 0 ? -1 : static_cast<int>(LOWORD(hit));
+            if (row != self->hoveredRow_) {
+                self->hoveredRow_ = row;
+                if (self->hovered_) self->hovered_(row);
+            }
+            break;
+        }
+        case WM_NCDESTROY:
+            ::RemoveWindowSubclass(hwnd, mouseProc, 1);
+            break;
+        default:
+            break;
+    }
+    return ::DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+std::wstring EntryListView::cutText(int row, const ListMetrics& metrics) const {
+    if (row < 0 || row >= count()) return L"";
+    const std::wstring text = wideText(model_.items()[static_cast<std::size_t>(row)]);
+    RECT client{};
+    ::GetClientRect(hwnd_, &client);
+    HDC dc = ::GetDC(hwnd_);
+    HGDIOBJ old = ::SelectObject(dc, metrics.font);
+    RECT measured{0, 0, 0, 0};
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured,
+                DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(hwnd_, dc);
+    // The row's text begins two pixels in (see draw).
+    return measured.right > client.right - scaled(2, metrics.dpi) ? text : L"";
+}
+
+void EntryListView::showLast() {
+    const int n = count();
+    if (n == 0) return;
+    RECT client{};
+    ::GetClientRect(hwnd_, &client);
+    const auto height = static_cast<int>(::SendMessageW(hwnd_, LB_GETITEMHEIGHT, 0, 0));
+    const int rows = height > 0 ? std::max(1, static_cast<int>(client.bottom) / height) : 1;
+    const auto top = static_cast<int>(::SendMessageW(hwnd_, LB_GETTOPINDEX, 0, 0));
+    if (top <= n - 1 && n - 1 < top + rows) return;
+    ::SendMessageW(hwnd_, LB_SETTOPINDEX, static_cast<WPARAM>(std::max(0, n - rows)), 0);
 }
 
 void EntryListView::sync() {
     if (revision_ != model_.revision()) {
         revision_ = model_.revision();
+        // Another entry may lie under the pointer now.
+        hoveredRow_ = -2;
         // Keep the rows in view where they were, as far as the new list reaches.
         const auto top = ::SendMessageW(hwnd_, LB_GETTOPINDEX, 0, 0);
         ::SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
@@ -300,7 +354,7 @@ void EntryListView::draw(const DRAWITEMSTRUCT& item, const ListMetrics& metrics)
     ::SetTextColor(item.hDC, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     ::SetBkMode(item.hDC, TRANSPARENT);
     drawTextAt(item, metrics, item.rcItem.left + scaled(2, metrics.dpi),
-               wideText(model_.items()[item.itemID]));
+               wideText(model_.items()[item.itemID]), ellipsis_);
     if (item.itemState & ODS_FOCUS) ::DrawFocusRect(item.hDC, &item.rcItem);
 }
 

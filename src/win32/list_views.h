@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,18 +112,32 @@ class FileListView {
 
 // The entry list holds no strings of its own: it draws the rows of the core's list, so that
 // 32,767 entries are shown at once and refreshed by one message, never row by row.
+// Entries too long for the row show an ellipsis (in their middle where they are paths), and
+// the row under the pointer reports itself, so that the window can show the whole entry.
 class EntryListView {
   public:
     explicit EntryListView(EntryList& model) : model_(model) {}
-    HWND create(HWND parent, int id, DWORD extraStyle);
+    // `paths`: the entries are paths, shortened in the middle.
+    HWND create(HWND parent, int id, DWORD extraStyle, bool paths);
     HWND hwnd() const { return hwnd_; }
     void sync();
     void draw(const DRAWITEMSTRUCT& item, const ListMetrics& metrics) const;
+    int count() const { return static_cast<int>(model_.items().size()); }
+    // Scrolls as little as it takes to show the last row whole.
+    void showLast();
+    // Called with the row the pointer moved onto (-1: below the last one), once per row.
+    void setHovered(std::function<void(int row)> hovered) { hovered_ = std::move(hovered); }
+    // The whole text of a row that its width cuts at `metrics`; "" for one that fits.
+    std::wstring cutText(int row, const ListMetrics& metrics) const;
 
   private:
+    static LRESULT CALLBACK mouseProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     EntryList& model_;
     HWND hwnd_ = nullptr;
+    UINT ellipsis_ = DT_END_ELLIPSIS;
     std::uint64_t revision_ = static_cast<std::uint64_t>(-1);
+    std::function<void(int)> hovered_;
+    int hoveredRow_ = -2;
 };
 
 // UTF-8 text of the program for the Windows controls; malformed bytes show as U+FFFD.

@@ -411,7 +411,7 @@ TEST(LineSplitter, TakesEveryLineEndInPiecesOfAnySize) {
     for (const auto& [bytes, expected] : rows) {
         for (std::size_t size = 1; size <= std::max<std::size_t>(bytes.size(), 1); ++size) {
             Lines got;
-            const auto onLine = [&](std::string_view l) { got.emplace_back(l); };
+            const auto onLine = [&](const SplitLine& l) { got.emplace_back(l.bytes); };
             LineSplitter splitter;
             for (std::size_t at = 0; at < bytes.size(); at += size)
                 splitter.feed(std::string_view(bytes).substr(at, size), onLine);

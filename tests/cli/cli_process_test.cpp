@@ -401,6 +401,12 @@ TEST_F(CliProcess, CheckReadsEachLineAsTheCadSystemDoes) {
          {"--map", mapLib},
          {},
          "",
+         {"3: der Pfad endet mit „\\“ ohne Anführungszeichen und ohne Leerzeichen danach"}},
+        {"closing backslash quoted or followed by a blank",
+         joined({"\"P:\\modelle\\\"", "P:\\alt\\ ", "\"P:\\\""}, "\r\n"),
+         {"--map", mapLib},
+         {},
+         "",
          {}},
         {"drive line mapped back to a missing folder",
          joined({"P:\\fehlt"}, "\r\n"),
@@ -432,8 +438,9 @@ TEST_F(CliProcess, CheckReadsEachLineAsTheCadSystemDoes) {
          {},
          {},
          "",
-         {"1: die Datei beginnt mit einer UTF-8-Bytereihenfolgemarke (BOM); Pro/ENGINEER liest "
-          "sie als Teil der ersten Zeile, der Kommentar wird so zum Pfad"}},
+         {"1: die Datei beginnt mit einer UTF-8-Bytereihenfolgemarke (BOM): Pro/ENGINEER liest "
+          "sie ab Wildfire 4.0 als Unicode; ältere Versionen nehmen die Marke als Teil der "
+          "ersten Zeile (der Kommentar wird dort zum Pfad)"}},
         {"byte-order mark alone on the first line",
          "\xEF\xBB\xBF\r\n" + ok + "\r\n",
          {},
@@ -445,8 +452,9 @@ TEST_F(CliProcess, CheckReadsEachLineAsTheCadSystemDoes) {
          {},
          {},
          "",
-         {"1: die Datei beginnt mit einer UTF-8-Bytereihenfolgemarke (BOM); Pro/ENGINEER liest "
-          "sie als Teil der ersten Zeile"}},
+         {"1: die Datei beginnt mit einer UTF-8-Bytereihenfolgemarke (BOM): Pro/ENGINEER liest "
+          "sie ab Wildfire 4.0 als Unicode; ältere Versionen nehmen die Marke als Teil der "
+          "ersten Zeile, und"}},
         {"blank before the comment sign",
          joined({"!kommentar", ok, " ! alte Bibliothek"}, "\r\n"),
          {},
@@ -464,7 +472,7 @@ TEST_F(CliProcess, CheckReadsEachLineAsTheCadSystemDoes) {
          "",
          {"1: Steuerzeichen \\t im Pfad", "1: das Verzeichnis existiert nicht",
           "2: Steuerzeichen \\x1b im Pfad", "2: das Verzeichnis existiert nicht",
-          "3: Steuerzeichen \\x00 im Pfad", "3: das Verzeichnis existiert nicht"}},
+          "3: NUL-Zeichen in der Zeile: Pro/ENGINEER liest die Zeile nur bis dorthin"}},
         {"double quotes astray",
          joined({ok + "\"x", '"' + alt + "\"x", '"' + ok}, "\r\n"),
          {},
@@ -498,7 +506,8 @@ TEST_F(CliProcess, CheckReadsEachLineAsTheCadSystemDoes) {
          {},
          {},
          "",
-         {"2: doppelt: dasselbe Verzeichnis wie Zeile 1, andere Schreibweise"}},
+         {"2: der Pfad endet mit „\\“ ohne Anführungszeichen",
+          "2: doppelt: dasselbe Verzeichnis wie Zeile 1, andere Schreibweise"}},
         {"drive line not mapped",
          joined({"P:\\modelle"}, "\r\n"),
          {},
@@ -507,13 +516,13 @@ TEST_F(CliProcess, CheckReadsEachLineAsTheCadSystemDoes) {
          {"1: das Verzeichnis existiert nicht"}},
 #else
         // Letters beyond ASCII fold too; the file is in the code page, as the window writes it.
+        // A drive list is looked for ignoring case, as its clients find it.
         {"drive duplicate with umlauts in another case",
          listBytes({"\"P:\\Normteile Größe\"", "\"p:\\normteile GRÖßE\\\""}),
          {"--map", mapLib},
          {},
          "",
-         {"2: das Verzeichnis existiert nicht",
-          "2: doppelt: dasselbe Verzeichnis wie Zeile 1, andere Schreibweise"}},
+         {"2: doppelt: dasselbe Verzeichnis wie Zeile 1, andere Schreibweise"}},
         {"posix names keep their case",
          joined({ok, asciiUpper(ok)}, "\r\n"),
          {},

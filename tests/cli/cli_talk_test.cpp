@@ -217,8 +217,9 @@ class WatchedSystem : public NativeSystem {
         std::atomic<int> listings{0};
         std::string listedAt;
         std::string readAt;
-        // The save runs out of memory before its first byte, or after its last.
-        enum class SaveThrows { Never, Before, After } saveThrows = SaveThrows::Never;
+        // The save runs out of memory before its first byte, after its last, or after
+        // other bytes than it was given.
+        enum class SaveThrows { Never, Before, After, AfterOthers } saveThrows = SaveThrows::Never;
         std::function<void()> action;
         std::once_flag once;
         void fire(const std::string& at, const std::string& path) {
@@ -269,6 +270,10 @@ class WatchedSystem : public NativeSystem {
         if (hooks_->saveThrows == Hooks::SaveThrows::Before) throw std::bad_alloc();
         if (hooks_->saveThrows == Hooks::SaveThrows::After) {
             NativeSystem::writeFileReplacing(path, bytes, error, check);
+            throw std::bad_alloc();
+        }
+        if (hooks_->saveThrows == Hooks::SaveThrows::AfterOthers) {
+            NativeSystem::writeFileReplacing(path, bytes.substr(0, bytes.size() / 2), error);
             throw std::bad_alloc();
         }
         if (check && check->expected && !fileStamp(path).unchangedSince(*check->expected)) {
@@ -579,27 +584,44 @@ TEST(CliBreakingOff, RunningOutOfMemoryAfterTheSaveStillSaysWritten) {
     }
 }
 
-// A save that runs short of memory may have written its bytes or not: the run says which, and
-// never claims nothing was written over a list it replaced.
-TEST(CliBreakingOff, ASaveShortOfMemorySaysWhatIsKnown) {
+// A save that runs short of memory may have written its bytes or not: the run says what the
+// target shows, and never claims nothing was written over a list it replaced.
+TEST(CliBreakingOff, ASaveShortOfMemorySaysWhatTheTargetShows) {
     using SaveThrows = WatchedSystem::Hooks::SaveThrows;
-    const std::pair<SaveThrows, bool> rows[] = {{SaveThrows::Before, false},
-                                                {SaveThrows::After, true}};
-    for (const auto& [when, replaced] : rows) {
-        SCOPED_TRACE(replaced ? "after" : "before");
+    struct Row {
+        const char* name;
+        SaveThrows when;
+        int exitCode;
+        const char* said;  // "" for nothing; the target's path follows a text ending in a blank
+        bool written;
+    };
+    const Row rows[] = {
+        {"before", SaveThrows::Before, 1, "zu wenig Speicher; nichts geschrieben", false},
+        {"after", SaveThrows::After, 0, "", true},
+        {"after other bytes", SaveThrows::AfterOthers, 1,
+         "zu wenig Speicher beim Schreiben der Zieldatei ", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
         TempTree tree;
         tree.mkdirs("lib/a");
         tree.writeFile("out.lst", "alt\r\n");
         WatchedSystem os;
-        os.hooks().saveThrows = when;
+        os.hooks().saveThrows = row.when;
         RecordingConsole console(false);
-        EXPECT_EQ(cli::run({tree.path("lib"), "-o", tree.path("out.lst")}, os, console), 1);
-        EXPECT_EQ(console.lines,
-                  std::vector<std::string>{
-                      replaced ? "wegnetz-lst: zu wenig Speicher beim Schreiben der Zieldatei " +
-                                     tree.path("out.lst") + "; ob sie ersetzt wurde, ist ungewiss"
-                               : "wegnetz-lst: zu wenig Speicher; nichts geschrieben"});
-        EXPECT_EQ(tree.readFile("out.lst"), replaced ? tree.path("lib/a") + "\r\n" : "alt\r\n");
+        EXPECT_EQ(cli::run({tree.path("lib"), "-o", tree.path("out.lst")}, os, console),
+                  row.exitCode);
+        std::string said = row.said;
+        if (!said.empty() && said.back() == ' ')
+            said += tree.path("out.lst") + "; ob sie ersetzt wurde, ist ungewiss";
+        EXPECT_EQ(console.lines, said.empty() ? std::vector<std::string>{}
+                                              : std::vector<std::string>{"wegnetz-lst: " + said});
+        if (row.when == SaveThrows::Before) {
+            EXPECT_EQ(tree.readFile("out.lst"), "alt\r\n");
+        }
+        if (row.written) {
+            EXPECT_EQ(tree.readFile("out.lst"), tree.path("lib/a") + "\r\n");
+        }
     }
 }
 

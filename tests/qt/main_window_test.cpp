@@ -13,12 +13,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QToolTip>
 #include <QtTest>
+#include <functional>
 
 #include "core/forms/form1.h"
 #include "core/os/native_system.h"
 #include "core/storage/settings_keys.h"
 #include "qt/application.h"
+#include "qt/control_widgets.h"
 #include "qt/form1_view.h"
 #include "support/fakes.h"
 #include "support/status_texts.h"
@@ -349,10 +352,120 @@ class MainWindowTest : public QObject {
         QTest::mouseClick(f.find<QPushButton>("cmd_einzel"), Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), input);
         QCOMPARE(input->text(), QString("/neu/eintrag"));
+        QCOMPARE(input->selectedText(), QString("/neu/eintrag"));
         QTest::keyClick(input, Qt::Key_Return);
         QCOMPARE(f.form.List1.ListCount(), 202);
         QCOMPARE(f.form.List1.List(201), std::string("/neu/eintrag"));
         QVERIFY(lastShown());
+    }
+
+    // A panel that closes with the focus inside it hands the focus on where the binding table
+    // says, not to whatever follows in the focus chain.
+    void aPanelClosingUnderTheFocusHandsItOn() {
+        testing::TempTree t;
+        t.writeFile("listen/wegnetz.lst", "/eins\r\n");
+        Fixture f;
+        QVERIFY(f.form.Dir_file.setPath(t.path("listen")));
+        f.view.show();
+        QApplication::setActiveWindow(&f.view);
+        QVERIFY(QTest::qWaitForWindowActive(&f.view));
+        auto* files = f.find<QListWidget>("File_file");
+        struct Case {
+            const char* what;
+            std::function<void()> open;
+            const char* focus;
+            std::function<void()> close;
+            const char* expected;
+        };
+        const Case cases[] = {
+            {"the file panel's X", [&] { f.view.dateisAction(DateisIndex::kOpen)->trigger(); },
+             "Dir_file", [&] { QTest::mouseClick(f.find<QWidget>("lbl_X"), Qt::LeftButton); },
+             "List1"},
+            {"a list file read", [&] { f.view.dateisAction(DateisIndex::kOpen)->trigger(); },
+             "File_file",
+             [&] {
+                 QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                                   files->visualItemRect(files->item(0)).center());
+             },
+             "List1"},
+            {"the save panel's speichern",
+             [&] { QTest::mouseClick(f.find<QWidget>("cmd_saveplace"), Qt::LeftButton); },
+             "cmd_hier", [&] { QTest::mouseClick(f.find<QWidget>("cmd_hier"), Qt::LeftButton); },
+             "cmd_saveplace"},
+            {"the start panel's ok",
+             [&] { QTest::mouseClick(f.find<QWidget>("cmd_startpos"), Qt::LeftButton); }, "Dir1",
+             [&] { QTest::mouseClick(f.find<QWidget>("cmd_okstartpos"), Qt::LeftButton); },
+             "Command1"},
+        };
+        for (const Case& c : cases) {
+            c.open();
+            f.find<QWidget>(c.focus)->setFocus(Qt::OtherFocusReason);
+            QCOMPARE(QApplication::focusWidget(), f.find<QWidget>(c.focus));
+            c.close();
+            QVERIFY2(QApplication::focusWidget() == f.find<QWidget>(c.expected), c.what);
+        }
+        QCOMPARE(f.form.List1.items(), (std::vector<std::string>{"/eins"}));
+    }
+
+    // A text too long for its label is drawn with an ellipsis, in the middle of a path, at the
+    // end of any other text; the label's text and its tooltip stay whole.
+    void longTextsEndInAnEllipsisAndPathsLoseTheirMiddle() {
+        Fixture f;
+        f.view.show();
+        const std::string longPath =
+            "/srv/konstruktion/bibliotheken/normteile/din/schrauben/zylinderschrauben/"
+            "innensechskant/stahl verzinkt/iso 4762 m8";
+        struct Case {
+            const char* control;
+            std::string Form1::*text;
+            bool path;
+        };
+        const Case cases[] = {
+            {"lblStatus", &Form1::lblStatus, false},
+            {"lbl_suchstartpos", &Form1::lbl_suchstartpos, true},
+            {"lbl_file", &Form1::lbl_file, true},
+        };
+        const QString whole = QString::fromStdString(longPath);
+        for (const Case& c : cases) {
+            f.form.*c.text = longPath;
+            f.view.sync();
+            auto* label = f.find<ElidingLabel>(c.control);
+            QCOMPARE(label->text(), whole);
+            QCOMPARE(label->toolTip(), whole);
+            const QString shown = label->shownText();
+            QVERIFY2(shown.size() < whole.size() && shown.contains(QChar(0x2026)), c.control);
+            // A path keeps its beginning and its end; any other text its beginning.
+            QVERIFY2(shown.startsWith("/srv/"), c.control);
+            QCOMPARE(shown.endsWith("m8"), c.path);
+        }
+        f.form.lbl_suchstartpos = "/srv/teile";
+        f.view.sync();
+        QCOMPARE(f.find<ElidingLabel>("lbl_suchstartpos")->shownText(), QString("/srv/teile"));
+        QCOMPARE(f.find<QLabel>("lbl_suchstartpos")->toolTip(), QString());
+    }
+
+    // The pointer resting on an entry too long for its row shows the whole entry; on one that
+    // fits, nothing.
+    void anEntryCutByItsRowShowsWholeAsTooltip() {
+        Fixture f;
+        const std::string longEntry =
+            "/srv/konstruktion/bibliotheken/normteile/din/schrauben/zylinderschrauben/"
+            "innensechskant/stahl verzinkt/festigkeitsklasse 8.8/iso 4762 m8 x 40";
+        f.form.List1.AddItem(longEntry);
+        f.form.List1.AddItem("/srv/kurz");
+        f.view.show();
+        f.view.sync();
+        auto* list = f.find<QListView>("List1");
+        QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
+        auto tipAt = [list](int row) {
+            const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+            QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        // The short one first: a tip once shown takes a moment to go.
+        QCOMPARE(tipAt(1), QString());
+        QCOMPARE(tipAt(0), QString::fromStdString(longEntry));
     }
 
     // A folder name in Latin-1 on an old share is no UTF-8: it shows readably and opens, since

@@ -93,7 +93,10 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-bool isMapkey(const std::string& line) { return line.rfind("mapkey", 0) == 0; }
+bool isMapkey(const std::string& line) {
+    if (line.rfind("mapkey", 0) != 0) return false;
+    return line.size() == 6 || line[6] == ' ' || line[6] == '\t' || line[6] == '(';
+}
 
 bool isSeparator(char c) { return c == kSeparator; }
 

@@ -418,6 +418,99 @@ TEST_F(Form1Window, EnterInTheEntryBoxIsOk) {
     EXPECT_FALSE(::IsWindowVisible(at("cmd_okeinzel")));
 }
 
+// After "Einzelnen Eintrag hinzufügen" the input takes the typing; after Enter the focus is back
+// on the button and the keys work on, and the list shows the entry appended at its end.
+TEST_F(Form1Window, TheKeysGoOnAfterASingleEntry) {
+    for (int i = 0; i < 200; ++i) form->List1.AddItem("P:\\alt\\" + std::to_string(i));
+    window->sync();
+    HWND list = at("List1");
+    auto lastShown = [&] {
+        const auto n = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+        RECT row{}, client{};
+        ::SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(n - 1),
+                       reinterpret_cast<LPARAM>(&row));
+        ::GetClientRect(list, &client);
+        return row.top >= 0 && row.bottom <= client.bottom;
+    };
+    ASSERT_FALSE(lastShown());
+
+    for (const bool byEnter : {true, false}) {
+        ::SetFocus(at("cmd_einzel"));
+        press("cmd_einzel");
+        HWND box = at("txt_einzelpfad");
+        EXPECT_EQ(::GetFocus(), box) << byEnter;
+        ::SendMessageW(list, LB_SETTOPINDEX, 0, 0);
+        if (byEnter) {
+            ::SetWindowTextW(box, L"P:\\Normteile");
+            testing::postKey(box, VK_RETURN);
+            ::PostMessageW(box, WM_CHAR, L'\r', 1);
+            testing::pumpMessages();
+        } else {
+            press("cmd_okeinzel");
+        }
+        EXPECT_FALSE(::IsWindowVisible(box));
+        EXPECT_EQ(focusName(window->controls()), "cmd_einzel") << byEnter;
+        EXPECT_TRUE(lastShown()) << byEnter;
+        ::SendMessageW(::GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+        EXPECT_EQ(focusName(window->controls()), "List1") << byEnter;
+    }
+    EXPECT_EQ(form->List1.ListCount(), 202);
+    // Opened again, the text of the time before is selected: typing replaces it.
+    press("cmd_einzel");
+    DWORD from = 0, to = 0;
+    ::SendMessageW(at("txt_einzelpfad"), EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                   reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, 12u);
+}
+
+// A panel that closes with the focus inside it hands the focus on, so that the keys go on.
+TEST_F(Form1Window, APanelClosingUnderTheFocusHandsItOn) {
+    tree.writeFile("listen/wegnetz.lst", "P:\\eins\r\n");
+    ASSERT_TRUE(form->Dir_file.setPath(tree.path("listen")));
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        const char* focus;
+        std::function<void()> close;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the file panel's X", [&] { menu("dateis", DateisIndex::kOpen); }, "Dir_file",
+         [&] {
+             click(at("lbl_X"), {3, 3});
+         },
+         "List1"},
+        {"a list file read", [&] { menu("dateis", DateisIndex::kOpen); }, "File_file",
+         [&] {
+             ::PostMessageW(at("File_file"), WM_CHAR, L'W', 1);
+             testing::pumpMessages();
+         },
+         "List1"},
+        {"the save panel's speichern", [&] { press("cmd_saveplace"); }, "cmd_hier",
+         [&] { press("cmd_hier"); }, "cmd_saveplace"},
+        {"the start panel's ok", [&] { press("cmd_startpos"); }, "Dir1",
+         [&] {
+             ::SetFocus(at("cmd_okstartpos"));
+             press("cmd_okstartpos");
+         },
+         "Command1"},
+    };
+    for (const Case& c : cases) {
+        c.open();
+        ::SetFocus(at(c.focus));
+        ASSERT_EQ(focusName(window->controls()), c.focus) << c.what;
+        c.close();
+        testing::pumpMessages();
+        EXPECT_EQ(focusName(window->controls()), c.expected) << c.what;
+        // The keys go on from there.
+        ::SendMessageW(::GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+        EXPECT_NE(focusName(window->controls()), c.expected) << c.what;
+        EXPECT_NE(focusName(window->controls()), "(none)") << c.what;
+    }
+    EXPECT_EQ(form->List1.items(), (std::vector<std::string>{"P:\\eins"}));
+}
+
 // The selected row of a list box, by the name the row shows (the folder's last name).
 std::wstring selectedName(HWND list, const std::vector<std::wstring>& names) {
     const auto i = static_cast<int>(::SendMessageW(list, LB_GETCURSEL, 0, 0));
@@ -621,6 +714,56 @@ TEST_F(Form1Window, TheStatusLineShowsItsWholeTextAsTooltipOnlyWhereItIsCut) {
         EXPECT_EQ(tooltipOf(window->hwnd(), at("lblStatus")), c.cut ? wide(c.status) : L"")
             << c.status;
     }
+}
+
+// A text too long for its label gives way with an ellipsis, in the middle where it is a path,
+// and shows whole as the tooltip.
+TEST_F(Form1Window, LongTextsEndInAnEllipsisPathsLoseTheirMiddleAndShowWholeAsTooltip) {
+    const std::string longPath =
+        "P:\\Konstruktion\\Bibliotheken\\Normteile\\DIN\\Schrauben\\Zylinderschrauben\\"
+        "Innensechskant\\Stahl verzinkt\\ISO 4762 M8";
+    struct Case {
+        const char* control;
+        std::string Form1::*text;
+        LONG ellipsis;
+    };
+    const Case cases[] = {
+        {"lblStatus", &Form1::lblStatus, SS_ENDELLIPSIS},
+        {"lbl_suchstartpos", &Form1::lbl_suchstartpos, SS_PATHELLIPSIS},
+        {"lbl_file", &Form1::lbl_file, SS_PATHELLIPSIS},
+    };
+    for (const Case& c : cases) {
+        HWND h = at(c.control);
+        EXPECT_EQ(::GetWindowLongW(h, GWL_STYLE) & SS_ELLIPSISMASK, c.ellipsis) << c.control;
+        (*form).*c.text = longPath;
+        window->sync();
+        EXPECT_EQ(textOf(h), wide(longPath)) << c.control;
+        EXPECT_EQ(tooltipOf(window->hwnd(), h), wide(longPath)) << c.control;
+    }
+    form->lbl_suchstartpos = "P:\\Teile";
+    window->sync();
+    EXPECT_EQ(tooltipOf(window->hwnd(), at("lbl_suchstartpos")), L"") << "it fits";
+}
+
+// The pointer on an entry too long for its row shows the whole entry; on one that fits, none.
+TEST_F(Form1Window, AnEntryCutByItsRowShowsWholeAsTooltipUnderThePointer) {
+    const std::string longEntry =
+        "P:\\Konstruktion\\Bibliotheken\\Normteile\\DIN\\Schrauben\\Zylinderschrauben\\"
+        "Innensechskant\\Stahl verzinkt\\Festigkeitsklasse 8.8\\ISO 4762 M8 x 40";
+    form->List1.AddItem(longEntry);
+    form->List1.AddItem("P:\\kurz");
+    window->sync();
+    HWND list = at("List1");
+    auto pointAt = [&](int row) {
+        RECT r{};
+        ::SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row),
+                       reinterpret_cast<LPARAM>(&r));
+        ::SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(r.left + 5, (r.top + r.bottom) / 2));
+        return tooltipOf(window->hwnd(), list);
+    };
+    EXPECT_EQ(pointAt(0), wide(longEntry));
+    EXPECT_EQ(pointAt(1), L"");
+    EXPECT_EQ(pointAt(0), wide(longEntry));
 }
 
 // A temporary folder on another drive than the tree's: under Wine the Linux /tmp, which is

@@ -8,9 +8,10 @@
 
 namespace wegnetz {
 
-// True for a keyboard macro of the CAD system, not a path: a line whose first six characters
-// are "mapkey" exactly (same case, no blank before it). Such lines may repeat, and nothing
-// that treats lines as paths (quoting, checking) touches them.
+// True for a keyboard macro of the CAD system, not a path: a line that begins with "mapkey"
+// exactly (same case, no blank before it) and ends there or goes on with a blank, a tab or
+// "(" (the "mapkey(continued)" lines); "mapkeys_alt\teile" is a path. Such lines may repeat, and
+// nothing that treats lines as paths (quoting, checking) touches them.
 bool isMapkeyLine(std::string_view line);
 
 // True for an entry that may stand in the list more than once: the empty text and a mapkey

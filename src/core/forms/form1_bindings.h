@@ -23,7 +23,8 @@ inline constexpr Text kTexts[] = {
 };
 
 // The narrow texts whose whole text shows as a tooltip when the pointer rests on them: the
-// status line only where its field cuts it, the file path always (it is cut on most drives).
+// status line and the start directory where their field cuts them (an ellipsis then marks
+// the cut), the file path always (it is cut on most drives).
 struct Tooltip {
     const char* control;
     bool onlyWhenCut;
@@ -31,6 +32,7 @@ struct Tooltip {
 inline constexpr Tooltip kTooltips[] = {
     {"lblStatus", true},
     {"lbl_file", false},
+    {"lbl_suchstartpos", true},
 };
 
 // A control shown or hidden by Form1's state.
@@ -130,6 +132,66 @@ struct SingleEntry {
     const char* ok;
 };
 inline constexpr SingleEntry kSingleEntry = {"cmd_einzel", "txt_einzelpfad", "cmd_okeinzel"};
+
+// Where the keyboard focus goes after a handler. A control hidden under the focus leaves the
+// keys with nowhere to go (the window system hands the focus to the window itself, which
+// takes no keys), so both windows move it by these rows, and so in the same way.
+enum class FocusWhen : std::uint8_t {
+    // The handler showed `to`: it takes the typing at once. A text box keeps the text of the
+    // time before, selected, so that typing replaces it and an arrow key keeps it to edit.
+    Shown,
+    // The handler hid the control that had the focus.
+    FocusHidden,
+};
+struct FocusMove {
+    // The control whose event ran the handler: a click, a selection, or Enter in the single
+    // entry's input, which is its "ok.".
+    const char* after;
+    const char* to;
+    FocusWhen when;
+};
+inline constexpr FocusMove kFocusMoves[] = {
+    {"cmd_einzel", "txt_einzelpfad", FocusWhen::Shown},
+    // The input has closed: back to the button that opens it, for the next entry.
+    {"cmd_okeinzel", "cmd_einzel", FocusWhen::FocusHidden},
+    // The start directory is set: the next step is the generation.
+    {"cmd_okstartpos", "Command1", FocusWhen::FocusHidden},
+    // The list file was read: its lines are in the entry list.
+    {"File_file", "List1", FocusWhen::FocusHidden},
+    // The folder to save in is picked: back to the button that picks it.
+    {"cmd_hier", "cmd_saveplace", FocusWhen::FocusHidden},
+};
+// Where the focus goes from a control hidden under it when no row above says (a panel closed
+// by its "X", which takes no focus itself): the entry list, which is always shown.
+inline constexpr const char* kFocusFallback = "List1";
+
+// Whether the control is shown in Form1's state, as far as kVisibility says; a control it does
+// not name is always shown (the moves above name no control inside a panel).
+inline bool shown(const Form1& form, std::string_view control) {
+    for (const Visibility& v : kVisibility)
+        if (control == v.control) return v.visible(form);
+    return true;
+}
+
+// The control that takes the focus after the handler of `after` has run, nullptr where the
+// focus stays. `focusHidden`: the control that had the focus is hidden now.
+inline const char* focusAfter(const Form1& form, std::string_view after, bool focusHidden) {
+    for (const FocusMove& m : kFocusMoves) {
+        if (after != m.after || !shown(form, m.to)) continue;
+        if (m.when == FocusWhen::Shown || focusHidden) return m.to;
+    }
+    return focusHidden ? kFocusFallback : nullptr;
+}
+
+// A list that shows its last row after the handler of `after`, when the handler appended to
+// it: the entry typed is seen to arrive.
+struct ShowAppended {
+    const char* after;
+    const char* list;
+};
+inline constexpr ShowAppended kShowAppended[] = {
+    {"cmd_okeinzel", "List1"},
+};
 
 // The Click handlers of the indexed menus, by the name of their array.
 struct Menu {

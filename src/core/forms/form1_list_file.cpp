@@ -283,35 +283,29 @@ bool Form1::readListFile() {
         if (!isUnread(source, stamp)) unreadFiles_.push_back({source, stamp});
     };
     const int room = List1.room();
-    // Read here rather than through the list file's own reader, to keep the stamp of exactly
-    // the bytes read: a save compares with it.
-    std::string bytes;
-    std::string error;
-    FileStamp stamp;
-    if (!os_.readFile(source, bytes, error, &stamp)) {
+    ReadListFile read = wegnetz::readListFile(os_, source, static_cast<std::size_t>(room), false);
+    if (read.outcome == ReadListFile::Outcome::Unreadable) {
         lblStatus = "Lesefehler";
-        dialogs_.message("Die Datei " + source + " konnte nicht gelesen werden:\n\n" + error,
+        dialogs_.message("Die Datei " + source + " konnte nicht gelesen werden:\n\n" + read.error,
                          Dialogs::Icon::Error);
-        keepUnread(os_.fileStamp(source));
+        keepUnread(read.stamp);
         return false;
     }
-    // Counted before anything is converted, so a file that does not fit costs no more.
-    const std::vector<std::string_view> lines = splitListFileLines(bytes);
-    if (lines.size() > static_cast<std::size_t>(room)) {
+    if (read.outcome == ReadListFile::Outcome::TooLong) {
         lblStatus = "Datei zu lang";
-        dialogs_.message("Die Datei " + source + " hat " + std::to_string(lines.size()) +
+        dialogs_.message("Die Datei " + source + " hat " + std::to_string(read.lineCount) +
                              " Zeilen, die Liste hat aber nur noch Platz für " +
                              std::to_string(room) + " Einträge (höchstens " +
                              std::to_string(EntryList::kMaxEntries) +
                              "). Die Datei wurde nicht eingelesen.",
                          Dialogs::Icon::Warning);
-        keepUnread(stamp);
+        keepUnread(read.stamp);
         return false;
     }
-    for (auto& entry : decodeListFileLines(os_, lines)) List1.AddItem(std::move(entry));
+    for (auto& entry : read.entries) List1.AddItem(std::move(entry));
     // Read whole: its lines are in the list now, and it may be saved over.
-    forgetUnread(source, stamp);
-    rememberSeen(source, stamp);
+    forgetUnread(source, read.stamp);
+    rememberSeen(source, read.stamp);
     // The entries moved: an index clicked before names another entry now.
     lblnumber.clear();
     return true;

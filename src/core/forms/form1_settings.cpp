@@ -58,9 +58,15 @@ void Form1::restoreStoredPaths() {
     };
     lbl_file = stored.lbl_file;
     if (!Dir1.setPath(stored.Dir1)) refuse(stored.Dir1);
-    if (!Drive1.setDrive(stored.Drive1)) refuse(stored.Drive1);
+    // A drive the list offers may still show nothing (a lost network connection, a reader
+    // without a card): its Change puts the list back on the drive shown, and the drive is
+    // refused as much as one the list does not offer.
+    auto applyDrive = [&](DriveList& list, const std::string& drive) {
+        if (!list.setDrive(drive) || list.Drive() != os_.driveOf(drive)) refuse(drive);
+    };
+    applyDrive(Drive1, stored.Drive1);
     if (!Dir_file.setPath(stored.Dir_file)) refuse(stored.Dir_file);
-    if (!Drive_file.setDrive(stored.Drive_file)) refuse(stored.Drive_file);
+    applyDrive(Drive_file, stored.Drive_file);
     if (refused.empty()) return;
     std::string text = "Nicht verfügbar: ";
     for (std::size_t i = 0; i < refused.size(); ++i) {

@@ -111,6 +111,10 @@ struct Control {
     bool bordered = false;     // the platform's single sunken border
     bool transparent = false;  // a label's background; labels are opaque unless it says so
     bool wraps = false;        // a label's text wraps within it (a button's caption always may)
+    // The text is a path (a label's, or each row of a list): where it is too long it gives way
+    // in the middle, "P:\Projekte\…\Teile", so that its drive and its last folders, which
+    // tell paths apart, both stay. Any other one-line text that is too long ends in "…".
+    bool path = false;
     Align align = Align::Left;
     Colour background{};
     Colour foreground{};

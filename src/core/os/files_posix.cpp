@@ -50,6 +50,10 @@ std::string reason(int err) {
             return "Ein-/Ausgabefehler";
         case EBUSY:
             return "Gerät oder Ressource belegt";
+        case EXDEV:
+            return "Ungültige Verknüpfung über Gerätegrenzen hinweg";
+        case ENXIO:
+            return "Kein solches Gerät oder keine solche Adresse";
         default:
             return std::strerror(err);
     }
@@ -424,9 +428,16 @@ bool keepCopy(const std::string& target, const std::string& old, mode_t mode, st
     return false;
 }
 
-void dropCopy(const std::string& copy) {
+// Never throws: it runs after the new list is in place, where running short of memory must not
+// turn a save that succeeded into one reported as failed. The removal is made durable where
+// there is memory for the folder's name; a copy that comes back after a crash equals the
+// target and goes at the next save.
+void dropCopy(const std::string& copy) noexcept {
     ::unlink(copy.c_str());
-    syncFolder(folderOf(copy));
+    try {
+        syncFolder(folderOf(copy));
+    } catch (...) {
+    }
 }
 
 // --- the two ways of saving ------------------------------------------------------------------
@@ -661,9 +672,16 @@ bool NativeSystem::writeFileReplacing(const std::string& path, const std::string
         }
         // Held to the end of the save, for every way of saving: two saves take turns.
         int err = 0;
+        // A file system that keeps no locks at all (some network mounts) still renames in one
+        // step, so a rename save cannot mix two lists there; only the in-place save, which
+        // writes the file itself, needs the lock and refuses without one.
+        bool unlocked = false;
         if (!takeLock(fd.get(), LOCK_EX, err)) {
-            error = lockReason(err);
-            return false;
+            if (err != ENOLCK && err != EOPNOTSUPP && err != ENOSYS) {
+                error = lockReason(err);
+                return false;
+            }
+            unlocked = true;
         }
         struct stat locked {};
         if (::fstat(fd.get(), &locked) != 0) {
@@ -700,6 +718,10 @@ bool NativeSystem::writeFileReplacing(const std::string& path, const std::string
             if (replaceByRename(target, &locked, bytes, fallBack, taken, written, error))
                 return done(written);
             if (!fallBack) return false;
+        }
+        if (unlocked) {
+            error = lockReason(err);
+            return false;
         }
         if (!overwriteInPlace(fd.get(), locked, target, old, bytes, written, error)) return false;
         return done(written);

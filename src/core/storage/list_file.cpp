@@ -175,8 +175,9 @@ ReadListFile readListFile(const System& os, const std::string& path, std::size_t
                           bool lfAloneEndsLines) {
     ReadListFile read;
     std::string bytes;
-    if (!os.readFile(path, bytes, read.error)) {
+    if (!os.readFile(path, bytes, read.error, &read.stamp)) {
         read.outcome = ReadListFile::Outcome::Unreadable;
+        read.stamp = os.fileStamp(path);
         return read;
     }
     std::vector<std::string_view> lines;

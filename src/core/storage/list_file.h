@@ -94,6 +94,8 @@ struct ReadListFile {
     std::vector<std::string> entries;
     // The file had LF line ends only and was split at them (see readListFile).
     bool lfAlone = false;
+    // The file as it was read (also when it was too long): a save compares with it.
+    FileStamp stamp;
 };
 
 // Reads the list file at `path` if it holds at most `maxLines` lines; the lines are counted

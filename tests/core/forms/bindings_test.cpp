@@ -3,11 +3,13 @@
 // control of the layout that the user can click is left without a handler.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
 #include "core/forms/form1_bindings.h"
 #include "core/forms/layout.h"
+#include "support/form1_fixture.h"
 
 namespace wegnetz::form1_bindings {
 namespace {
@@ -74,6 +76,58 @@ TEST(Form1Bindings, EveryMenuOfTheBarHasAHandlerAndTheLongItemsExist) {
         EXPECT_TRUE(isLongWork(item.array, item.index));
     }
     EXPECT_FALSE(isLongWork("dateis", DateisIndex::kOpen));
+}
+
+// A move names a control whose event runs a handler and a control that can take the focus;
+// the last resort is one no state hides.
+TEST(Form1Bindings, EveryFocusMoveGoesFromAnEventToAControlThatTakesTheFocus) {
+    for (const FocusMove& m : kFocusMoves) {
+        EXPECT_TRUE(find(kClicks, m.after) || find(kSelections, m.after)) << m.after;
+        EXPECT_TRUE(layout::takesFocus(kindOf(m.to))) << m.to;
+        EXPECT_EQ(layout::kForm1.find(m.to)->parent, nullptr) << m.to << " lies in a panel";
+    }
+    EXPECT_TRUE(layout::takesFocus(kindOf(kFocusFallback)));
+    EXPECT_EQ(find(kVisibility, kFocusFallback), nullptr);
+    for (const ShowAppended& a : kShowAppended) {
+        EXPECT_NE(find(kClicks, a.after), nullptr) << a.after;
+        EXPECT_EQ(kindOf(a.list), Kind::ListBox) << a.list;
+    }
+}
+
+using FocusAfter = testing::Form1Fixture<>;
+
+TEST_F(FocusAfter, TheHandlersStateDecidesWhereTheFocusGoes) {
+    openForm();
+    struct Case {
+        const char* what;
+        void (Form1::*handler)();
+        const char* after;
+        bool focusHidden;
+        const char* expected;  // nullptr: the focus stays
+    };
+    const Case cases[] = {
+        {"the input opens", &Form1::cmd_einzel_Click, "cmd_einzel", false, "txt_einzelpfad"},
+        {"the input closes under the focus", &Form1::cmd_okeinzel_Click, "cmd_okeinzel", true,
+         "cmd_einzel"},
+        {"the input closes, the focus elsewhere", &Form1::cmd_okeinzel_Click, "cmd_okeinzel", false,
+         nullptr},
+        {"the start panel's ok", &Form1::cmd_okstartpos_Click, "cmd_okstartpos", true, "Command1"},
+        {"the file panel's X", &Form1::lbl_X_Click, "lbl_X", true, kFocusFallback},
+        {"a button that hides nothing", &Form1::cmd_del_Click, "cmd_del", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        form->cmd_einzel_Click();
+        std::invoke(c.handler, *form);
+        const char* to = focusAfter(*form, c.after, c.focusHidden);
+        EXPECT_EQ(to ? std::string(to) : "(stays)", c.expected ? c.expected : "(stays)") << c.what;
+    }
+
+    // A full list keeps the input open with its text: the focus stays in it.
+    while (form->List1.room() > 0) form->List1.AddItem("x");
+    form->cmd_einzel_Click();
+    form->cmd_okeinzel_Click();
+    ASSERT_TRUE(form->txt_einzelpfad_visible);
+    EXPECT_EQ(focusAfter(*form, "cmd_okeinzel", false), nullptr);
 }
 
 }  // namespace

@@ -73,6 +73,21 @@ TEST(Form1Layout, TabIndexesAreDistinctAndOnlyLinesAndImagesHaveNone) {
     }
 }
 
+// The windows shorten a path in its middle only in a one-line label or a list's rows; the flag
+// on any other control would be lost. The main window's paths: the start directory (and its
+// copy during a generation), the list file and the entries.
+TEST(Form1Layout, PathsAreOneLineLabelsAndTheEntryList) {
+    std::set<std::string> paths;
+    for (const Control& c : kForm1.controls) {
+        if (!c.path) continue;
+        paths.insert(c.name);
+        const bool oneLineLabel = c.kind == Kind::Label && c.align == Align::Left && !c.wraps;
+        EXPECT_TRUE(oneLineLabel || c.kind == Kind::ListBox) << c.name;
+    }
+    EXPECT_EQ(paths, (std::set<std::string>{"Label4", "List1", "lbl_file", "lbl_suchstartpos"}));
+    for (const Control& c : kForm2.controls) EXPECT_FALSE(c.path) << c.name;
+}
+
 TEST(Form1Layout, LinesDrawTheEdgesOfTheirPanelsAndTheGenerationBox) {
     const Control* line3 = kForm1.find("Line3");
     ASSERT_NE(line3, nullptr);

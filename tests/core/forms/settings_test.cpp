@@ -396,6 +396,38 @@ TEST_F(SettingsTest, RestoreKeepsAListWhoseStoredDirectoryIsGoneAndSaysSo) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+// A drive the list still offers that shows nothing (a network drive whose connection is lost, a
+// card reader without a card): selecting it falls back to the drive shown, and the status line
+// names the drive as well as the folders on it.
+TEST_F(SettingsTest, RestoreNamesAStoredDriveThatIsListedButNotThere) {
+#ifdef _WIN32
+    const std::string gone = "Q:\\";
+#else
+    const std::string gone = tree.path("gone");
+#endif
+    std::vector<std::string> roots;
+    for (const std::string& d : os.drives()) roots.push_back(os.driveRoot(d));
+    roots.push_back(gone);
+    os.injectDrives(roots);
+    const std::string goneDrive = os.driveOf(gone);
+    ASSERT_FALSE(goneDrive.empty());
+    store(kKeyDir1, joinPath(os, gone, "bibliothek"));
+    store(kKeyDrive1, goneDrive);
+    store(kKeyDirFile, tree.path("d/work"));
+    store(kKeyDriveFile, driveD);
+    openForm();
+    ASSERT_TRUE(form->Dir1.setPath(tree.path("c/alpha")));
+    ASSERT_TRUE(form->Drive1.setDrive(driveC));
+
+    form->optionens_Click(OptionensIndex::kRestorePaths);
+
+    EXPECT_EQ(form->Dir1.Path(), tree.path("c/alpha"));
+    EXPECT_EQ(form->Drive1.Drive(), driveC);
+    EXPECT_EQ(form->Dir_file.Path(), tree.path("d/work"));
+    EXPECT_EQ(form->lblStatus,
+              "Nicht verfügbar: " + joinPath(os, gone, "bibliothek") + ", " + goneDrive);
+}
+
 // --- exit commands ----------------------------------------------------------------------------
 
 using ExitCommands = Form1Fixture<>;
