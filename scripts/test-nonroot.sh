@@ -43,6 +43,10 @@ done
 for p in "$build"/wegnetz-lst; do
     [ -f "$p" ] && [ -x "$p" ] && cp "$p" "$work/"
 done
+# The preload library the comparison tests load into wegnetz-lst, found beside it.
+for p in "$build"/lib*_preload.so; do
+    [ -f "$p" ] && cp "$p" "$work/"
+done
 if [ -z "$programs" ]; then
     echo "test-nonroot: no test programs in $build" >&2
     exit 1

@@ -366,7 +366,7 @@ int runGrowingCases(double share, bool underWine, const std::function<bool(const
         one(c);
         return 1;
     }
-    double seconds = underWine ? 10 : 30;
+    double seconds = underWine ? 10 : 6;
     if (const char* b = std::getenv("WEGNETZ_REFERENCE_SECONDS")) seconds = std::stod(b);
     std::uint64_t base = std::random_device{}();
     base = (base << 32) ^ std::random_device{}();

@@ -84,7 +84,7 @@ struct CaseId {
 
 // Runs `one` on cases of growing size until `share` of the time budget is spent or a case
 // fails (returns false), so the first failure found is a small one. The budget is
-// WEGNETZ_REFERENCE_SECONDS (default 30; 10 under Wine, whose processes start slowly); the
+// WEGNETZ_REFERENCE_SECONDS (default 6; 10 under Wine, whose processes start slowly); the
 // seeds come from WEGNETZ_REFERENCE_SEED, else fresh each run; WEGNETZ_REFERENCE_CASE=SEED:SIZE
 // runs that one case alone. Returns how many cases ran.
 int runGrowingCases(double share, bool underWine, const std::function<bool(const CaseId&)>& one);

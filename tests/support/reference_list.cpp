@@ -81,8 +81,13 @@ void appendUtf8(std::string& out, char32_t c) {
     } else if (c < 0x800) {
         out += static_cast<char>(0xC0 | (c >> 6));
         out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
+    } else if (c < 0x10000) {
         out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
@@ -171,6 +176,41 @@ bool holdsSeparator(const std::string& pattern) {
            (kSeparator == '\\' && pattern.find('\\') != std::string::npos);
 }
 
+// The last name of a path's text.
+std::string lastName(const std::string& path) {
+    std::size_t end = path.size();
+    while (end > 1 && (isSeparator(path[end - 1]) || path[end - 1] == '/')) --end;
+    std::size_t begin = end;
+    while (begin > 0 && !isSeparator(path[begin - 1]) && path[begin - 1] != '/') --begin;
+    return path.substr(begin, end - begin);
+}
+
+// The state a planted fault gives the folder, or Listed when none applies.
+DirState faulted(const std::string& path, const Faults& faults) {
+    const std::string name = lastName(path);
+    auto in = [&](const std::vector<std::string>& v) {
+        return std::find(v.begin(), v.end(), name) != v.end();
+    };
+    if (in(faults.vanish)) return DirState::NotADirectory;
+    if (in(faults.deny)) return DirState::Unreadable;
+    return DirState::Listed;
+}
+
+// The first name along the path that holds one of `chars`: what a refusal must name, whether
+// it shows the path as walked or as --map made it. Nothing for a path shown cut short.
+std::optional<std::string> nameHolding(const std::string& path, const char* chars) {
+    if (shownPath(path).size() > 300) return std::nullopt;
+    std::size_t begin = 0;
+    while (begin <= path.size()) {
+        std::size_t end = begin;
+        while (end < path.size() && !isSeparator(path[end])) ++end;
+        const std::string name = path.substr(begin, end - begin);
+        if (name.find_first_of(chars) != std::string::npos) return name;
+        begin = end + 1;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int compareNames(const std::string& a, const std::string& b) {
@@ -220,9 +260,13 @@ bool entriesOf(const std::string& path, std::vector<std::pair<std::string, bool>
 
 }  // namespace
 
-Subdirectories subdirectoriesOf(const std::string& path) {
+Subdirectories subdirectoriesOf(const std::string& path, const Faults& faults) {
     Subdirectories out;
     if (path.empty()) return out;
+    if (const auto f = faulted(path, faults); f != DirState::Listed) {
+        out.state = f;
+        return out;
+    }
     const DWORD attributes = GetFileAttributesW(longForm(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return out;
@@ -239,10 +283,10 @@ Subdirectories subdirectoriesOf(const std::string& path) {
     return out;
 }
 
-std::vector<std::string> filesIn(const std::string& path) {
+std::vector<std::string> filesIn(const std::string& path, const Faults& faults) {
     std::vector<std::pair<std::string, bool>> entries;
     std::vector<std::string> out;
-    if (!entriesOf(path, entries)) return out;
+    if (faulted(path, faults) != DirState::Listed || !entriesOf(path, entries)) return out;
     for (const auto& [name, directory] : entries)
         if (!directory) out.push_back(name);
     return out;
@@ -250,10 +294,14 @@ std::vector<std::string> filesIn(const std::string& path) {
 
 #else
 
-Subdirectories subdirectoriesOf(const std::string& path) {
+Subdirectories subdirectoriesOf(const std::string& path, const Faults& faults) {
     Subdirectories out;
     std::error_code ec;
     if (path.empty() || !fs::is_directory(native(path), ec)) return out;
+    if (const auto f = faulted(path, faults); f != DirState::Listed) {
+        out.state = f;
+        return out;
+    }
     fs::directory_iterator it(native(path), ec);
     if (ec) {
         out.state = DirState::Unreadable;
@@ -289,9 +337,10 @@ Subdirectories subdirectoriesOf(const std::string& path) {
     return out;
 }
 
-std::vector<std::string> filesIn(const std::string& path) {
+std::vector<std::string> filesIn(const std::string& path, const Faults& faults) {
     std::vector<std::string> out;
     std::error_code ec;
+    if (faulted(path, faults) != DirState::Listed) return out;
     fs::directory_iterator it(native(path), ec);
     if (ec) return out;
     for (; it != fs::directory_iterator(); it.increment(ec))
@@ -303,12 +352,18 @@ std::vector<std::string> filesIn(const std::string& path) {
 #endif
 
 Walk walk(std::vector<std::string> list, const std::string& start, std::size_t limit,
-          const LeaveOut& leaveOut) {
+          const LeaveOut& leaveOut, const Faults& faults) {
     Walk w;
     w.list = std::move(list);
-    auto appendChildren = [&](const std::string& dir) {
-        const auto sub = subdirectoriesOf(dir);
+    const std::size_t before = w.list.size();
+    // `named`: a listing of this walk gave the folder, so its absence is a loss, not an old
+    // entry that has gone.
+    auto appendChildren = [&](const std::string& dir, bool named, bool isStart) {
+        const auto sub = subdirectoriesOf(dir, faults);
+        ++w.walked;
         if (sub.state == DirState::Unreadable) w.unreadable.push_back(dir);
+        if (sub.state == DirState::NotADirectory && named) w.vanished.push_back(dir);
+        if (isStart) w.startSubdirectories = sub.names.size();
         for (const auto& name : sub.names) {
             const std::string child = joined(dir, name);
             if (leaveOut && leaveOut(name, child)) continue;
@@ -320,14 +375,13 @@ Walk walk(std::vector<std::string> list, const std::string& start, std::size_t l
         }
         return true;
     };
-    const std::size_t before = w.list.size();
-    if (!appendChildren(start)) return w;
+    if (!appendChildren(start, false, true)) return w;
     // A start without subdirectories (none left after leaving some out) walks nothing, not
     // even the entries there before: the window has always done so.
     if (w.list.size() == before) return w;
     for (std::size_t i = 0; i < w.list.size(); ++i) {
         const std::string dir = w.list[i];
-        if (!appendChildren(dir)) return w;
+        if (!appendChildren(dir, i >= before, false)) return w;
     }
     return w;
 }
@@ -380,6 +434,68 @@ std::vector<std::string> listFileLines(const std::string& bytes) {
     return lines;
 }
 
+std::vector<std::string> baseFileLines(const std::string& bytes) {
+    if (bytes.find('\r') != std::string::npos) return listFileLines(bytes);
+    std::string asWindows;
+    for (const char c : bytes) {
+        if (c == '\n')
+            asWindows += "\r\n";
+        else
+            asWindows += c;
+    }
+    return listFileLines(asWindows);
+}
+
+std::string shownPath(const std::string& path) {
+    static const char kHex[] = "0123456789abcdef";
+    auto hex = [&](unsigned char c) { return std::string("\\x") + kHex[c >> 4] + kHex[c & 15]; };
+    std::string out;
+    for (std::size_t i = 0; i < path.size();) {
+        const auto b = static_cast<unsigned char>(path[i]);
+        if (b == '\r' || b == '\n' || b == '\t') {
+            out += b == '\r' ? "\\r" : b == '\n' ? "\\n" : "\\t";
+            ++i;
+            continue;
+        }
+        if (b < 0x20 || b == 0x7F) {
+            out += hex(b);
+            ++i;
+            continue;
+        }
+        // A whole UTF-8 character passes as it is; any other byte is shown by its value.
+        const std::string rest = path.substr(i, 4);
+        const auto c = characters(rest);
+        std::string first;
+        appendUtf8(first, c.empty() ? 0 : c[0]);
+        if (b < 0x80 || (c[0] >= 0x80 && rest.compare(0, first.size(), first) == 0)) {
+            out += b < 0x80 ? std::string(1, path[i]) : first;
+            i += b < 0x80 ? 1 : first.size();
+        } else {
+            out += hex(b);
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool names(const std::string& text, const std::string& path) {
+    const std::string shown = shownPath(path);
+    if (text.find(shown) != std::string::npos) return true;
+    // Cut: a start of the shown form, an ellipsis, an end of it (each at least a few bytes).
+    static const std::string kEllipsis = "\xE2\x80\xA6";
+    constexpr std::size_t kSome = 8;
+    if (shown.size() <= 300) return false;
+    const std::string head = shown.substr(0, kSome);
+    for (auto p = text.find(head); p != std::string::npos; p = text.find(head, p + 1)) {
+        const auto e = text.find(kEllipsis, p);
+        if (e == std::string::npos || shown.compare(0, e - p, text, p, e - p) != 0) continue;
+        const std::size_t from = e + kEllipsis.size();
+        for (std::size_t k = kSome; k <= shown.size() && from + k <= text.size(); ++k)
+            if (text.compare(from, k, shown, shown.size() - k, k) == 0) return true;
+    }
+    return false;
+}
+
 std::string mapped(const std::string& line,
                    const std::vector<std::pair<std::string, std::string>>& maps) {
     const std::pair<std::string, std::string>* best = nullptr;
@@ -403,47 +519,103 @@ std::string mapped(const std::string& line,
 }
 
 CliResult runCli(const CliCall& call, const std::optional<std::string>& targetBefore) {
-    auto refused = [&](int code, std::string why) {
-        return CliResult{code, targetBefore, std::move(why)};
+    CliResult r;
+    auto refused = [&](int code, std::string why, std::optional<std::string> subject = {}) {
+        r.exitCode = code;
+        r.target = targetBefore;
+        r.why = std::move(why);
+        r.namedTarget = subject && *subject == "-o";
+        r.named = r.namedTarget ? std::nullopt : std::move(subject);
+        r.unreadable.clear();
+        r.vanished.clear();
+        return r;
     };
+    const std::size_t bound = call.maxEntries.value_or(kMaxEntries);
 
-    // Every start is looked at before the first walk.
+    // The target and every start are looked at before the first walk.
+    bool startsFine = true;
     for (const auto& start : call.starts)
-        if (subdirectoriesOf(start).state != DirState::Listed)
-            return refused(1, "a start that is no readable folder");
-
-    std::vector<std::string> list;
-    if (call.baseBytes) list = listFileLines(*call.baseBytes);
-    const std::size_t fromBase = list.size();
-
+        startsFine = startsFine && subdirectoriesOf(start, call.faults).state == DirState::Listed;
+    // A --base file longer than the bound passes it before any walk.
+    const std::size_t baseLines = call.baseBytes ? baseFileLines(*call.baseBytes).size() : 0;
+    if (baseLines > bound) r.orExit = 3;
+    // A target that is a folder or lies in none is looked at first; one that is no regular
+    // file or may not be written shows only when it is opened, after the walk.
+    const bool targetLooked =
+        call.targetKind == TargetKind::Folder || call.targetKind == TargetKind::NoFolder;
+    if (targetLooked)
+        return refused(1, "a target that cannot be written",
+                       startsFine ? std::optional<std::string>("-o") : std::nullopt);
+    for (const auto& start : call.starts)
+        if (subdirectoriesOf(start, call.faults).state != DirState::Listed)
+            return refused(1, "a start that is no readable folder", start);
     auto leaveOut = [&](const std::string& name, const std::string& path) {
         return std::any_of(call.exclude.begin(), call.exclude.end(), [&](const std::string& g) {
             return globMatches(g, holdsSeparator(g) ? path : name, kIgnoreCase);
         });
     };
-    const std::size_t limit = call.onlyWith.empty() ? kMaxEntries : kOnlyWithWalkLimit;
+    // A start that yields no subfolder is what an unmounted share looks like (or an --exclude
+    // that leaves out all of it).
     for (const auto& start : call.starts) {
-        Walk w = walk(std::move(list), start, limit, leaveOut);
+        const auto names = subdirectoriesOf(start, call.faults).names;
+        const bool yields = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+            return !leaveOut(n, joined(start, n));
+        });
+        if (!call.allowEmpty && !yields) return refused(1, "a start without any subfolder", start);
+    }
+
+    std::vector<std::string> list;
+    if (call.baseBytes) list = baseFileLines(*call.baseBytes);
+    const std::size_t fromBase = list.size();
+
+    const std::size_t limit = call.onlyWith.empty() ? bound : std::max(kOnlyWithWalkLimit, bound);
+    // Each folder once, in the order met; the first kNamedMissing of each kind are named.
+    std::set<std::string> unreadable, vanished;
+    std::size_t unreadableMet = 0, vanishedMet = 0;
+    auto meet = [](std::set<std::string>& named, std::size_t& met,
+                   const std::vector<std::string>& found) {
+        for (const auto& f : found) {
+            if (named.count(f)) continue;
+            if (met++ < kNamedMissing) named.insert(f);
+        }
+    };
+    for (const auto& start : call.starts) {
+        const std::size_t had = list.size();
+        Walk w = walk(std::move(list), start, limit, leaveOut, call.faults);
         list = std::move(w.list);
+        r.walkedLines = list.size();
         if (w.full) return refused(3, "the walk passes its bound");
+        meet(unreadable, unreadableMet, w.unreadable);
+        meet(vanished, vanishedMet, w.vanished);
+        // The folders whose turn came: the start, then the list from its first entry on (when
+        // the start gave any).
+        r.walkedFolders.push_back(start);
+        if (list.size() > had)
+            r.walkedFolders.insert(r.walkedFolders.end(), list.begin(), list.end());
     }
 
     std::vector<std::string> lines(list.begin(), list.begin() + static_cast<long>(fromBase));
     for (std::size_t i = fromBase; i < list.size(); ++i) {
         const std::string& dir = list[i];
         bool keep = call.onlyWith.empty();
-        for (const auto& file : keep ? std::vector<std::string>{} : filesIn(dir))
+        for (const auto& file : keep ? std::vector<std::string>{} : filesIn(dir, call.faults))
             for (const auto& g : call.onlyWith) keep = keep || globMatches(g, file, kIgnoreCase);
         if (keep) lines.push_back(dir);
     }
-    if (lines.size() > kMaxEntries) return refused(3, "more lines than the bound");
+    // A list past the bound is that whatever else it is (the --base file's lines alone may pass
+    // it).
+    r.measured = call.onlyWith.empty() ? list.size() : lines.size();
+    if (lines.size() > bound) return refused(3, "more lines than the bound");
+    if (!call.onlyWith.empty() && lines.size() == fromBase && !call.allowEmpty)
+        return refused(1, "--only-with kept no walked folder");
 
     for (auto& line : lines) {
+        const std::string before = line;
         if (!call.maps.empty()) line = mapped(line, call.maps);
         // Only a line end that is written breaks the file: one in a folder left out, or in a
         // prefix that --map replaces, does not.
         if (line.find_first_of("\r\n") != std::string::npos)
-            return refused(1, "a line end in a written line");
+            return refused(1, "a line end in a written line", nameHolding(before, "\r\n"));
         if (!call.quote) continue;
         // A line quoted already is one pair of quotes around a path without any.
         const bool quoted = line.size() >= 2 && line.front() == '"' && line.back() == '"' &&
@@ -451,7 +623,8 @@ CliResult runCli(const CliCall& call, const std::optional<std::string>& targetBe
         if ((!line.empty() && line[0] == '!') || isMapkey(line) || quoted) continue;
         // Asked for quotes, a line holding one is refused whether it needs quotes or not: the
         // reader takes every quote for the start or end of a quoted path.
-        if (line.find('"') != std::string::npos) return refused(1, "a quote inside a line");
+        if (line.find('"') != std::string::npos)
+            return refused(1, "a quote inside a line", nameHolding(before, "\""));
         if (line.find_first_of(" ,;") == std::string::npos) continue;
         line = '"' + line + '"';
     }
@@ -460,8 +633,22 @@ CliResult runCli(const CliCall& call, const std::optional<std::string>& targetBe
     const auto bytes = listFileBytes(lines);
     if (!bytes) return refused(1, "a line the list file cannot hold");
     if (bytes->empty() && targetBefore && !targetBefore->empty() && !call.allowEmpty)
-        return refused(1, "an empty list would replace a list with lines");
-    return CliResult{0, *bytes, "written"};
+        return refused(1, "an empty list would replace a list with lines", "-o");
+    if (call.targetKind != TargetKind::File)
+        return refused(1, "a target that cannot be written", "-o");
+    if (call.changedDuringWalk) {
+        CliResult changed = refused(1, "the target changed during the walk", "-o");
+        changed.target = targetBefore.value_or("") + kForeignLine;
+        return changed;
+    }
+    r.target = *bytes;
+    r.unreadable = unreadable;
+    r.vanished = vanished;
+    r.unreadableCounted = unreadableMet - unreadable.size();
+    r.vanishedCounted = vanishedMet - vanished.size();
+    r.exitCode = unreadable.empty() && vanished.empty() ? 0 : 5;
+    r.why = r.exitCode == 0 ? "written" : "written, but incomplete";
+    return r;
 }
 
 }  // namespace wegnetz::reference
