@@ -610,8 +610,8 @@ bool oneCase(const CaseId& id) {
 
 // Under a system limit the model's answer holds, or the run wrote nothing and said so
 // (exit 1): a list missing folders is never written.
-// An abort (`aborts`: an allocation that fails where nothing can catch it) is taken as
-// nothing written as well, as long as the old file stands.
+// An abort (`aborts`) is taken as nothing written as well, as long as the old file stands;
+// no caller allows it now: an allocation failing anywhere from main() on ends with exit 1.
 bool underLimit(const CaseId& id, const char* what, bool aborts,
                 const std::function<std::map<std::string, std::string>(
                     const TempTree&, Random&, const HostileTree&)>& limit) {
@@ -674,7 +674,7 @@ TEST(ReferenceComparison, UnderFewDescriptorsTheWholeListOrNothingAndExit1) {
 TEST(ReferenceComparison, OutOfMemoryAnywhereTheWholeListOrNothingAndExit1) {
     if (faultLibrary().empty()) GTEST_SKIP() << "no preload library in this build";
     const int ran = testing::runGrowingCases(0.15, false, [](const CaseId& id) {
-        return underLimit(id, "wegnetz-lst with an allocation failing", true,
+        return underLimit(id, "wegnetz-lst with an allocation failing", false,
                           [&id](const TempTree& t, Random& rnd, const HostileTree& tree) {
                               // The same call once, counting its allocations; then one of them
                               // fails.
