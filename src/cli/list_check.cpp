@@ -11,6 +11,7 @@
 #include "core/engine/dir_exists.h"
 #include "core/engine/duplicates.h"
 #include "core/os/paths.h"
+#include "core/os/utf8.h"
 
 namespace wegnetz::cli {
 
@@ -227,25 +228,8 @@ const char* closingBackslashText() {
            "Leerzeichen anhängen";
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 }  // namespace
+
 Expansion expandVariables(std::string_view path, const EnvironmentLookup& environment) {
     Expansion out;
     auto substitute = [&](const std::string& name) {
