@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace wegnetz {
@@ -76,6 +77,15 @@ struct SaveCheck {
     // Out: the target as this save left it (after a successful save): the new file's identity,
     // size and time as written, and the hash of the bytes, for the next save's `expected`.
     FileStamp written;
+
+    // Marks the save refused because the target is `now`, no longer what was expected, with
+    // the reason as the save's error. Returns false, as the refused save does.
+    bool refuse(const FileStamp& now, std::string& error) {
+        changed = true;
+        const char* why = expected ? changeReason(*expected, now) : nullptr;
+        error = why ? why : "Die Datei wurde inzwischen geändert (seit dem Einlesen)";
+        return false;
+    }
 };
 
 }  // namespace wegnetz

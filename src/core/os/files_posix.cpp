@@ -617,12 +617,7 @@ bool NativeSystem::writeFileReplacing(const std::string& path, const std::string
     removeStaleTemporaries(folderOf(target), nameOf(target));
 
     const FileStamp* expected = check && check->expected ? &*check->expected : nullptr;
-    auto refuseChanged = [&](const FileStamp& now) {
-        check->changed = true;
-        const char* why = changeReason(*expected, now);
-        error = why ? why : "Die Datei wurde inzwischen geändert (seit dem Einlesen)";
-        return false;
-    };
+    auto refuseChanged = [&](const FileStamp& now) { return check->refuse(now, error); };
     auto done = [&](const FileStamp& written) {
         if (check) check->written = written;
         return true;

@@ -400,12 +400,7 @@ bool NativeSystem::writeFileReplacing(const std::string& path, const std::string
     removeStaleTemporaries(folder, name);
 
     const FileStamp* expected = check && check->expected ? &*check->expected : nullptr;
-    auto refuseChanged = [&](const FileStamp& now) {
-        check->changed = true;
-        const char* why = changeReason(*expected, now);
-        error = why ? why : "Die Datei wurde inzwischen geändert (seit dem Einlesen)";
-        return false;
-    };
+    auto refuseChanged = [&](const FileStamp& now) { return check->refuse(now, error); };
 
     const ULONGLONG began = GetTickCount64();
     DWORD pause = 1;
