@@ -588,6 +588,11 @@ Run runCase(const CaseId& id, const HostileTree& tree, const TempTree& t,
     for (const auto& [k, v] : extra) r.call.env[k] = v;
     if (!extra.empty()) r.call.env["LD_PRELOAD"] = faultLibrary();
     r.expected = ref::runCli(m, r.call.targetBefore);
+#ifdef _WIN32
+    // On Windows, output to a file is in the console's code page unless asked for in UTF-8,
+    // the form the names told are compared in.
+    r.call.args.insert(r.call.args.begin(), "--utf8");
+#endif
     r.got = testing::runProcess(program(), r.call.args, t.path("s"), t.root(), r.call.env);
     r.after = targetAfter(r.call, t, r.broken);
     return r;
