@@ -17,6 +17,8 @@ std::string self();
 struct ProcessRun {
     double wall = 0;
     double cpu = 0;
+    // The peak resident memory of the process in KiB (ru_maxrss).
+    long maxKiB = 0;
     bool ok = false;
 };
 // Runs the program with its standard output in `out` (or /dev/null) and `env` ("NAME=value")

@@ -165,6 +165,13 @@ std::optional<Failure> readBaseLines(const System& os, const std::string& path,
 }
 
 // Why a start path cannot be walked, or nothing when it can.
+// A kernel's table of processes or devices, walked, gives millions of lines through its links.
+std::string pseudoStartText(const std::string& start) {
+    return "Startverzeichnis " + shownPath(start) +
+           " liegt auf einem Pseudo-Dateisystem des Kernels (wie /proc oder /sys): dort liegen "
+           "keine Modelle, es wird nicht durchsucht";
+}
+
 std::optional<Failure> checkStart(const System& os, const std::string& start) {
     std::vector<std::string> names;
     std::string error = whyNoDirectory(start, kNativeStyle);
@@ -173,6 +180,7 @@ std::optional<Failure> checkStart(const System& os, const std::string& start) {
         return Failure{kExitFailed,
                        "Startverzeichnis " + shownPath(start) + " ist kein Verzeichnis: " + error};
     if (DirExists(os, start)) {
+        if (os.isPseudoFileSystem(start)) return Failure{kExitFailed, pseudoStartText(start)};
         if (fileNamesIn(start, names, error)) return std::nullopt;
     } else if (os.attributes(start)) {
         error = "Der Pfad nennt kein Verzeichnis";

@@ -286,6 +286,37 @@ TEST(PossiblePaths, OnlyNamesASystemCouldHoldMayBeDirectories) {
     };
     for (const auto& row : rows)
         EXPECT_EQ(whyNoDirectory(row.path, row.style).empty(), row.mayExist) << row.name;
+
+    // A child of a folder that passed: its own name decides, and a name that does not end the
+    // path (or holds a separator) has the whole path checked.
+    struct ChildRow {
+        const char* name;
+        PathStyle style;
+        std::string path, child;
+        bool mayExist;
+    };
+    const std::string longName(256, 'a');
+    const ChildRow children[] = {
+        {"posix child of 255 bytes", kPosix, "/srv/" + std::string(255, 'a'), std::string(255, 'a'),
+         true},
+        {"posix child of 256 bytes", kPosix, "/srv/" + longName, longName, false},
+        {"posix child of 200 umlauts", kPosix, "/srv/" + umlauts200, umlauts200, false},
+        {"windows child of 200 umlauts", kWindows, "C:\\" + umlauts200, umlauts200, true},
+        {"nul in the child", kPosix, std::string("/srv/a\0b", 8), std::string("a\0b", 3), false},
+        {"name not at the end", kPosix, "/srv/" + longName + "/b", "x", false},
+        {"name without separator before it", kPosix, "/srv/" + longName + "b", "b", false},
+        {"name holding a separator", kPosix, "/srv/" + longName + "/b", longName + "/b", false},
+        {"windows path past 32767", kWindows,
+         [] {
+             std::string p = "C:";
+             for (int i = 0; i < 11000; ++i) p += "\\ab";
+             return p;
+         }(),
+         "ab", false},
+    };
+    for (const auto& row : children)
+        EXPECT_EQ(whyNoSubdirectory(row.path, row.child, row.style).empty(), row.mayExist)
+            << row.name;
 }
 
 TEST(ShownPath, QuotesALongPathByItsStartAndEndBetweenCharacters) {

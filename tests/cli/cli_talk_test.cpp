@@ -161,6 +161,37 @@ TEST(CliBreakingOff, WritesNothingAndSaysWhy) {
     }
 }
 
+// The real system, with one folder of the temporary tree standing for a kernel's pseudo file
+// system (the real /proc is not walked by a test).
+class PseudoSystem : public NativeSystem {
+  public:
+    explicit PseudoSystem(std::string pseudo) : pseudo_(std::move(pseudo)) {}
+    bool isPseudoFileSystem(const std::string& path) const override {
+        return path.rfind(pseudo_, 0) == 0;
+    }
+
+  private:
+    std::string pseudo_;
+};
+
+TEST(CliPseudoStart, IsRefusedWithExitOneAndTheOldListKept) {
+    TempTree tree;
+    tree.mkdirs("proc/self/root");
+    tree.mkdirs("lib/a");
+    tree.writeFile("out.lst", "alt\r\n");
+    PseudoSystem os(tree.path("proc"));
+    RecordingConsole console(false);
+    EXPECT_EQ(cli::run({tree.path("lib"), tree.path("proc/self"), "-o", tree.path("out.lst")}, os,
+                       console),
+              1);
+    EXPECT_EQ(console.lines,
+              std::vector<std::string>{
+                  "wegnetz-lst: Startverzeichnis " + tree.path("proc/self") +
+                  " liegt auf einem Pseudo-Dateisystem des Kernels (wie /proc "
+                  "oder /sys): dort liegen keine Modelle, es wird nicht durchsucht"});
+    EXPECT_EQ(tree.readFile("out.lst"), "alt\r\n");
+}
+
 // The real system, which runs out of memory reading a list file.
 class ShortOfMemorySystem : public NativeSystem {
   public:

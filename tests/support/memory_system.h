@@ -49,6 +49,13 @@ class MemorySystem : public System {
         if (files.count(path)) return 32;
         return std::nullopt;
     }
+    bool isPseudoFileSystem(const std::string& path) const override {
+        for (const auto& root : pseudoRoots)
+            if (path.compare(0, root.size(), root) == 0 &&
+                (path.size() == root.size() || path[root.size()] == '\\'))
+                return true;
+        return false;
+    }
     bool subdirectoryNames(const std::string& dir, std::vector<std::string>& names) const override {
         ++listings;
         names.clear();
@@ -135,6 +142,8 @@ class MemorySystem : public System {
     std::set<std::string> dirs;
     // Directories whose contents may not be listed.
     std::set<std::string> unreadable;
+    // Folders that stand for a kernel's pseudo file system: they and all below them.
+    std::set<std::string> pseudoRoots;
     mutable std::map<std::string, std::string> files;
     std::string program = "C:\\Programme\\wegnetz";
     std::string current = "C:\\";

@@ -665,9 +665,12 @@ void ListWalk::appendTo(EntryList& list) {
 void ListWalk::appendTo(std::vector<std::string>& list) {
     State& s = *state_;
     if (s.phase.load() != State::Finished || s.outcome.failed) return;
+    // Sized once: a list grown step by step holds half as much again unused at its peak.
+    list.reserve(list.size() + (s.items.size() - s.before));
     for (std::size_t k = s.before; k < s.items.size(); ++k)
         list.push_back(std::move(s.items[k].path));
-    s.items.clear();
+    // Let go of the walk's own items at once, not when the walk is destroyed.
+    std::deque<Item>().swap(s.items);
 }
 
 GenerationOutcome generateList(EntryList& list, const std::string& start, const System& os,

@@ -26,6 +26,16 @@ Form1::Form1(System& os, Dialogs& dialogs, SettingsStore& settings)
 bool Form1::DirExists(const std::string& path) const { return wegnetz::DirExists(os_, path); }
 
 void Form1::Command1_Click() {
+    // Refused before any walk: a kernel's table of processes or devices lists millions of
+    // folders through its links, none of them a place for models.
+    if (os_.isPseudoFileSystem(Dir1.Path())) {
+        lblStatus = "Pseudo-Dateisystem !";
+        dialogs_.message("Die Liste wurde nicht erstellt: " + Dir1.Path() +
+                             " liegt auf einem Pseudo-Dateisystem des Kernels (wie /proc oder "
+                             "/sys); dort liegen keine Modelle.\n\nDie Liste ist unverändert.",
+                         Dialogs::Icon::Error);
+        return;
+    }
     std::unique_ptr<ListWalk> walk = startGeneration();
     if (host_)
         host_->runWalk(*walk);

@@ -63,7 +63,12 @@ bool NativeSystem::toAnsi(const std::string& utf8, std::string& ansi) const {
     std::size_t i = 0;
     while (i < utf8.size()) {
         // The common case first: a run of ASCII is copied as it stands.
+        // Eight bytes at a time while none has its high bit set.
         std::size_t run = i;
+        for (std::uint64_t word = 0; run + 8 <= utf8.size(); run += 8) {
+            std::memcpy(&word, utf8.data() + run, 8);
+            if (word & 0x8080808080808080ull) break;
+        }
         while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
         if (run > i) {
             std::memcpy(p, utf8.data() + i, run - i);

@@ -26,6 +26,7 @@ class NativeSystem : public System {
     std::string currentDirectory() const override;
 
     std::optional<std::uint32_t> attributes(const std::string& path) const override;
+    bool isPseudoFileSystem(const std::string& path) const override;
     bool subdirectoryNames(const std::string& dir, std::vector<std::string>& names) const override;
     std::shared_ptr<const DirectoryLister> directoryLister() const override;
     std::vector<std::string> filesNamed(const std::string& dir,

@@ -5,11 +5,13 @@
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/syscall.h>
+#include <sys/vfs.h>
 #endif
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -74,6 +76,54 @@ bool isRealFileSystem(const std::string& source, const std::string& type) {
     return source.rfind("/dev/", 0) == 0 && type != "squashfs";
 }
 
+#ifdef __linux__
+// The kernel's own file systems, by the number statfs reports for them (f_type). Their folders
+// are tables of processes, devices and settings, made up as they are read; some (proc, sysfs)
+// hold links that lead round without end. tmpfs is not among them: users keep files there;
+// devtmpfs reports tmpfs's number and is told apart by the mount table, and a tmpfs below /sys
+// (where the cgroup hierarchies are mounted) by its place.
+constexpr unsigned long kPseudoFileSystems[] = {
+    0x9fa0,      // proc
+    0x62656572,  // sysfs
+    0x1cd1,      // devpts
+    0x27e0eb,    // cgroup
+    0x63677270,  // cgroup2
+    0x64626720,  // debugfs
+    0x74726163,  // tracefs
+    0x73636673,  // securityfs
+    0x6165676c,  // pstore
+    0xcafe4a11,  // bpf
+    0x62656570,  // configfs
+    0x65735543,  // fusectl
+    0x19800202,  // mqueue
+    0xde5e81e4,  // efivarfs
+    0x42494e4d,  // binfmt_misc
+    0x6e736673,  // nsfs
+    0xf97cff8c,  // selinuxfs
+    0x43415d53,  // smackfs
+    0x07655821,  // resctrl
+};
+constexpr unsigned long kTmpfs = 0x01021994;
+
+// The type of the file system mounted last at the longest mount point that holds `path` (a
+// path without links), as /proc/self/mounts lists it; "" when the table cannot be read.
+std::string mountTypeOf(const std::string& path) {
+    std::ifstream mounts("/proc/self/mounts");
+    std::string line, found;
+    std::size_t longest = 0;
+    while (std::getline(mounts, line)) {
+        std::istringstream fields(line);
+        std::string source, point, type;
+        if (!(fields >> source >> point >> type)) continue;
+        point = unescapeMountField(point);
+        if (point.empty() || !isUnder(path, point) || point.size() < longest) continue;
+        longest = point.size();
+        found = type;
+    }
+    return found;
+}
+#endif
+
 }  // namespace
 
 void NativeSystem::injectDrives(std::vector<std::string> roots) {
@@ -104,6 +154,26 @@ std::optional<std::uint32_t> NativeSystem::attributes(const std::string& path) c
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
     return S_ISDIR(st.st_mode) ? kAttributeDirectory : 128u;  // 128: a normal file
+}
+
+bool NativeSystem::isPseudoFileSystem(const std::string& path) const {
+#ifdef __linux__
+    struct statfs fs {};
+    if (path.empty() || ::statfs(path.c_str(), &fs) != 0) return false;
+    const auto type = static_cast<unsigned long>(fs.f_type) & 0xffffffffUL;
+    for (unsigned long magic : kPseudoFileSystems)
+        if (type == magic) return true;
+    if (type != kTmpfs) return false;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return false;
+    const std::string resolved(real);
+    std::free(real);
+    // A tmpfs below /sys only holds the mount points of the cgroup hierarchies.
+    return isUnder(resolved, "/sys") || mountTypeOf(resolved) == "devtmpfs";
+#else
+    (void)path;
+    return false;
+#endif
 }
 
 namespace {

@@ -97,6 +97,9 @@ bool NativeSystem::isRoot(const std::string& path) const {
     return path.size() == 3 && isLetter(path[0]) && path[1] == ':' && path[2] == '\\';
 }
 
+// Windows keeps its process and device tables out of the file system.
+bool NativeSystem::isPseudoFileSystem(const std::string& /*path*/) const { return false; }
+
 std::string NativeSystem::programFolder() const {
     std::wstring buf(MAX_PATH, L'\0');
     while (true) {

@@ -36,6 +36,10 @@ class System {
     // --- attributes and listings ------------------------------------------------------------
     // The attribute query behind DirExists: nullopt when the query fails for any reason.
     virtual std::optional<std::uint32_t> attributes(const std::string& path) const = 0;
+    // True when the path lies on a file system the kernel makes up as it is read (process,
+    // device and control tables such as /proc or /sys): its folders are no models' places,
+    // and their links lead round without end. False when unsure or when it cannot be asked.
+    virtual bool isPseudoFileSystem(const std::string& path) const = 0;
     // Names (not paths) of the immediate subdirectories of dir, in no particular order.
     // A link to a directory counts as a directory, except one that leads back to dir itself or
     // to one of its ancestors along the path, so that no loop of links can fill a list.

@@ -55,8 +55,9 @@ EncodedListFile encodeListFile(const System& os, const std::vector<std::string>&
     // character. Either ends a line for the CAD system, so an entry holding one (a folder name
     // with a line end, which POSIX allows) would come back as two.
     bool holdsLineEnd = false;
+    // A plain scan: find_first_of looks each byte up in the set by a call of its own.
     for (const auto& e : entries)
-        holdsLineEnd = holdsLineEnd || e.find_first_of(kLineEnds) != std::string::npos;
+        for (const char c : e) holdsLineEnd |= (c == kCr) | (c == kLf);
 
     if (!holdsLineEnd) {
         // The code pages are stateless and keep CR and LF as they are, so many lines convert

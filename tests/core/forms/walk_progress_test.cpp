@@ -109,6 +109,36 @@ TEST(WalkReport, AWalkThatBreaksOffLeavesTheListAndSaysSoInAMessage) {
               "wurde abgebrochen; die Liste ist unverändert.");
 }
 
+// A start on a kernel's table of processes or devices is refused before any listing: the list
+// and its count stay as they were, and the user is told why.
+TEST(WalkReport, AStartOnAPseudoFileSystemIsRefusedBeforeTheWalk) {
+    MemorySystem os;
+    os.mkdirs("C:\\proc\\1\\root");
+    os.mkdirs("C:\\p\\a");
+    os.pseudoRoots = {"C:\\proc"};
+    for (const std::string start : {"C:\\proc", "C:\\proc\\1"}) {
+        Window w(os);
+        ASSERT_TRUE(w.form.Dir1.setPath(start));
+        w.form.List1.AddItem("C:\\vorher");
+        const int listingsBefore = os.listings;
+        w.form.Command1_Click();
+        EXPECT_EQ(w.form.List1.items(), std::vector<std::string>{"C:\\vorher"}) << start;
+        EXPECT_EQ(os.listings, listingsBefore) << start;
+        EXPECT_EQ(w.form.lblStatus, "Pseudo-Dateisystem !");
+        ASSERT_EQ(w.dialogs.shown.size(), 1u);
+        EXPECT_EQ(w.dialogs.shown[0].icon, Dialogs::Icon::Error);
+        EXPECT_NE(w.dialogs.shown[0].text.find(start + " liegt auf einem Pseudo-Dateisystem"),
+                  std::string::npos)
+            << w.dialogs.shown[0].text;
+    }
+    // A folder beside it is walked as ever.
+    Window w(os);
+    ASSERT_TRUE(w.form.Dir1.setPath("C:\\p"));
+    w.form.Command1_Click();
+    EXPECT_EQ(w.form.List1.items(), std::vector<std::string>{"C:\\p\\a"});
+    EXPECT_TRUE(w.dialogs.shown.empty());
+}
+
 // A folder the start's listing named that is gone at its own turn (renamed on the share while
 // the walk ran): what was below it is missing, so the list is no whole list either.
 TEST(WalkReport, AVanishedFolderIsNamedBesideTheUnreadableOnesAndMarksTheTotal) {

@@ -291,6 +291,25 @@ TEST(DescriptorsLeft, CountsWhatTheProcessMayStillOpen) {
     const DescriptorsTaken taken(t.root());
     EXPECT_EQ(descriptorsLeft(), 0);
 }
+
+// The kernel's own tables are told from the folders users keep, by the file system they lie on.
+// Only asked, never listed: the answer comes before any walk.
+TEST(PseudoFileSystem, TellsTheKernelsTablesFromUsersFolders) {
+    TempTree t;
+    t.mkdirs("a/b");
+    const NativeSystem os;
+    EXPECT_FALSE(os.isPseudoFileSystem(t.path("a/b")));
+    EXPECT_FALSE(os.isPseudoFileSystem(t.path("fehlt")));
+    EXPECT_FALSE(os.isPseudoFileSystem(""));
+#ifdef __linux__
+    if (::access("/proc/self", F_OK) != 0) GTEST_SKIP() << "no /proc here";
+    for (const char* p : {"/proc", "/proc/self", "/proc/self/task"})
+        EXPECT_TRUE(os.isPseudoFileSystem(p)) << p;
+    if (::access("/sys/kernel", F_OK) == 0) {
+        EXPECT_TRUE(os.isPseudoFileSystem("/sys"));
+    }
+#endif
+}
 #endif
 
 }  // namespace

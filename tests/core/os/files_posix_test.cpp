@@ -603,6 +603,22 @@ TEST(CodePagePosix, RefusesWhatItCannotHoldAndLeavesTheOutputAlone) {
     }
 }
 
+// Long runs of ASCII are copied in words: a character outside ASCII at any place of a word, or
+// after one, is still converted or refused.
+TEST(CodePagePosix, ConvertsAndRefusesAtEveryPlaceInALongText) {
+    NativeSystem os;
+    for (std::size_t at = 0; at < 20; ++at) {
+        const std::string ascii = "Bibliothek Normteile/Variante";
+        const std::string before = ascii.substr(0, at), after = ascii.substr(at);
+        std::string ansi;
+        ASSERT_TRUE(os.toAnsi(before + "\xC3\xA4" + after, ansi)) << at;
+        EXPECT_EQ(ansi, before + "\xE4" + after) << at;
+        ansi = "untouched";
+        EXPECT_FALSE(os.toAnsi(before + "\xCE\xA9" + after, ansi)) << at;
+        EXPECT_EQ(ansi, "untouched") << at;
+    }
+}
+
 #endif  // _WIN32
 
 }  // namespace
