@@ -126,6 +126,11 @@ bool takeLock(int fd, int kind, int& err) {
 // All bytes of an open file, from its start.
 bool readAll(int fd, std::string& bytes, int& err) {
     bytes.clear();
+    // Sized once from the file: a list of 25 MB read by doubling would hold twice that at the
+    // moment it grows.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buf[1 << 16];
     for (off_t at = 0;;) {
         const ssize_t n = ::pread(fd, buf, sizeof buf, at);
