@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +14,20 @@
 
 namespace {
 
-std::vector<std::string> linesOf(std::string_view bytes, std::size_t cut) {
-    std::vector<std::string> lines;
-    const auto onLine = [&](std::string_view l) { lines.emplace_back(l); };
+// A line as the splitter hands it on: its kept bytes, its whole length and how it ended.
+struct Line {
+    std::string bytes;
+    std::size_t length;
+    wegnetz::cli::LineEnd end;
+    bool operator==(const Line&) const = default;
+};
+
+std::vector<Line> linesOf(std::string_view bytes, std::size_t cut) {
+    std::vector<Line> lines;
+    const std::function<void(const wegnetz::cli::SplitLine&)> onLine =
+        [&](const wegnetz::cli::SplitLine& l) {
+            lines.push_back({std::string(l.bytes), l.length, l.end});
+        };
     wegnetz::cli::LineSplitter splitter;
     splitter.feed(bytes.substr(0, cut), onLine);
     splitter.feed(bytes.substr(cut), onLine);
@@ -39,9 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.relativeTo = "/wegnetz-fuzz-nowhere";
     settings.environment = [](const std::string&) { return std::optional<std::string>(); };
     settings.mappings = {{"/wegnetz-fuzz-nowhere", "P:\\"}};
-    wegnetz::cli::ListChecker checker(os, settings);
-    for (std::size_t i = 0; i < whole.size(); ++i)
-        for (const auto& f : checker.line(whole[i]))
-            if (f.line != static_cast<long long>(i) + 1 || f.text.empty()) std::abort();
+    // Both rule sets: the same bytes as a Linux list and as one written for Windows clients.
+    for (const bool windows : {false, true}) {
+        wegnetz::cli::ListFacts facts;
+        facts.windows = windows;
+        wegnetz::cli::ListChecker checker(os, settings, facts);
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            const wegnetz::cli::SplitLine line{whole[i].bytes, whole[i].length, whole[i].end};
+            for (const auto& f : checker.line(line))
+                if (f.line != static_cast<long long>(i) + 1 || f.text.empty()) std::abort();
+        }
+    }
     return 0;
 }

@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr PathStyle kWindows{'\\', true};
-constexpr PathStyle kPosix{'/', false};
 
 // A search_path_file may name a config.pro that names the list again; so deep and no deeper.
 constexpr int kMaxFileDepth = 8;
@@ -284,29 +283,32 @@ void LineSplitter::take(std::string_view bytes) {
 
 void LineSplitter::feed(std::string_view bytes,
                         const std::function<void(const SplitLine&)>& onLine) {
+    if (bytes.empty()) return;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    // A CR that ended the last piece: only this piece tells whether it was a CR LF.
+    if (pendingCr_) {
+        pendingCr_ = false;
+        const bool lf = bytes[0] == '\n';
+        onLine({kept_, length_, lf ? LineEnd::CrLf : LineEnd::Cr});
+        kept_.clear();
+        length_ = 0;
+        if (lf) start = 1;
+    }
+    for (std::size_t i = start; i < bytes.size(); ++i) {
         const char c = bytes[i];
         if (c != '\r' && c != '\n') continue;
-        // The LF of a CR LF whose CR ended the last piece.
-        if (i == 0 && c == '\n' && afterCr_) {
-            afterCr_ = false;
-            start = 1;
-            continue;
-        }
-        afterCr_ = false;
-        LineEnd end = c == '\n' ? LineEnd::Lf : LineEnd::Cr;
         const std::string_view part = bytes.substr(start, i - start);
+        LineEnd end = c == '\n' ? LineEnd::Lf : LineEnd::Cr;
         if (c == '\r') {
-            if (i + 1 < bytes.size()) {
-                if (bytes[i + 1] == '\n') {
-                    end = LineEnd::CrLf;
-                    ++i;
-                }
-            } else {
-                // Whether an LF follows shows in the next piece; the line ends here either way.
-                afterCr_ = true;
+            if (i + 1 == bytes.size()) {
+                // The line ends here either way; how, the next piece says.
+                take(part);
+                pendingCr_ = true;
+                return;
+            }
+            if (bytes[i + 1] == '\n') {
                 end = LineEnd::CrLf;
+                ++i;
             }
         }
         if (length_ == 0) {
@@ -319,17 +321,17 @@ void LineSplitter::feed(std::string_view bytes,
         }
         start = i + 1;
     }
-    if (start < bytes.size()) {
-        afterCr_ = false;
-        take(bytes.substr(start));
-    }
+    if (start < bytes.size()) take(bytes.substr(start));
 }
 
 void LineSplitter::finish(const std::function<void(const SplitLine&)>& onLine) {
-    if (length_ > 0) onLine({kept_, length_, LineEnd::None});
+    if (pendingCr_)
+        onLine({kept_, length_, LineEnd::Cr});
+    else if (length_ > 0)
+        onLine({kept_, length_, LineEnd::None});
     kept_.clear();
     length_ = 0;
-    afterCr_ = false;
+    pendingCr_ = false;
 }
 
 bool TextDecoder::decide(const std::function<void(std::string_view)>& onText, std::string& error,
@@ -876,7 +878,11 @@ bool checkSource(Walk& walk, const Source& source, const std::string& shownFile,
         source, decoder,
         [&](const SplitLine& l) {
             for (auto& f : checker.line(l)) named(std::move(f));
-            for (const auto& [line, file] : checker.namedFiles()) {
+            for (const auto& namedFile : checker.namedFiles()) {
+                // Plain names rather than a structured binding, which clang 14 (it builds the
+                // fuzzers) does not let a lambda capture.
+                const auto line = namedFile.first;
+                const std::string& file = namedFile.second;
                 const auto report = [&](std::string text) { named({line, std::move(text), {}}); };
                 if (depth + 1 >= kMaxFileDepth || !walk.visited.insert(file).second) {
                     report("die Datei " + shownInFinding(file) +

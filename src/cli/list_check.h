@@ -83,7 +83,8 @@ class LineSplitter {
     void take(std::string_view bytes);
     std::string kept_;
     std::size_t length_ = 0;
-    bool afterCr_ = false;
+    // The last piece ended with a CR: its line waits in kept_ for the next byte.
+    bool pendingCr_ = false;
 };
 
 // The text a list file holds. The CAD system (since Wildfire 4.0) takes a Unicode file by its

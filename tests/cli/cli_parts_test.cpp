@@ -425,24 +425,33 @@ TEST(Variables, AreExpandedFromTheEnvironmentAndTheUnsetNamed) {
 
 // --- line ends of a checked list --------------------------------------------------------------
 
-// The lines come out the same however the bytes are cut into pieces, a CR LF cut between its
-// two bytes included.
+// The lines and how each ended come out the same however the bytes are cut into pieces, a CR
+// LF cut between its two bytes and a lone CR at the end of a piece included.
 TEST(LineSplitter, TakesEveryLineEndInPiecesOfAnySize) {
     using Lines = std::vector<std::string>;
     const std::pair<std::string, Lines> rows[] = {
-        {"a\r\nb\r\n", {"a", "b"}},
-        {"a\nb", {"a", "b"}},
-        {"a\rb\r", {"a", "b"}},
-        {"a\r\n\r\nb\n\n", {"a", "", "b", ""}},
-        {"a\n\rb", {"a", "", "b"}},
-        {"\r\n", {""}},
+        {"a\r\nb\r\n", {"a CRLF", "b CRLF"}},
+        {"a\nb", {"a LF", "b -"}},
+        {"a\rb\r", {"a CR", "b CR"}},
+        {"a\r\n\r\nb\n\n", {"a CRLF", " CRLF", "b LF", " LF"}},
+        {"a\n\rb", {"a LF", " CR", "b -"}},
+        {"\r\n", {" CRLF"}},
+        {"\r", {" CR"}},
         {"", {}},
-        {"lang\r\nzeile ohne ende", {"lang", "zeile ohne ende"}},
+        {"lang\r\nzeile ohne ende", {"lang CRLF", "zeile ohne ende -"}},
+    };
+    const auto endName = [](LineEnd e) {
+        return e == LineEnd::CrLf ? "CRLF"
+               : e == LineEnd::Cr ? "CR"
+               : e == LineEnd::Lf ? "LF"
+                                  : "-";
     };
     for (const auto& [bytes, expected] : rows) {
         for (std::size_t size = 1; size <= std::max<std::size_t>(bytes.size(), 1); ++size) {
             Lines got;
-            const auto onLine = [&](const SplitLine& l) { got.emplace_back(l.bytes); };
+            const auto onLine = [&](const SplitLine& l) {
+                got.push_back(std::string(l.bytes) + " " + endName(l.end));
+            };
             LineSplitter splitter;
             for (std::size_t at = 0; at < bytes.size(); at += size)
                 splitter.feed(std::string_view(bytes).substr(at, size), onLine);
