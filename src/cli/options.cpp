@@ -1,20 +1,13 @@
 #include "cli/options.h"
 
-#include <functional>
+#include <algorithm>
+#include <string_view>
 
 #include "cli/message_text.h"
 
 namespace wegnetz::cli {
 
 namespace {
-
-// One option: its names, whether it takes a value, and what it does with it.
-struct OptionRule {
-    const char* longName;
-    char shortName;
-    bool takesValue;
-    std::function<std::string(Options&, const std::string&)> apply;
-};
 
 std::string once(std::string& field, const std::string& value, const char* name) {
     if (!field.empty()) return std::string("die Option ") + name + " ist mehrfach angegeben";
@@ -44,101 +37,196 @@ std::string entryBound(Options& o, const std::string& value) {
     return {};
 }
 
-const std::vector<OptionRule>& rules() {
-    static const std::vector<OptionRule> all = {
-        {"output", 'o', true,
-         [](Options& o, const std::string& v) { return once(o.output, v, "-o"); }},
-        {"base", 0, true,
-         [](Options& o, const std::string& v) { return once(o.base, v, "--base"); }},
-        {"check", 0, true,
-         [](Options& o, const std::string& v) {
-             o.mode = Options::Mode::Check;
-             return once(o.checkFile, v, "--check");
-         }},
-        {"relative-to", 0, true,
-         [](Options& o, const std::string& v) { return once(o.relativeTo, v, "--relative-to"); }},
-        {"max-entries", 0, true, entryBound},
-        {"exclude", 0, true,
-         [](Options& o, const std::string& v) { return pattern(o.excludes, v, "--exclude"); }},
-        {"only-with", 0, true,
-         [](Options& o, const std::string& v) { return pattern(o.onlyWith, v, "--only-with"); }},
-        {"map", 0, true,
-         [](Options& o, const std::string& v) -> std::string {
-             PathMapping m;
-             if (!parseMapping(v, m))
-                 return "--map verlangt PRÄFIX=ERSATZ mit einem nicht leeren Präfix, nicht „" +
-                        shownPath(v) + "“";
-             o.mappings.push_back(std::move(m));
-             return {};
-         }},
-        {"dedupe", 0, false,
-         [](Options& o, const std::string&) {
-             o.dedupe = true;
-             return std::string();
-         }},
-        {"quote", 0, false,
-         [](Options& o, const std::string&) {
-             o.quote = true;
-             return std::string();
-         }},
-        {"allow-empty", 0, false,
-         [](Options& o, const std::string&) {
-             o.allowEmpty = true;
-             return std::string();
-         }},
-        {"dry-run", 0, false,
-         [](Options& o, const std::string&) {
-             o.dryRun = true;
-             return std::string();
-         }},
-        {"utf8", 0, false,
-         [](Options& o, const std::string&) {
-             o.utf8 = true;
-             return std::string();
-         }},
-        {"from-settings", 0, false,
-         [](Options& o, const std::string&) {
-             o.fromSettings = true;
-             return std::string();
-         }},
-        {"quiet", 'q', false,
-         [](Options& o, const std::string&) {
-             o.talk = Options::Talk::Quiet;
-             return std::string();
-         }},
-        {"verbose", 'v', false,
-         [](Options& o, const std::string&) {
-             o.talk = Options::Talk::Verbose;
-             return std::string();
-         }},
-    };
-    return all;
-}
+// Every option of wegnetz-lst, in the order of --help. A new one goes here and nowhere else in
+// this file; its scope decides whether --check takes it.
+constexpr OptionSpec kOptions[] = {
+    {"output", 'o', "DATEI", OptionScope::Generate, "die Zieldatei",
+     "Die Zieldatei.\n"
+     "wegnetz-lst {lib} -o wegnetz.lst\n",
+     [](Options& o, const std::string& v) { return once(o.output, v, "-o"); }},
+    {"base", 0, "DATEI", OptionScope::Generate, "zuerst diese Liste lesen",
+     "Zuerst diese Liste lesen; ihre Zeilen kommen zuerst und werden mit\n"
+     "durchsucht (mapkey-Zeilen und eigene Einträge bleiben erhalten). Ihre\n"
+     "Zeilen enden wie im Fenster mit CR LF; eine Datei ganz ohne CR (etwa aus\n"
+     "einem Unix-Editor) wird an LF geteilt, -v sagt es.\n"
+     "wegnetz-lst --base basis.lst {lib} -o wegnetz.lst\n",
+     [](Options& o, const std::string& v) { return once(o.base, v, "--base"); }},
+    {"dedupe", 0, nullptr, OptionScope::Generate, "doppelte Einträge entfernen",
+     "Doppelte Einträge entfernen, wie \"doppelte löschen\" (leere Zeilen und\n"
+     "mapkey-Zeilen dürfen mehrfach stehen).\n"
+     "wegnetz-lst --dedupe {lib}{sep}teile {lib}{sep}normteile -o wegnetz.lst\n",
+     [](Options& o, const std::string&) {
+         o.dedupe = true;
+         return std::string();
+     }},
+    {"exclude", 0, "MUSTER", OptionScope::Generate, "Verzeichnisse dieses Namens weglassen",
+     "Verzeichnisse dieses Namens samt allem darunter weglassen; ein Muster mit\n"
+     "Trennzeichen gilt für den ganzen Pfad (mehrfach möglich).\n"
+     "wegnetz-lst --exclude alt --exclude \"*_backup\" {lib} -o wegnetz.lst\n",
+     [](Options& o, const std::string& v) { return pattern(o.excludes, v, "--exclude"); }},
+    {"only-with", 0, "MUSTER", OptionScope::Generate, "nur Verzeichnisse mit passenden Dateien",
+     "Nur Verzeichnisse schreiben, die mindestens eine passende Datei enthalten;\n"
+     "die übrigen werden trotzdem durchsucht (mehrfach möglich; die Grenze von\n"
+     "32.767 gilt für die geschriebenen Zeilen).\n"
+     "wegnetz-lst --only-with \"*.prt*\" --only-with \"*.asm*\" {lib} -o wegnetz.lst\n",
+     [](Options& o, const std::string& v) { return pattern(o.onlyWith, v, "--only-with"); }},
+    {"map", 0, "PRÄFIX=ERSATZ", OptionScope::Both, "den Anfang der Pfade ersetzen",
+     "Den Anfang jedes geschriebenen Pfades ersetzen und den Rest mit dem\n"
+     "Trennzeichen des Ersatzes schreiben (mehrfach möglich; der längste\n"
+     "passende Präfix gilt).\n"
+     "wegnetz-lst --map {map} {lib} -o wegnetz.lst\n",
+     [](Options& o, const std::string& v) -> std::string {
+         PathMapping m;
+         if (!parseMapping(v, m))
+             return "--map verlangt PRÄFIX=ERSATZ mit einem nicht leeren Präfix, nicht „" +
+                    shownPath(v) + "“";
+         o.mappings.push_back(std::move(m));
+         return {};
+     }},
+    {"quote", 0, nullptr, OptionScope::Generate, "Pfade mit Leerzeichen in Anführungszeichen",
+     "Pfade mit Leerzeichen, Komma oder Semikolon in Anführungszeichen setzen.\n"
+     "wegnetz-lst --quote {lib} -o wegnetz.lst\n",
+     [](Options& o, const std::string&) {
+         o.quote = true;
+         return std::string();
+     }},
+    {"allow-empty", 0, nullptr, OptionScope::Generate, "auch eine leere Liste schreiben",
+     "Auch schreiben, wenn ein START kein einziges Unterverzeichnis hat (so\n"
+     "sieht eine Freigabe aus, die nicht eingehängt ist) oder keines, das\n"
+     "--exclude nicht auslässt, wenn --only-with kein durchsuchtes\n"
+     "Verzeichnis übrig lässt oder wenn die Liste leer ist und die Zieldatei\n"
+     "Zeilen hat. Ohne diese Option wird dann nichts geschrieben\n"
+     "(Rückgabewert 1), auch wenn --base Zeilen beisteuert.\n"
+     "wegnetz-lst --allow-empty --only-with \"*.prt*\" {lib} -o wegnetz.lst\n",
+     [](Options& o, const std::string&) {
+         o.allowEmpty = true;
+         return std::string();
+     }},
+    {"from-settings", 0, nullptr, OptionScope::Generate,
+     "Start und Ziel aus den Einstellungen des Fensters",
+     "Startverzeichnis (Dir1.Path) und Zieldatei (lbl_file.Caption) aus den\n"
+     "gespeicherten Einstellungen des Fensters nehmen; START und -o auf der\n"
+     "Befehlszeile gehen vor.\n"
+     "wegnetz-lst --from-settings --dedupe\n",
+     [](Options& o, const std::string&) {
+         o.fromSettings = true;
+         return std::string();
+     }},
+    {"max-entries", 0, "N", OptionScope::Generate, "höchstens N Einträge",
+     "Höchstens N Einträge schreiben, 1 bis 10.000.000 (ohne die Option 32.767,\n"
+     "die Grenze des Fensters). Eine längere Liste liest Pro/ENGINEER, das\n"
+     "Fenster öffnet sie aber nicht.\n"
+     "wegnetz-lst --max-entries 300000 {lib} -o wegnetz.lst\n",
+     entryBound},
+    {"dry-run", 0, nullptr, OptionScope::Generate, "nichts schreiben, nur die Änderungen zeigen",
+     "Nichts schreiben, sondern zeigen, was der Lauf an der Zieldatei ändern\n"
+     "würde, auf der Standardausgabe: \"+ PFAD\" je Zeile, die dazukäme, dann\n"
+     "\"- PFAD\" je Zeile, die wegfiele, zuletzt die Zahlen (\"12 neu,\n"
+     "3 entfernt\"). Verglichen wird Zeile für Zeile, wie Pro/ENGINEER die\n"
+     "Datei liest; die Reihenfolge zählt nicht. Der Rückgabewert ist der des\n"
+     "echten Laufs (5: die Liste wäre unvollständig); die Zieldatei bleibt\n"
+     "unberührt und wird nicht gesperrt.\n"
+     "wegnetz-lst --dry-run --dedupe {lib} -o wegnetz.lst\n",
+     [](Options& o, const std::string&) {
+         o.dryRun = true;
+         return std::string();
+     }},
+    {"utf8", 0, nullptr, OptionScope::Both, "Ausgabe unter Windows in UTF-8",
+     "Unter Windows die Ausgabe in eine Datei oder Pipe in UTF-8 schreiben;\n"
+     "ohne die Option in der Codepage der Konsole (ohne Konsole der OEM-\n"
+     "Codepage), wie \"type\" und \"more\" sie zeigen. Im Konsolenfenster und\n"
+     "unter Linux ist die Ausgabe ohnehin richtig.\n"
+     "wegnetz-lst --utf8 -v {lib} -o wegnetz.lst\n",
+     [](Options& o, const std::string&) {
+         o.utf8 = true;
+         return std::string();
+     }},
+    {"check", 0, "DATEI", OptionScope::Check, "eine Liste prüfen, wie Pro/ENGINEER sie liest",
+     "Eine Liste so lesen, wie Pro/ENGINEER sie liest, und je Zeile auf der\n"
+     "Standardausgabe melden, was es falsch liest oder unnötig kostet.\n"
+     "Pro/ENGINEER liest einen Pfad je Zeile (Zeilenende CR LF, LF oder CR;\n"
+     "Leerzeichen am Zeilenende zählen nicht, außer nach einem \"\\\" am Ende).\n"
+     "Nur \"!\" als erstes Zeichen macht eine Zeile zum Kommentar, ein\n"
+     "Leerzeichen davor nicht. %VAR%, ${VAR} und $VAR kommen aus der Umgebung;\n"
+     "relative Pfade gelten ab dem Startordner. Eine Liste für Windows-Clients\n"
+     "(Laufwerk, Server oder \"\\\" in einer Zeile) wird überall nach deren Regeln\n"
+     "gelesen: \"\\\" trennt, Groß- und Kleinschreibung zählt nicht. Eine Datei\n"
+     "mit Bytereihenfolgemarke wird als Unicode gelesen (UTF-8 oder UTF-16).\n"
+     "Gemeldet werden: Leerzeichen, Komma oder Semikolon ohne Anführungs-\n"
+     "zeichen, ein \"\\\" am Ende ohne Anführungszeichen, \"\" als Pfad, Pfade\n"
+     "über 260 Zeichen (wie gesucht), eine leere erste Zeile, eine\n"
+     "Bytereihenfolgemarke, Steuerzeichen und \" im Pfad, NUL in einer Zeile,\n"
+     "config.pro-Zeilen (search_path ...) in der Liste, nicht gesetzte\n"
+     "Variablen, fehlende Verzeichnisse und doppelte Zeilen (auch dasselbe\n"
+     "Verzeichnis anders geschrieben: P:\\.\\lib nach P:\\lib). Mit --map\n"
+     "wird rückwärts gelesen: eine Zeile, die mit dem ERSATZ beginnt, wird im\n"
+     "Ordner PRÄFIX gesucht; so prüft der Dateiserver die Liste seiner Clients.\n"
+     "Ist DATEI eine config.pro (jede Zeile eine Option), werden die Pfade\n"
+     "ihrer search_path-Optionen geprüft und die Dateien ihrer\n"
+     "search_path_file-Optionen als Listen.\n"
+     "wegnetz-lst --check wegnetz.lst --map {map}\n"
+     "wegnetz-lst --check config.pro --relative-to {work}\n",
+     [](Options& o, const std::string& v) {
+         o.mode = Options::Mode::Check;
+         return once(o.checkFile, v, "--check");
+     }},
+    {"relative-to", 0, "ORDNER", OptionScope::Check, "der Startordner für relative Zeilen",
+     "Mit --check: der Startordner von Pro/ENGINEER, ab dem relative Zeilen\n"
+     "gesucht werden (ohne die Option der aktuelle Ordner).\n"
+     "wegnetz-lst --check wegnetz.lst --relative-to {work}\n",
+     [](Options& o, const std::string& v) { return once(o.relativeTo, v, "--relative-to"); }},
+    {"verbose", 'v', nullptr, OptionScope::Both, "die Zusammenfassung immer zeigen",
+     "Die Zusammenfassung immer zeigen, auch ohne Terminal, mit den Zeilen, um\n"
+     "die sich die Zieldatei geändert hat (\"12 neu, 3 entfernt\").\n"
+     "wegnetz-lst -v {lib} -o wegnetz.lst\n",
+     [](Options& o, const std::string&) {
+         o.talk = Options::Talk::Verbose;
+         return std::string();
+     }},
+    {"quiet", 'q', nullptr, OptionScope::Both, "weder Fortschritt noch Zusammenfassung",
+     "Weder Fortschritt noch Zusammenfassung, auch im Terminal.\n"
+     "wegnetz-lst -q {lib} -o wegnetz.lst\n",
+     [](Options& o, const std::string&) {
+         o.talk = Options::Talk::Quiet;
+         return std::string();
+     }},
+    {"help", 'h', nullptr, OptionScope::Info, "diese Hilfe",
+     "Diese Hilfe (unter Windows auch /? und -?).\n"
+     "wegnetz-lst --help\n",
+     nullptr},
+    {"version", 0, nullptr, OptionScope::Info, "die Version",
+     "Die Version.\n"
+     "wegnetz-lst --version\n",
+     nullptr},
+};
 
-const OptionRule* findLong(const std::string& name) {
-    for (const auto& r : rules())
-        if (name == r.longName) return &r;
+const OptionSpec* findLong(const std::string& name) {
+    for (const auto& r : kOptions)
+        if (r.apply != nullptr && name == r.longName) return &r;
     return nullptr;
 }
 
-const OptionRule* findShort(char c) {
-    for (const auto& r : rules())
-        if (r.shortName == c) return &r;
+const OptionSpec* findShort(char c) {
+    for (const auto& r : kOptions)
+        if (r.apply != nullptr && r.shortName == c) return &r;
     return nullptr;
 }
 
 // What the options say together, once all are read.
-std::string checkCombination(const Options& o) {
+std::string checkCombination(const Options& o, const std::vector<const OptionSpec*>& given) {
+    const auto givenOf = [&](OptionScope scope) {
+        return std::find_if(given.begin(), given.end(),
+                            [&](const OptionSpec* r) { return r->scope == scope; });
+    };
     if (o.mode == Options::Mode::Check) {
         // --map and --relative-to say where the lines' folders are; the rest makes a list.
-        if (!o.starts.empty() || !o.output.empty() || !o.base.empty() || o.dedupe || o.quote ||
-            o.fromSettings || o.allowEmpty || !o.excludes.empty() || !o.onlyWith.empty() ||
-            o.maxEntries != EntryList::kMaxEntries || o.dryRun)
+        if (!o.starts.empty() || givenOf(OptionScope::Generate) != given.end())
             return "--check prüft eine Datei und nimmt keine weiteren Verzeichnisse oder "
                    "Erstellungsoptionen";
         return {};
     }
-    if (!o.relativeTo.empty()) return "--relative-to gilt nur mit --check";
+    if (const auto r = givenOf(OptionScope::Check); r != given.end())
+        return std::string("--") + (*r)->longName + " gilt nur mit --check";
     // An empty START (a variable that was never set, in a crontab) would be taken as the
     // current folder and list whatever that is.
     for (const auto& s : o.starts)
@@ -150,6 +238,8 @@ std::string checkCombination(const Options& o) {
 }
 
 }  // namespace
+
+std::span<const OptionSpec> optionTable() { return kOptions; }
 
 ParsedArguments parseArguments(const std::vector<std::string>& args) {
     ParsedArguments parsed;
@@ -173,6 +263,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
         }
     }
 
+    std::vector<const OptionSpec*> given;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -184,7 +275,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             optionsEnded = true;
             continue;
         }
-        const OptionRule* rule = nullptr;
+        const OptionSpec* rule = nullptr;
         std::string value;
         bool hasValue = false;
         std::string shown = a;
@@ -201,7 +292,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             rule = findShort(a[1]);
             shown = a.substr(0, 2);
             if (a.size() > 2) {
-                if (rule != nullptr && !rule->takesValue) {
+                if (rule != nullptr && !rule->takesValue()) {
                     parsed.error = "unbekannte Option: " + shownPath(a);
                     return parsed;
                 }
@@ -213,20 +304,21 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             parsed.error = "unbekannte Option: " + shownPath(shown);
             return parsed;
         }
-        if (rule->takesValue && !hasValue) {
+        if (rule->takesValue() && !hasValue) {
             if (i + 1 >= args.size()) {
                 parsed.error = "die Option " + shown + " verlangt einen Wert";
                 return parsed;
             }
             value = args[++i];
-        } else if (!rule->takesValue && hasValue) {
+        } else if (!rule->takesValue() && hasValue) {
             parsed.error = "die Option " + shown + " nimmt keinen Wert";
             return parsed;
         }
         parsed.error = rule->apply(o, value);
         if (!parsed.ok()) return parsed;
+        given.push_back(rule);
     }
-    parsed.error = checkCombination(o);
+    parsed.error = checkCombination(o, given);
     return parsed;
 }
 
@@ -268,112 +360,20 @@ mehrere Klicks im Fenster. Die Datei wird sicher ersetzt: bei einem Fehler wird
 nichts geschrieben, und die alte Datei bleibt, wie sie war.
 
 Optionen:
-  -o, --output DATEI
-      Die Zieldatei.
-      wegnetz-lst {lib} -o wegnetz.lst
-  --base DATEI
-      Zuerst diese Liste lesen; ihre Zeilen kommen zuerst und werden mit
-      durchsucht (mapkey-Zeilen und eigene Einträge bleiben erhalten). Ihre
-      Zeilen enden wie im Fenster mit CR LF; eine Datei ganz ohne CR (etwa aus
-      einem Unix-Editor) wird an LF geteilt, -v sagt es.
-      wegnetz-lst --base basis.lst {lib} -o wegnetz.lst
-  --dedupe
-      Doppelte Einträge entfernen, wie "doppelte löschen" (leere Zeilen und
-      mapkey-Zeilen dürfen mehrfach stehen).
-      wegnetz-lst --dedupe {lib}{sep}teile {lib}{sep}normteile -o wegnetz.lst
-  --exclude MUSTER
-      Verzeichnisse dieses Namens samt allem darunter weglassen; ein Muster mit
-      Trennzeichen gilt für den ganzen Pfad (mehrfach möglich).
-      wegnetz-lst --exclude alt --exclude "*_backup" {lib} -o wegnetz.lst
-  --only-with MUSTER
-      Nur Verzeichnisse schreiben, die mindestens eine passende Datei enthalten;
-      die übrigen werden trotzdem durchsucht (mehrfach möglich; die Grenze von
-      32.767 gilt für die geschriebenen Zeilen).
-      wegnetz-lst --only-with "*.prt*" --only-with "*.asm*" {lib} -o wegnetz.lst
-  --map PRÄFIX=ERSATZ
-      Den Anfang jedes geschriebenen Pfades ersetzen und den Rest mit dem
-      Trennzeichen des Ersatzes schreiben (mehrfach möglich; der längste
-      passende Präfix gilt).
-      wegnetz-lst --map {map} {lib} -o wegnetz.lst
-  --quote
-      Pfade mit Leerzeichen, Komma oder Semikolon in Anführungszeichen setzen.
-      wegnetz-lst --quote {lib} -o wegnetz.lst
-  --allow-empty
-      Auch schreiben, wenn ein START kein einziges Unterverzeichnis hat (so
-      sieht eine Freigabe aus, die nicht eingehängt ist) oder keines, das
-      --exclude nicht auslässt, wenn --only-with kein durchsuchtes
-      Verzeichnis übrig lässt oder wenn die Liste leer ist und die Zieldatei
-      Zeilen hat. Ohne diese Option wird dann nichts geschrieben
-      (Rückgabewert 1), auch wenn --base Zeilen beisteuert.
-      wegnetz-lst --allow-empty --only-with "*.prt*" {lib} -o wegnetz.lst
-  --from-settings
-      Startverzeichnis (Dir1.Path) und Zieldatei (lbl_file.Caption) aus den
-      gespeicherten Einstellungen des Fensters nehmen; START und -o auf der
-      Befehlszeile gehen vor.
-      wegnetz-lst --from-settings --dedupe
-  --max-entries N
-      Höchstens N Einträge schreiben, 1 bis 10.000.000 (ohne die Option 32.767,
-      die Grenze des Fensters). Eine längere Liste liest Pro/ENGINEER, das
-      Fenster öffnet sie aber nicht.
-      wegnetz-lst --max-entries 300000 {lib} -o wegnetz.lst
-  --dry-run
-      Nichts schreiben, sondern zeigen, was der Lauf an der Zieldatei ändern
-      würde, auf der Standardausgabe: "+ PFAD" je Zeile, die dazukäme, dann
-      "- PFAD" je Zeile, die wegfiele, zuletzt die Zahlen ("12 neu,
-      3 entfernt"). Verglichen wird Zeile für Zeile, wie Pro/ENGINEER die
-      Datei liest; die Reihenfolge zählt nicht. Der Rückgabewert ist der des
-      echten Laufs (5: die Liste wäre unvollständig); die Zieldatei bleibt
-      unberührt und wird nicht gesperrt.
-      wegnetz-lst --dry-run --dedupe {lib} -o wegnetz.lst
-  --utf8
-      Unter Windows die Ausgabe in eine Datei oder Pipe in UTF-8 schreiben;
-      ohne die Option in der Codepage der Konsole (ohne Konsole der OEM-
-      Codepage), wie "type" und "more" sie zeigen. Im Konsolenfenster und
-      unter Linux ist die Ausgabe ohnehin richtig.
-      wegnetz-lst --utf8 -v {lib} -o wegnetz.lst
-  --check DATEI
-      Eine Liste so lesen, wie Pro/ENGINEER sie liest, und je Zeile auf der
-      Standardausgabe melden, was es falsch liest oder unnötig kostet.
-      Pro/ENGINEER liest einen Pfad je Zeile (Zeilenende CR LF, LF oder CR;
-      Leerzeichen am Zeilenende zählen nicht, außer nach einem "\" am Ende).
-      Nur "!" als erstes Zeichen macht eine Zeile zum Kommentar, ein
-      Leerzeichen davor nicht. %VAR%, ${VAR} und $VAR kommen aus der Umgebung;
-      relative Pfade gelten ab dem Startordner. Eine Liste für Windows-Clients
-      (Laufwerk, Server oder "\" in einer Zeile) wird überall nach deren Regeln
-      gelesen: "\" trennt, Groß- und Kleinschreibung zählt nicht. Eine Datei
-      mit Bytereihenfolgemarke wird als Unicode gelesen (UTF-8 oder UTF-16).
-      Gemeldet werden: Leerzeichen, Komma oder Semikolon ohne Anführungs-
-      zeichen, ein "\" am Ende ohne Anführungszeichen, "" als Pfad, Pfade
-      über 260 Zeichen (wie gesucht), eine leere erste Zeile, eine
-      Bytereihenfolgemarke, Steuerzeichen und " im Pfad, NUL in einer Zeile,
-      config.pro-Zeilen (search_path ...) in der Liste, nicht gesetzte
-      Variablen, fehlende Verzeichnisse und doppelte Zeilen (auch dasselbe
-      Verzeichnis anders geschrieben: P:\.\lib nach P:\lib). Mit --map
-      wird rückwärts gelesen: eine Zeile, die mit dem ERSATZ beginnt, wird im
-      Ordner PRÄFIX gesucht; so prüft der Dateiserver die Liste seiner Clients.
-      Ist DATEI eine config.pro (jede Zeile eine Option), werden die Pfade
-      ihrer search_path-Optionen geprüft und die Dateien ihrer
-      search_path_file-Optionen als Listen.
-      wegnetz-lst --check wegnetz.lst --map {map}
-      wegnetz-lst --check config.pro --relative-to {work}
-  --relative-to ORDNER
-      Mit --check: der Startordner von Pro/ENGINEER, ab dem relative Zeilen
-      gesucht werden (ohne die Option der aktuelle Ordner).
-      wegnetz-lst --check wegnetz.lst --relative-to {work}
-  -v, --verbose
-      Die Zusammenfassung immer zeigen, auch ohne Terminal, mit den Zeilen, um
-      die sich die Zieldatei geändert hat ("12 neu, 3 entfernt").
-      wegnetz-lst -v {lib} -o wegnetz.lst
-  -q, --quiet
-      Weder Fortschritt noch Zusammenfassung, auch im Terminal.
-      wegnetz-lst -q {lib} -o wegnetz.lst
-  -h, --help
-      Diese Hilfe (unter Windows auch /? und -?).
-      wegnetz-lst --help
-  --version
-      Die Version.
-      wegnetz-lst --version
-  --
+)";
+    for (const auto& r : kOptions) {
+        text += "  ";
+        if (r.shortName != 0) text += std::string("-") + r.shortName + ", ";
+        text += std::string("--") + r.longName;
+        if (r.takesValue()) text += std::string(" ") + r.argument;
+        text += "\n";
+        for (std::string_view rest = r.details; !rest.empty();) {
+            const auto end = std::min(rest.find('\n'), rest.size() - 1) + 1;
+            text.append("      ").append(rest.substr(0, end));
+            rest.remove_prefix(end);
+        }
+    }
+    text += R"(  --
       Ende der Optionen: ein START darf danach mit "-" beginnen.
       wegnetz-lst -o wegnetz.lst -- -archiv
 

@@ -1,6 +1,7 @@
 // The command line of wegnetz-lst: what it asks for, parsed and checked before anything runs.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,30 @@ struct Options {
     // page (elsewhere text is always UTF-8).
     bool utf8 = false;
 };
+
+// Which runs an option belongs to. --check refuses every option of Generate: a new option that
+// makes lists is refused there without anyone having to remember it.
+enum class OptionScope { Generate, Check, Both, Info };
+
+// One option of wegnetz-lst. Parsing, the check of what goes together and --help are all made
+// from the table of these, so an option is written down once.
+struct OptionSpec {
+    const char* longName;
+    char shortName;        // 0: none
+    const char* argument;  // the value's name in the help; nullptr: the option takes none
+    OptionScope scope;
+    const char* summary;  // one line, in German
+    // The help's text, in German, one "\n" per line, with its examples; {lib}, {map}, {sep}
+    // and {work} stand for the example paths of the system the help is shown on.
+    const char* details;
+    // nullptr for --help and --version, which are answered before anything is parsed.
+    std::string (*apply)(Options&, const std::string&);
+
+    bool takesValue() const { return argument != nullptr; }
+};
+
+// Every option, in the order of --help.
+std::span<const OptionSpec> optionTable();
 
 // The highest --max-entries: far past any library, still a list that fits in memory twice.
 inline constexpr std::size_t kMaxEntriesLimit = 10'000'000;
