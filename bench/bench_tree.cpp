@@ -62,4 +62,23 @@ void buildDeepTree(const std::string& root, int chains, int depth, LevelNames na
     }
 }
 
+void buildBareTree(const std::string& root, int na, int nb, int nc) {
+    mkdirOrDie(root);
+    char name[96];
+    for (int a = 0; a < na; ++a) {
+        std::snprintf(name, sizeof name, "/Baugruppe Größe %02d", a);
+        const std::string la = root + name;
+        mkdirOrDie(la);
+        for (int b = 0; b < nb; ++b) {
+            std::snprintf(name, sizeof name, "/Normteile Übersicht %03d", b);
+            const std::string lb = la + name;
+            mkdirOrDie(lb);
+            for (int c = 0; c < nc; ++c) {
+                std::snprintf(name, sizeof name, "/Variante %03d straße", c);
+                mkdirOrDie(lb + name);
+            }
+        }
+    }
+}
+
 }  // namespace wegnetz::bench

@@ -22,4 +22,8 @@ void buildTree(const std::string& root, int na, int nb, int nc);
 enum class LevelNames { Numbered, Plain };
 void buildDeepTree(const std::string& root, int chains, int depth, LevelNames names);
 
+// na x nb x nc directories and no files (blanks and umlauts in the names), for walks far past
+// the list's bound.
+void buildBareTree(const std::string& root, int na, int nb, int nc);
+
 }  // namespace wegnetz::bench

@@ -47,6 +47,7 @@
 
 namespace {
 
+using wegnetz::bench::buildBareTree;
 using wegnetz::bench::buildDeepTree;
 using wegnetz::bench::buildTree;
 using wegnetz::bench::floorWalk;
@@ -83,26 +84,6 @@ void print(const std::vector<std::string>& list) {
 }
 
 // --- the trees --------------------------------------------------------------------------------
-
-// na x nb x nc directories and no files, for the walk far past the list's bound.
-void buildBigTree(const std::string& root, int na, int nb, int nc) {
-    mkdirOrDie(root);
-    char name[96];
-    for (int a = 0; a < na; ++a) {
-        std::snprintf(name, sizeof name, "/Baugruppe Größe %02d", a);
-        const std::string la = root + name;
-        mkdirOrDie(la);
-        for (int b = 0; b < nb; ++b) {
-            std::snprintf(name, sizeof name, "/Normteile Übersicht %02d", b);
-            const std::string lb = la + name;
-            mkdirOrDie(lb);
-            for (int c = 0; c < nc; ++c) {
-                std::snprintf(name, sizeof name, "/Variante %03d straße", c);
-                mkdirOrDie(lb + name);
-            }
-        }
-    }
-}
 
 // 20 x 99 + 20: 2,000 directories.
 void buildSmallTree(const std::string& root) {
@@ -438,7 +419,7 @@ int main(int argc, char** argv) {
         buildTree(share, 10, 10, 100);  // 10,110 directories
         buildSmallTree(small);
     }
-    if (wanted("memory")) buildBigTree(big, 60, 50, 100);  // 303,060 directories
+    if (wanted("memory")) buildBareTree(big, 60, 50, 100);  // 303,060 directories
     std::printf("%d rounds; medians; ratios against the tool named, measured in the same run\n",
                 rounds);
 
