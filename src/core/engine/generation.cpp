@@ -673,6 +673,8 @@ void ListWalk::appendTo(std::vector<std::string>& list) {
     std::deque<Item>().swap(s.items);
 }
 
+FoundFiles ListWalk::takeFoundFiles() { return {}; }
+
 GenerationOutcome generateList(EntryList& list, const std::string& start, const System& os,
                                std::shared_ptr<const DirectoryLister> lister,
                                WalkSettings settings) {

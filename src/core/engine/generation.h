@@ -19,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,32 @@ struct WalkSettings {
     // How long a listing that found no descriptor free waits for one (a few milliseconds at a
     // time, while the other listings end) before the walk fails.
     std::chrono::milliseconds descriptorWait{3000};
+    // The files to report of every directory the walk lists (ListWalk::foundFiles), or none.
+    std::shared_ptr<const FileFilter> files;
+    // False: the walk lists the entries there before, in list order, and nothing below them
+    // (the files of the folders of a list). The start may then be empty: nothing is listed for
+    // it.
+    bool descend = true;
+};
+
+// The files WalkSettings::files wanted, per entry of the list the walk worked on: the entries
+// there before first, then those the walk found, in list order, one entry for each listing
+// taken (a walk that stopped at the bound has listed fewer than it found).
+struct FoundFiles {
+    // The names, each followed by a NUL.
+    std::string names;
+    // ends[i]: where the names of entry i end in `names` (those of entry i-1 end where they
+    // begin).
+    std::vector<std::size_t> ends;
+    // How each entry's listing went: a folder that could not be read, or is none, holds no file.
+    std::vector<ListingStatus> status;
+
+    std::size_t size() const { return ends.size(); }
+    // The names of entry i, each followed by a NUL.
+    std::string_view of(std::size_t i) const {
+        const std::size_t from = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(names).substr(from, ends[i] - from);
+    }
 };
 
 struct WalkProgress {
@@ -137,6 +164,9 @@ class ListWalk {
     // The same into a list of the caller's, which holds what it held at construction; takes
     // every entry found, up to WalkSettings::maxEntries.
     void appendTo(std::vector<std::string>& list);
+    // After done(), with WalkSettings::files: the files found, moved out (once). Empty after a
+    // cancel or a failure.
+    FoundFiles takeFoundFiles();
 
     struct State;
 

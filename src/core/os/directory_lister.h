@@ -1,5 +1,5 @@
 // The listing a walk reads: the immediate subdirectories of one directory at a time, from
-// several threads at once. One interface, so that a caller can put its own layer around the
+// several threads at once, and, where the caller asks, the files it holds that a filter wants. One interface, so that a caller can put its own layer around the
 // system's (leave names out, add delays in tests) without knowing how the system lists.
 #pragma once
 
@@ -32,6 +32,20 @@ class OpenDirectory {
     virtual ~OpenDirectory() = default;
 };
 
+// Which files of a directory a listing reports beside its subdirectories: a walk that keeps
+// only the folders holding models, a report of the models each folder of a list holds. The
+// listing reads every name of the directory anyway; asking the filter costs no second look.
+class FileFilter {
+  public:
+    virtual ~FileFilter() = default;
+    // Whether the file `name` (a regular file, or a link to one) is reported. Called from
+    // several threads at once.
+    virtual bool wants(std::string_view name) const = 0;
+    // True when one file reported tells the caller all it needs: the listing reports the first
+    // one the filter wants and asks about no other.
+    virtual bool firstIsEnough() const { return false; }
+};
+
 struct ListingRequest {
     // The directory's full path as the list holds it (no closing separator unless a root).
     std::string_view path;
@@ -41,6 +55,11 @@ struct ListingRequest {
     std::string_view name;
     // The caller will list subdirectories of this directory and would like it kept open.
     bool keepOpen = false;
+    // Files to report (Listing::files), or none.
+    const FileFilter* files = nullptr;
+    // False: the caller wants no subdirectories (Listing::names stays empty); a lister may then
+    // leave out what only tells a directory (the look behind a link, say).
+    bool subdirectories = true;
 };
 
 struct Listing {
@@ -53,6 +72,10 @@ struct Listing {
     std::shared_ptr<const OpenDirectory> open;
     // Why an Unreadable directory could not be read, in the words shown to the user.
     std::string reason;
+    // With ListingRequest::files: the names of the files the filter wants, in no particular
+    // order, each followed by a NUL (no name holds one). One string, not one per name: a
+    // library of 300,000 models is kept at about the size of its names.
+    std::string files;
 };
 
 class DirectoryLister {
