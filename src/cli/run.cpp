@@ -1,7 +1,6 @@
 #include "cli/run.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -10,8 +9,6 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <set>
-#include <thread>
 #include <unordered_map>
 
 #include "cli/check_source.h"
@@ -214,82 +211,6 @@ std::optional<Failure> checkTarget(const System& os, const std::string& target) 
     return std::nullopt;
 }
 
-// A directory whose files could not be listed for --only-with: its path and the reason.
-struct NotListed {
-    std::string path;
-    std::string reason;
-};
-
-// Keeps the entries from `first` on that hold at least one file matching a pattern; the
-// directories are listed by several threads at once, since on a network drive each listing
-// waits on a round trip. `progress`, when given, hears how many are done, ten times a second.
-// An entry whose files cannot be listed is left out and returned: whether it holds a model is
-// unknown. A listing that failed while the threads held their descriptors is tried once more
-// alone, so that a tight descriptor limit costs no folder.
-std::vector<NotListed> keepOnlyWith(std::vector<std::string>& entries, std::size_t first,
-                                    const std::vector<std::string>& patterns,
-                                    const std::function<void(std::size_t)>& progress) {
-    const std::size_t n = entries.size() - first;
-    if (n == 0) return {};
-    enum : char { kLeave, kKeep, kFailed };
-    std::vector<char> keep(n, kLeave);
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> checked{0};
-    Wakeup ended;
-    auto matches = [&](const std::vector<std::string>& names) {
-        return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-            return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) {
-                return globMatch(p, name, kNamesIgnoreCase);
-            });
-        });
-    };
-    auto work = [&] {
-        std::vector<std::string> names;
-        std::string error;
-        for (std::size_t i; (i = next.fetch_add(1)) < n;) {
-            if (fileNamesIn(entries[first + i], names, error))
-                keep[i] = matches(names) ? kKeep : kLeave;
-            else
-                keep[i] = kFailed;
-            if (checked.fetch_add(1) + 1 == n) ended.set();
-        }
-    };
-    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads = std::min<std::size_t>({n / 64 + 1, std::size_t{hw} * 2, 16});
-    std::vector<std::thread> pool;
-    if (progress) {
-        // Every listing on the pool; this thread only reports.
-        for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
-        while (!ended.waitFor(kProgressInterval)) progress(checked.load());
-    } else {
-        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-        work();
-    }
-    for (auto& t : pool) t.join();
-    std::vector<NotListed> notListed;
-    std::vector<std::string> names;
-    std::string error;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (keep[i] != kFailed) continue;
-        if (fileNamesIn(entries[first + i], names, error)) {
-            keep[i] = matches(names) ? kKeep : kLeave;
-        } else {
-            keep[i] = kLeave;
-            notListed.push_back({entries[first + i], error});
-        }
-    }
-    std::size_t out = first;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (keep[i] != kKeep) continue;
-        // Up to the first entry left out each one stays where it is: moved onto itself, a
-        // string may come out empty.
-        if (out != first + i) entries[out] = std::move(entries[first + i]);
-        ++out;
-    }
-    entries.resize(out);
-    return notListed;
-}
-
 // The entries that cannot stand as one line of the list, each with its message: a line end inside
 // (CR or LF: the CAD system would read two lines) and, with --quote, a double quote in a path,
 // which no reader can tell from the quotes around it.
@@ -456,31 +377,26 @@ struct Walked {
     long long found = 0;
     // Directories whose contents are missing: unreadable, or gone during the run.
     long long missing = 0;
-    // Every path the walks could not list (they named the folders among them themselves).
-    std::set<std::string> notListed;
+    // With --only-with: for each entry of the list, whether its last listing found a matching
+    // file (a folder that could not be listed found none).
+    std::vector<bool> holdsMatch;
 };
 
-// The walk's listing, remembering every path it could not list; --only-with, which lists the
-// same folders again for their files, then names only those that fail it anew.
-class RecordingLister : public DirectoryLister {
+// The files --only-with keeps a folder for: one whose name matches any of the patterns. The
+// walk's own listing asks it, so a folder is read once for both its subdirectories and its
+// files; one file found is enough.
+class PatternFilter : public FileFilter {
   public:
-    explicit RecordingLister(std::shared_ptr<const DirectoryLister> inner)
-        : inner_(std::move(inner)) {}
-    void list(const ListingRequest& request, Listing& out) const override {
-        inner_->list(request, out);
-        if (out.status == ListingStatus::Listed) return;
-        std::lock_guard<std::mutex> lock(mutex_);
-        notListed_.emplace(request.path);
+    explicit PatternFilter(const std::vector<std::string>& patterns) : patterns_(patterns) {}
+    bool wants(std::string_view name) const override {
+        return std::any_of(patterns_.begin(), patterns_.end(), [&](const std::string& p) {
+            return globMatch(p, name, kNamesIgnoreCase);
+        });
     }
-    std::set<std::string> notListed() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return notListed_;
-    }
+    bool firstIsEnough() const override { return true; }
 
   private:
-    std::shared_ptr<const DirectoryLister> inner_;
-    mutable std::mutex mutex_;
-    mutable std::set<std::string> notListed_;
+    std::vector<std::string> patterns_;
 };
 
 // Names the folders a walk could not list, one line each, as many as it kept; one more line
@@ -515,9 +431,8 @@ Ended walkStarts(const Options& o, const System& os, Talk& talk,
         std::make_shared<PossiblePathsLister>(os.directoryLister(), kNativeStyle);
     if (!o.excludes.empty())
         lister = std::make_shared<ExcludingLister>(lister, o.excludes, os.separator());
-    const auto recorder = std::make_shared<RecordingLister>(lister);
-    lister = recorder;
     WalkSettings walkSettings;
+    if (!o.onlyWith.empty()) walkSettings.files = std::make_shared<PatternFilter>(o.onlyWith);
     walkSettings.maxEntries =
         o.onlyWith.empty() ? o.maxEntries : std::max(kWalkBoundOnlyWith, o.maxEntries);
     walkSettings.namedMissing = kNamedMissing;
@@ -565,43 +480,34 @@ Ended walkStarts(const Options& o, const System& os, Talk& talk,
         walked.found += outcome.appended;
         walked.missing += outcome.unreadable + outcome.vanished;
         walk.appendTo(list);
+        if (walkSettings.files) {
+            // A later walk lists the entries there before again (a start whose walk went
+            // below nothing lists none): its word on them is the newer one.
+            const FoundFiles found = walk.takeFoundFiles();
+            walked.holdsMatch.resize(list.size(), false);
+            for (std::size_t i = 0; i < found.size(); ++i)
+                walked.holdsMatch[i] = !found.of(i).empty();
+        }
     }
-    walked.notListed = recorder->notListed();
     return std::nullopt;
 }
 
 // Narrows and rewrites what the walks found as the options ask: --only-with (from `fromBase`
 // on; the base list's own lines stay), --map, --quote, --dedupe.
-Ended filterEntries(const Options& o, const System& os, Talk& talk,
-                    std::vector<std::string>& entries, std::size_t fromBase, Walked& walked) {
+Ended filterEntries(const Options& o, Talk& talk, std::vector<std::string>& entries,
+                    std::size_t fromBase, const Walked& walked) {
     if (!o.onlyWith.empty()) {
-        const auto total = germanCount(static_cast<long long>(entries.size() - fromBase));
-        const std::vector<NotListed> notListed = keepOnlyWith(
-            entries, fromBase, o.onlyWith,
-            talk.showsProgress() ? [&](std::size_t checked) {
-                talk.progress("Dateien: " + germanCount(static_cast<long long>(checked)) +
-                              " von " + total + " Verzeichnissen ...");
-            } : std::function<void(std::size_t)>());
-        talk.progress("");
-        // A folder whose files cannot be listed may hold a model: the list misses it, as it
-        // misses the folders below an unreadable one.
-        std::size_t named = 0;
-        for (const auto& f : notListed) {
-            if (walked.notListed.count(f.path)) continue;
-            ++walked.missing;
-            if (++named > kNamedMissing) continue;
-            if (DirExists(os, f.path))
-                talk.message("Verzeichnis " + shownPath(f.path) +
-                             " nicht lesbar, ausgelassen: " + f.reason);
-            else
-                talk.message("Verzeichnis " + shownPath(f.path) +
-                             " während des Laufs verschwunden, ausgelassen");
+        // The walks named and counted every folder they could not list: whether it holds a
+        // model is unknown, and it is left out like the folders below it.
+        std::size_t out = fromBase;
+        for (std::size_t i = fromBase; i < entries.size(); ++i) {
+            if (i >= walked.holdsMatch.size() || !walked.holdsMatch[i]) continue;
+            // Up to the first entry left out each one stays where it is: moved onto itself, a
+            // string may come out empty.
+            if (out != i) entries[out] = std::move(entries[i]);
+            ++out;
         }
-        if (named > kNamedMissing)
-            talk.message(
-                "und " + germanCount(static_cast<long long>(named - kNamedMissing)) +
-                (named - kNamedMissing == 1 ? " weiteres Verzeichnis" : " weitere Verzeichnisse") +
-                " nicht nach Dateien durchsucht");
+        entries.resize(out);
         // Not one folder with a model where the walk found folders: patterns gone wrong, or a
         // library whose models are gone; the base list alone is no list of the tree either.
         if (entries.size() == fromBase && !o.allowEmpty) {
@@ -815,7 +721,7 @@ int generate(Options o, const System& os, Console& console, Talk& talk) {
     Walked walked;
     if (auto end = walkStarts(o, os, talk, starts, list, walked)) return *end;
     std::vector<std::string> entries = std::move(list);
-    if (auto end = filterEntries(o, os, talk, entries, fromBase, walked)) return *end;
+    if (auto end = filterEntries(o, talk, entries, fromBase, walked)) return *end;
     if (o.dryRun) return showChanges(o, os, console, talk, entries, walked);
     return writeList(o, os, talk, entries, target, walked, began);
 }

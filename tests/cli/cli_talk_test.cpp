@@ -475,22 +475,19 @@ TEST(CliMissingMany, NamesTheFirstThousandAndCountsTheRest) {
     EXPECT_EQ(linesOf(tree.readFile("out.lst")).size(), 1'003u);
 }
 
-// --only-with lists the walked folders once more, for their files: one gone by then may have
-// held a model, and the list is not reported as complete. Those the walk named already are not
-// named twice.
-TEST(CliMissingOnlyWith, NamesAFolderGoneBeforeItsFilesWereListed) {
+// --only-with learns a folder's files from the walk's own listing: each folder is listed once,
+// and one the walk could not list (unreadable, or gone at its turn) may have held a model: it
+// is named once and left out, and the list is not reported as complete.
+TEST(CliMissingOnlyWith, ListsEachFolderOnceAndNamesThoseItCouldNotList) {
     TempTree tree;
     for (const char* d : {"lib/a/a1", "lib/b", "lib/c/c1"})
         tree.writeFile(d + std::string("/x.prt"), "");
+    tree.writeFile("lib/c/nur.txt", "");
     WatchedSystem os;
     os.hooks().unreadable.insert(tree.path("lib/a"));
-    // The walk has taken the listings of lib/a and lib/b before it knows of lib/c/c1. The walk
-    // named lib/a already; gone as well, it is not named again.
-    os.hooks().listedAt = tree.path("lib/c/c1");
-    os.hooks().action = [&] {
-        std::filesystem::remove_all(tree.path("lib/a"));
-        std::filesystem::remove_all(tree.path("lib/b"));
-    };
+    // Gone after its parent named it, before its own turn.
+    os.hooks().listedAt = tree.path("lib");
+    os.hooks().action = [&] { std::filesystem::remove_all(tree.path("lib/b")); };
     RecordingConsole console(false);
     EXPECT_EQ(cli::run({"--only-with", "*.prt", tree.path("lib"), "-o", tree.path("out.lst")}, os,
                        console),
@@ -504,6 +501,8 @@ TEST(CliMissingOnlyWith, NamesAFolderGoneBeforeItsFilesWereListed) {
                   "wegnetz-lst: geschrieben, aber unvollständig (2 Verzeichnisse ausgelassen): " +
                       tree.path("out.lst")}));
     EXPECT_EQ(linesOf(tree.readFile("out.lst")), std::vector<std::string>{tree.path("lib/c/c1")});
+    // lib, lib/a, lib/b, lib/c, lib/c/c1: one listing each.
+    EXPECT_EQ(os.hooks().listings.load(), 5);
 }
 
 // A share not mounted is an empty folder: refused by name whatever the base list adds, before

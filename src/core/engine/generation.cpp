@@ -101,6 +101,8 @@ struct Result {
     std::vector<std::string> children;
     std::shared_ptr<Held> open;
     std::string reason;
+    // The files the walk's filter wanted, each name followed by a NUL.
+    std::string files;
     // A listing read ahead that threw (out of memory, say): thrown again on the walking thread
     // when the walk gets there, as the one-at-a-time walk would have thrown it there.
     std::exception_ptr error;
@@ -180,6 +182,8 @@ struct ListWalk::State {
     std::atomic<std::size_t> readingIndex{kStart};
 
     GenerationOutcome outcome;
+    // The files of every item listed, in list order (WalkSettings::files only).
+    FoundFiles foundFiles;
     std::function<void()> whenDone;
 
     // Out of descriptors: once one listing has found none free, no listing keeps its directory
@@ -197,7 +201,10 @@ struct ListWalk::State {
             req.parent = item.parent->open.get();
             req.name = std::string_view(item.path).substr(item.nameAt);
         }
-        Place place(held, shortOfDescriptors.load(std::memory_order_relaxed)
+        req.files = settings.files.get();
+        req.subdirectories = settings.descend;
+        // A walk that goes below no folder opens none of them for its subdirectories.
+        Place place(held, shortOfDescriptors.load(std::memory_order_relaxed) || !settings.descend
                               ? 0
                               : settings.openDirectories);
         req.keepOpen = place.taken();
@@ -208,6 +215,7 @@ struct ListWalk::State {
         item.parent.reset();
         r.status = l.status;
         r.reason = std::move(l.reason);
+        r.files = std::move(l.files);
         r.children.clear();
         r.open.reset();
         if (l.status != ListingStatus::Listed) return;
@@ -413,6 +421,11 @@ struct ListWalk::State {
     // Records what one listing gave; false when the walk must end (the list is full, or a
     // directory could not be listed for want of a descriptor).
     bool take(std::size_t index, const Item& item, Result& r) {
+        if (settings.files && index != kStart && r.status != ListingStatus::NoDescriptor) {
+            foundFiles.names += r.files;
+            foundFiles.ends.push_back(foundFiles.names.size());
+            foundFiles.status.push_back(r.status);
+        }
         switch (r.status) {
             case ListingStatus::Listed:
                 break;
@@ -484,7 +497,7 @@ struct ListWalk::State {
             cpuAt = use.cpu;
             sleepsAt = use.sleeps;
         }
-        {
+        if (settings.descend) {
             Item startItem;
             startItem.path = start;
             Result r;
@@ -594,9 +607,13 @@ ListWalk::ListWalk(const System& os, std::shared_ptr<const DirectoryLister> list
     State& s = *state_;
     s.sep = os.separator();
     s.lister = std::move(lister);
-    s.settings = settings;
+    s.settings = std::move(settings);
     s.start = withoutClosingSeparator(os, start);
     s.before = before.size();
+    if (s.settings.files) {
+        s.foundFiles.ends.reserve(before.size());
+        s.foundFiles.status.reserve(before.size());
+    }
     for (std::size_t k = 0; k < before.size(); ++k) {
         Item item;
         item.path = withoutClosingSeparator(os, before[k]);
@@ -673,7 +690,11 @@ void ListWalk::appendTo(std::vector<std::string>& list) {
     std::deque<Item>().swap(s.items);
 }
 
-FoundFiles ListWalk::takeFoundFiles() { return {}; }
+FoundFiles ListWalk::takeFoundFiles() {
+    State& s = *state_;
+    if (s.phase.load() != State::Finished || s.outcome.failed) return {};
+    return std::move(s.foundFiles);
+}
 
 GenerationOutcome generateList(EntryList& list, const std::string& start, const System& os,
                                std::shared_ptr<const DirectoryLister> lister,

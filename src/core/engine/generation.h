@@ -94,8 +94,8 @@ struct WalkSettings {
     // The files to report of every directory the walk lists (ListWalk::foundFiles), or none.
     std::shared_ptr<const FileFilter> files;
     // False: the walk lists the entries there before, in list order, and nothing below them
-    // (the files of the folders of a list). The start may then be empty: nothing is listed for
-    // it.
+    // (the files of the folders of a list); the start is not listed (it may be empty) and no
+    // directory is held open.
     bool descend = true;
 };
 

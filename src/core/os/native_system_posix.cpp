@@ -218,9 +218,24 @@ constexpr std::size_t kDirentTypeAt = 18;
 constexpr std::size_t kDirentNameAt = 19;
 #endif
 
-// Reads the names of the subdirectories of the open directory `fd` (its path is `path`).
+// Reads the names of the subdirectories of the open directory `fd` (its path is `path`) into
+// out.names, as far as the request wants them, and the files its filter wants into out.files.
 // Returns 0, or the error that cut the reading short.
-int readSubdirectories(int fd, const std::string& path, std::vector<std::string>& names) {
+int readEntries(int fd, const std::string& path, const ListingRequest& request, Listing& out) {
+    std::vector<std::string>& names = out.names;
+    const bool dirs = request.subdirectories;
+    const FileFilter* filter = request.files;
+    const bool firstIsEnough = filter != nullptr && filter->firstIsEnough();
+    bool fileFound = false;
+    // Whether a file of this name is still to be reported: asked before anything is looked up.
+    auto wantsFile = [&](const char* name) {
+        return filter != nullptr && !(firstIsEnough && fileFound) && filter->wants(name);
+    };
+    auto addFile = [&](const char* name) {
+        out.files.append(name);
+        out.files.push_back('\0');
+        fileFound = true;
+    };
     // Identities of the directory and its ancestors along the path, read only when a link
     // turns up (links are rare; a loop of them must not fill the list).
     std::vector<std::pair<dev_t, ino_t>> along;
@@ -245,16 +260,27 @@ int readSubdirectories(int fd, const std::string& path, std::vector<std::string>
     auto consider = [&](const char* name, unsigned char type) {
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) return;
         if (type == DT_DIR) {
-            names.emplace_back(name);
+            if (dirs) names.emplace_back(name);
+        } else if (type == DT_REG) {
+            if (wantsFile(name)) addFile(name);
         } else if (type == DT_LNK || type == DT_UNKNOWN) {
+            // Looked up only when it could be something the caller wants.
+            const bool file = wantsFile(name);
+            if (!dirs && !file) return;
             struct stat lst {};
             if (::fstatat(fd, name, &lst, AT_SYMLINK_NOFOLLOW) != 0) return;
             if (S_ISDIR(lst.st_mode)) {
-                names.emplace_back(name);
+                if (dirs) names.emplace_back(name);
+            } else if (S_ISREG(lst.st_mode)) {
+                if (file) addFile(name);
             } else if (S_ISLNK(lst.st_mode)) {
                 struct stat st {};
-                if (::fstatat(fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode) && !leadsBack(st))
-                    names.emplace_back(name);
+                if (::fstatat(fd, name, &st, 0) != 0) return;
+                if (S_ISDIR(st.st_mode)) {
+                    if (dirs && !leadsBack(st)) names.emplace_back(name);
+                } else if (S_ISREG(st.st_mode) && file) {
+                    addFile(name);
+                }
             }
         }
     };
@@ -290,6 +316,7 @@ int readSubdirectories(int fd, const std::string& path, std::vector<std::string>
 
 void listPosix(const ListingRequest& request, Listing& out) {
     out.names.clear();
+    out.files.clear();
     out.open.reset();
     out.reason.clear();
     out.status = ListingStatus::NotADirectory;
@@ -327,10 +354,11 @@ void listPosix(const ListingRequest& request, Listing& out) {
         }
         return;
     }
-    const int err = readSubdirectories(fd.get(), path, out.names);
+    const int err = readEntries(fd.get(), path, request, out);
     if (err != 0) {
         // A listing cut short is no listing: half of the subdirectories would pass for all.
         out.names.clear();
+        out.files.clear();
         if (outOfDescriptors(err)) {
             out.status = ListingStatus::NoDescriptor;
             return;

@@ -177,9 +177,11 @@ std::string listingReason(DWORD err) {
 // One listing: FindFirstFileExW on the full path (Windows offers no cheaper way to list a
 // directory relative to an open one), with the basic information only and large fetches; the
 // attributes are asked for only after a failure, to tell a directory that cannot be read from
-// a name that names none.
-void listWin32(const std::string& dir, Listing& out) {
+// a name that names none. With a file filter the search returns files too (limiting it to
+// directories is only a hint to the file system anyway, which most ignore).
+void listWin32(const std::string& dir, const ListingRequest& request, Listing& out) {
     out.names.clear();
+    out.files.clear();
     out.open.reset();
     out.reason.clear();
     out.status = ListingStatus::NotADirectory;
@@ -187,9 +189,12 @@ void listWin32(const std::string& dir, Listing& out) {
     const auto pattern = systemPath(joined(dir, "*"));
     if (!pattern) return;
     WIN32_FIND_DATAW e{};
-    const FindHandle find(FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &e,
-                                           FindExSearchLimitToDirectories, nullptr,
-                                           FIND_FIRST_EX_LARGE_FETCH));
+    const FileFilter* filter = request.files;
+    const bool firstIsEnough = filter != nullptr && filter->firstIsEnough();
+    const FindHandle find(
+        FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &e,
+                         filter != nullptr ? FindExSearchNameMatch : FindExSearchLimitToDirectories,
+                         nullptr, FIND_FIRST_EX_LARGE_FETCH));
     if (!find) {
         const DWORD err = GetLastError();
         if (outOfHandles(err)) {
@@ -235,9 +240,21 @@ void listWin32(const std::string& dir, Listing& out) {
         return std::find(along.begin(), along.end(), *target) != along.end();
     };
 
+    bool fileFound = false;
     do {
-        if ((e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) continue;
         const wchar_t* n = e.cFileName;
+        if ((e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            // A file (a link to one included: the search reports the link's own attributes,
+            // and a link to a directory carries the directory mark).
+            if (filter == nullptr || (firstIsEnough && fileFound)) continue;
+            const std::string name = toUtf8(n, wcslen(n));
+            if (name.empty() || !filter->wants(name)) continue;
+            out.files.append(name);
+            out.files.push_back('\0');
+            fileFound = true;
+            continue;
+        }
+        if (!request.subdirectories) continue;
         if (n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0))) continue;
         std::string name = toUtf8(n, wcslen(n));
         if (name.empty()) continue;
@@ -252,6 +269,7 @@ void listWin32(const std::string& dir, Listing& out) {
     const DWORD err = GetLastError();
     if (err != ERROR_NO_MORE_FILES || noHandle) {
         out.names.clear();
+        out.files.clear();
         if (noHandle || outOfHandles(err)) {
             out.status = ListingStatus::NoDescriptor;
             return;
@@ -266,7 +284,7 @@ void listWin32(const std::string& dir, Listing& out) {
 class Win32Lister : public DirectoryLister {
   public:
     void list(const ListingRequest& request, Listing& out) const override {
-        listWin32(std::string(request.path), out);
+        listWin32(std::string(request.path), request, out);
     }
 };
 
@@ -275,7 +293,7 @@ class Win32Lister : public DirectoryLister {
 bool NativeSystem::subdirectoryNames(const std::string& dir,
                                      std::vector<std::string>& names) const {
     Listing l;
-    listWin32(dir, l);
+    listWin32(dir, ListingRequest{}, l);
     names = std::move(l.names);
     return l.status == ListingStatus::Listed;
 }

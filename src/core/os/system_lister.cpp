@@ -1,4 +1,5 @@
-// The listing of any System through its subdirectoryNames and attribute query.
+// The listing of any System through its subdirectoryNames and attribute query. A System tells
+// no files, so this listing reports none, whatever the request's filter.
 #include <mutex>
 
 #include "core/os/system.h"
@@ -16,6 +17,7 @@ class SystemLister : public DirectoryLister {
         std::lock_guard<std::mutex> lock(mutex_);
         out.open.reset();
         out.reason.clear();
+        out.files.clear();
         const std::string path(request.path);
         if (os_.subdirectoryNames(path, out.names)) {
             out.status = ListingStatus::Listed;
