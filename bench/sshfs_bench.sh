@@ -3,9 +3,12 @@
 # (OpenSSH's sftp-server) and mounted with sshfs (FUSE), through a small TCP proxy that delays
 # every byte by 0, 0.5 and 2 ms each way. All of it runs in a network namespace of its own, on
 # its loopback. At each delay walk_bench times the walk, find, bfs and fd -u on the mount
-# (ratios against fd -u, measured in the same run) and checks that they found the same folders.
+# (ratios against fd -u, measured in the same run) and checks that they found the same folders;
+# then cli_bench times the whole wegnetz-lst process, plain and with --only-with, beside find.
 #
 #   bench/sshfs_bench.sh [ROUNDS] [BUILD_DIR]          (as root; default 5 rounds, build/release)
+#
+# WEGNETZ_LST_BEFORE=PATH times another build of wegnetz-lst the same way (before and after).
 #
 # Needs root (the namespace and the mount), /dev/fuse, sshfs, ip (iproute2), python3 and
 # /usr/lib/openssh/sftp-server (package openssh-sftp-server); says so and skips without them.
@@ -32,7 +35,7 @@ sshfs_options=(-o dir_cache=no -o entry_timeout=0 -o attr_timeout=0 -o negative_
 
 # --- inside the namespace --------------------------------------------------------------------
 if [[ $inside == 1 ]]; then
-    work=$1 rounds=$2 walk_bench=$3
+    work=$1 rounds=$2 walk_bench=$3 cli_bench=${4:-}
     tree=$work/tree mnt=$work/mnt
     pids=()
     cleanup_inside() {
@@ -70,6 +73,14 @@ if [[ $inside == 1 ]]; then
         goal=()
         [[ $d == 2 ]] && goal=(--goal-fd 1.0)
         "$walk_bench" "$rounds" --on "$mnt" "${goal[@]}"
+        if [[ -x $cli_bench ]]; then
+            echo "the whole wegnetz-lst process on the mount, $d ms each way:"
+            "$cli_bench" "$rounds" --on "$mnt"
+            if [[ -n ${WEGNETZ_LST_BEFORE:-} ]]; then
+                echo "the same with $WEGNETZ_LST_BEFORE:"
+                "$cli_bench" "$rounds" --on "$mnt" --no-find --program "$WEGNETZ_LST_BEFORE"
+            fi
+        fi
         fusermount3 -u "$mnt"
         kill "$proxy"
         wait "$proxy" 2>/dev/null || true
@@ -81,6 +92,7 @@ fi
 rounds=${1:-5}
 build=${2:-build/release}
 walk_bench=$(readlink -f "$build/walk_bench" 2>/dev/null || true)
+cli_bench=$(readlink -f "$build/cli_bench" 2>/dev/null || true)
 
 [[ $(id -u) == 0 ]] || skip "needs root for the network namespace and the FUSE mount"
 [[ -c /dev/fuse ]] || skip "no /dev/fuse (FUSE is missing)"
@@ -173,5 +185,5 @@ EOF
 
 echo "sshfs benchmark: $rounds rounds, medians, ratios against fd -u in the same run"
 # In the background, so that a signal reaches this shell (and its cleanup) at once.
-ip netns exec "$ns" "$(readlink -f "$0")" --inside "$work" "$rounds" "$walk_bench" &
+ip netns exec "$ns" "$(readlink -f "$0")" --inside "$work" "$rounds" "$walk_bench" "$cli_bench" &
 wait $!
