@@ -25,32 +25,6 @@ namespace {
 using testing::TempTree;
 using Words = std::vector<std::string>;
 
-std::string source(const std::string& name) {
-    std::ifstream in(std::string(WEGNETZ_DATA_LINUX) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-// Every name of every option of the table, and "--", in the table's order.
-Words tableNames() {
-    Words names;
-    for (const OptionSpec& o : optionTable()) {
-        if (o.shortName != 0) names.push_back(std::string("-") + o.shortName);
-        names.push_back(std::string("--") + o.longName);
-    }
-    names.push_back("--");
-    return names;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 TEST(OptionDocs, RoffTextIsTheTextAsTheReaderShouldSeeIt) {
     const struct {
         const char* text;
@@ -91,6 +65,32 @@ TEST(OptionDocs, ASourceWithoutItsMarkerLineMakesNothing) {
 #ifndef _WIN32
 
 bool installed(const char* program) { return ::access(program, X_OK) == 0; }
+
+std::string source(const std::string& name) {
+    std::ifstream in(std::string(WEGNETZ_DATA_LINUX) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Every name of every option of the table, and "--", in the table's order.
+Words tableNames() {
+    Words names;
+    for (const OptionSpec& o : optionTable()) {
+        if (o.shortName != 0) names.push_back(std::string("-") + o.shortName);
+        names.push_back(std::string("--") + o.longName);
+    }
+    names.push_back("--");
+    return names;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
 
 // The option words of the entries of the OPTIONEN section as man shows the page: "-o,
 // --output DATEI" gives -o and --output. `warnings`: what man said about mistakes in it.
