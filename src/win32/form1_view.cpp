@@ -405,20 +405,12 @@ LRESULT Form1View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (!drawList(item)) controls_.draw(item);
             return TRUE;
         }
-        case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORBTN:
-            if (HBRUSH b = controls_.colours(reinterpret_cast<HWND>(lParam),
-                                             reinterpret_cast<HDC>(wParam)))
-                return reinterpret_cast<LRESULT>(b);
-            break;
         case WM_SETCURSOR:
             if (walking_) {
                 // Busy, but the progress dialog's button stays in reach.
                 ::SetCursor(::LoadCursorW(nullptr, IDC_APPSTARTING));
                 return TRUE;
             }
-            if (LOWORD(lParam) == HTCLIENT && controls_.setPointer(reinterpret_cast<HWND>(wParam)))
-                return TRUE;
             break;
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE) {
@@ -458,7 +450,7 @@ LRESULT Form1View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    return ::DefWindowProcW(hwnd_, message, wParam, lParam);
+    return defaultHandling(message, wParam, lParam);
 }
 
 }  // namespace wegnetz::win32

@@ -101,18 +101,8 @@ LRESULT Form2View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             ::FillRect(reinterpret_cast<HDC>(wParam), &r, controls_.windowBackground());
             return TRUE;
         }
-        case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORBTN:
-            if (HBRUSH b = controls_.colours(reinterpret_cast<HWND>(lParam),
-                                             reinterpret_cast<HDC>(wParam)))
-                return reinterpret_cast<LRESULT>(b);
-            break;
         case WM_DRAWITEM:
             if (controls_.draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
-            break;
-        case WM_SETCURSOR:
-            if (LOWORD(lParam) == HTCLIENT && controls_.setPointer(reinterpret_cast<HWND>(wParam)))
-                return TRUE;
             break;
         case WM_DPICHANGED:
             // At the new scaling the controls and the window itself grow or shrink, to where the
@@ -127,7 +117,7 @@ LRESULT Form2View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    return ::DefWindowProcW(hwnd_, message, wParam, lParam);
+    return defaultHandling(message, wParam, lParam);
 }
 
 void Form2View::destroyed() {

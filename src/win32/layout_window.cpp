@@ -13,6 +13,24 @@ bool LayoutWindow::destroyQuietly() {
     return true;
 }
 
+LRESULT LayoutWindow::defaultHandling(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN:
+            if (HBRUSH b = controls_.colours(reinterpret_cast<HWND>(lParam),
+                                             reinterpret_cast<HDC>(wParam)))
+                return reinterpret_cast<LRESULT>(b);
+            break;
+        case WM_SETCURSOR:
+            if (LOWORD(lParam) == HTCLIENT && controls_.setPointer(reinterpret_cast<HWND>(wParam)))
+                return TRUE;
+            break;
+        default:
+            break;
+    }
+    return ::DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
 LRESULT CALLBACK LayoutWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam,
                                           LPARAM lParam) {
     if (message == WM_NCCREATE) {

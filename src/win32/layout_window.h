@@ -28,8 +28,12 @@ class LayoutWindow {
     // The procedure of the window class; the window is created with the object as the
     // creation parameter of CreateWindowExW.
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    // Every message up to WM_DESTROY.
+    // Every message up to WM_DESTROY; what it leaves goes to defaultHandling().
     virtual LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // What every window of the layout does with a message its handle() leaves: the controls'
+    // colours and the pointer over them as the table gives them, the rest as the window system
+    // does it.
+    LRESULT defaultHandling(UINT message, WPARAM wParam, LPARAM lParam);
     // The window is gone (WM_DESTROY: its close box, or DestroyWindow): hwnd() is null, and
     // no further message reaches the object.
     virtual void destroyed() = 0;
