@@ -107,8 +107,7 @@ void appendEntry(std::string& out, const std::string& heading, std::string_view 
     if (!description.empty()) out += roffText(description) + "\n";
     if (firstExample == lines.size()) return;
     std::string examples;
-    for (std::size_t i = firstExample; i < lines.size(); ++i)
-        examples += literal(lines[i]) + "\n";
+    for (std::size_t i = firstExample; i < lines.size(); ++i) examples += literal(lines[i]) + "\n";
     // Each on a line of its own at the text's indent, as --help shows them.
     out += ".nf\n" + guardedLines(examples) + ".fi\n";
 }

@@ -105,8 +105,7 @@ bool Form1View::create() {
     }
 
     hwnd_ = ::CreateWindowExW(0, kClassName, wideText(window().caption).c_str(), kWindowStyle, 0, 0,
-                              0, 0, nullptr, nullptr, instance,
-                              static_cast<LayoutWindow*>(this));
+                              0, 0, nullptr, nullptr, instance, static_cast<LayoutWindow*>(this));
     if (!hwnd_) return false;
     ::SetMenu(hwnd_, createMenuBar(window()));
     controls_.create(hwnd_, [this](const layout::Control& row, HWND parent, int id, DWORD style) {
@@ -338,7 +337,8 @@ void Form1View::command(int id, int code, HWND from) {
         return;
     }
     if (row->kind == layout::Kind::TextBox) {
-        if (const Text* t = find(kTexts, row->name); t && t->typed && code == EN_CHANGE && !syncing_)
+        if (const Text* t = find(kTexts, row->name);
+            t && t->typed && code == EN_CHANGE && !syncing_)
             form_.*t->typed = utf8Text(windowText(from));
         return;
     }

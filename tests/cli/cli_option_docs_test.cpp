@@ -36,7 +36,8 @@ TEST(OptionDocs, RoffTextIsTheTextAsTheReaderShouldSeeIt) {
         {"Leer-\nübrigens", "Leerübrigens"},
         {"zwei\nZeilen", "zwei\nZeilen"},
         // Options in bold, their dashes as typed; a dash standing for itself as typed too.
-        {"mit --check und -v, (--map)", "mit \\fB\\-\\-check\\fR und \\fB\\-v\\fR, (\\fB\\-\\-map\\fR)"},
+        {"mit --check und -v, (--map)",
+         "mit \\fB\\-\\-check\\fR und \\fB\\-v\\fR, (\\fB\\-\\-map\\fR)"},
         {"mit „--dedupe“", "mit „\\fB\\-\\-dedupe\\fR“"},
         {"\"- PFAD\" mit \"-\"", "\"\\- PFAD\" mit \"\\-\""},
         {"--keine-option", "\\-\\-keine\\-option"},
@@ -56,9 +57,9 @@ TEST(OptionDocs, ASourceWithoutItsMarkerLineMakesNothing) {
 
     const std::string script = "o=\"@OPTIONEN@\"\ncase $p in\n    @WERTE@\nesac\n";
     EXPECT_NE(bashCompletion(script), "");
-    for (const char* wrong : {"o=\"\"\ncase $p in\n    @WERTE@\nesac\n",
-                              "o=\"@OPTIONEN@\"\ncase $p in\nesac\n",
-                              "o=\"@OPTIONEN@\"\ncase $p in x) @WERTE@\nesac\n"})
+    for (const char* wrong :
+         {"o=\"\"\ncase $p in\n    @WERTE@\nesac\n", "o=\"@OPTIONEN@\"\ncase $p in\nesac\n",
+          "o=\"@OPTIONEN@\"\ncase $p in x) @WERTE@\nesac\n"})
         EXPECT_EQ(bashCompletion(wrong), "") << wrong;
 }
 
