@@ -78,7 +78,7 @@ int main() {
         form.lbl_file = file;
 
         auto start = Clock::now();
-        ok = form.Speichern() && ok;
+        ok = form.save() == Form1::SaveResult::Saved && ok;
         save.push_back(millisecondsSince(start));
 
         start = Clock::now();

@@ -38,14 +38,29 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/debian/copyright ${changelog_gz}
 install(FILES ${PROJECT_SOURCE_DIR}/data/linux/wegnetz-lst.conf DESTINATION ${doc_dir}/examples)
 
 # The manual pages, German as the programs (their only language, so in man1 itself), and the
-# bash completion of wegnetz-lst's options.
-foreach(program wegnetz-lst wegnetz-generator)
-  wegnetz_gzip(${PROJECT_SOURCE_DIR}/data/linux/${program}.1
-               ${PROJECT_BINARY_DIR}/package-doc/${program}.1.gz)
-  install(FILES ${PROJECT_BINARY_DIR}/package-doc/${program}.1.gz
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/data/linux/wegnetz-lst.bash
+# bash completion of wegnetz-lst's options. wegnetz-lst's page and the completion are made at
+# build time from their hand-written parts and the program's table of options.
+wegnetz_gzip(${PROJECT_SOURCE_DIR}/data/linux/wegnetz-generator.1
+             ${PROJECT_BINARY_DIR}/package-doc/wegnetz-generator.1.gz)
+set(man_page ${PROJECT_BINARY_DIR}/package-doc/wegnetz-lst.1)
+set(completion ${PROJECT_BINARY_DIR}/package-doc/wegnetz-lst.bash)
+add_custom_command(
+  OUTPUT ${man_page} ${completion}
+  COMMAND wegnetz-lst-docs ${PROJECT_SOURCE_DIR}/data/linux/wegnetz-lst.1.in ${man_page}
+          ${PROJECT_SOURCE_DIR}/data/linux/wegnetz-lst.bash.in ${completion}
+  DEPENDS wegnetz-lst-docs ${PROJECT_SOURCE_DIR}/data/linux/wegnetz-lst.1.in
+          ${PROJECT_SOURCE_DIR}/data/linux/wegnetz-lst.bash.in
+  COMMENT "Making wegnetz-lst's manual page and bash completion from its options"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${man_page}.gz
+  COMMAND ${GZIP_PROGRAM} -9 -n -f -k ${man_page}
+  DEPENDS ${man_page}
+  VERBATIM)
+add_custom_target(option_docs ALL DEPENDS ${man_page}.gz ${completion})
+install(FILES ${PROJECT_BINARY_DIR}/package-doc/wegnetz-generator.1.gz ${man_page}.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${completion}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME wegnetz-lst)
 
 # Nightly runs the systemd way: wegnetz-lst@NAME.timer starts wegnetz-lst@NAME.service, which

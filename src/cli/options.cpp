@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "cli/message_text.h"
 
@@ -361,22 +362,23 @@ nichts geschrieben, und die alte Datei bleibt, wie sie war.
 
 Optionen:
 )";
-    for (const auto& r : kOptions) {
-        text += "  ";
-        if (r.shortName != 0) text += std::string("-") + r.shortName + ", ";
-        text += std::string("--") + r.longName;
-        if (r.takesValue()) text += std::string(" ") + r.argument;
-        text += "\n";
-        for (std::string_view rest = r.details; !rest.empty();) {
+    const auto entry = [&text](const std::string& heading, std::string_view details) {
+        text += "  " + heading + "\n";
+        for (std::string_view rest = details; !rest.empty();) {
             const auto end = std::min(rest.find('\n'), rest.size() - 1) + 1;
             text.append("      ").append(rest.substr(0, end));
             rest.remove_prefix(end);
         }
+    };
+    for (const auto& r : kOptions) {
+        std::string heading;
+        if (r.shortName != 0) heading += std::string("-") + r.shortName + ", ";
+        heading += std::string("--") + r.longName;
+        if (r.takesValue()) heading += std::string(" ") + r.argument;
+        entry(heading, r.details);
     }
-    text += R"(  --
-      Ende der Optionen: ein START darf danach mit "-" beginnen.
-      wegnetz-lst -o wegnetz.lst -- -archiv
-
+    entry("--", kEndOfOptionsDetails);
+    text += R"(
 MUSTER: * beliebig viele Zeichen, ? ein Zeichen, [abc] [a-z] [!a] ein Zeichen
 aus der Menge; unter Windows ohne Unterschied der Groß- und Kleinschreibung.
 
@@ -401,6 +403,10 @@ Rückgabewerte:
      (jedes dieser Verzeichnisse auf der Fehlerausgabe genannt)
 Mit --dry-run derselbe Wert wie beim echten Lauf, aber nichts geschrieben.
 )";
+    return withExamplePaths(std::move(text));
+}
+
+std::string withExamplePaths(std::string text) {
     replaceAll(text, "{lib}", kExamples.lib);
     replaceAll(text, "{map}", kExamples.map);
     replaceAll(text, "{sep}", kExamples.sep);

@@ -86,6 +86,17 @@ ParsedArguments parseArguments(const std::vector<std::string>& args);
 // The text of --help, in German, with an example per option and the exit codes.
 std::string helpText();
 
+// The help's entry for "--", which ends the options: in the help and the manual page after the
+// table's options, though no row of the table, since nothing parses it as an option. Written
+// as an option's details are.
+inline constexpr const char* kEndOfOptionsDetails =
+    "Ende der Optionen: ein START darf danach mit \"-\" beginnen.\n"
+    "wegnetz-lst -o wegnetz.lst -- -archiv\n";
+
+// An option's details with the example paths of the system the program runs on in place of
+// {lib}, {map}, {sep} and {work}.
+std::string withExamplePaths(std::string text);
+
 inline constexpr const char* kVersionText = "wegnetz-lst " WEGNETZ_VERSION;
 
 }  // namespace wegnetz::cli

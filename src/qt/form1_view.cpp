@@ -122,9 +122,9 @@ void Form1View::connectEvents() {
     }
     for (const Text& t : kTexts) {
         auto* edit = qobject_cast<QLineEdit*>(controls_->get<QWidget>(t.control));
-        if (!edit) continue;
+        if (!edit || !t.typed) continue;
         connect(edit, &QLineEdit::textEdited, this,
-                [this, &t](const QString& typed) { form_.*t.text = us(typed); });
+                [this, &t](const QString& typed) { form_.*t.typed = us(typed); });
     }
     connectSingleEntry();
 }
@@ -174,13 +174,24 @@ void Form1View::buildMenus() {
         }
         QMenu* menu = bar->addMenu(QString::fromUtf8(m.caption));
         menu->setObjectName(QString("%1_0").arg(m.name));
-        QAction** actions = items == "dateis" ? dateis_ : optionens_;
+        menuItems_.push_back({m.items, {}});
+        std::vector<QAction*>& actions = menuItems_.back().actions;
         for (std::size_t i = 0; i < m.itemCaptions.size(); ++i) {
-            actions[i] = menu->addAction(QString::fromUtf8(m.itemCaptions[i]));
-            actions[i]->setObjectName(QString("%1_%2").arg(items).arg(i));
-            connectMenuItem(actions[i], m.items, static_cast<std::int16_t>(i));
+            QAction* action = menu->addAction(QString::fromUtf8(m.itemCaptions[i]));
+            action->setObjectName(QString("%1_%2").arg(items).arg(i));
+            connectMenuItem(action, m.items, static_cast<std::int16_t>(i));
+            actions.push_back(action);
         }
     }
+}
+
+QAction* Form1View::menuItem(std::string_view array, int index) const {
+    for (const MenuItems& m : menuItems_)
+        if (array == m.array)
+            return index >= 0 && static_cast<std::size_t>(index) < m.actions.size()
+                       ? m.actions[static_cast<std::size_t>(index)]
+                       : nullptr;
+    return nullptr;
 }
 
 void Form1View::connectMenuItem(QAction* action, const char* array, std::int16_t index) {
@@ -218,7 +229,7 @@ void Form1View::sync() {
     using namespace form1_bindings;
     syncing_ = true;
     for (const Text& t : kTexts) {
-        const QString text = qs(form_.*t.text);
+        const QString text = qs(t.text(form_));
         QWidget* w = controls_->get<QWidget>(t.control);
         if (auto* label = qobject_cast<QLabel*>(w)) {
             if (label->text() != text) label->setText(text);

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QMainWindow>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/forms/form1.h"
@@ -43,9 +44,11 @@ class Form1View : public QMainWindow, private Form1Host {
 
     // The open info dialog's window, if any.
     Form2View* infoDialog() const { return infoDialog_.window(); }
-    // The menu actions, for the dispatch by index.
-    QAction* dateisAction(int index) const { return dateis_[index]; }
-    QAction* optionensAction(int index) const { return optionens_[index]; }
+    // The item `index` of the menu whose items form the array `array` (as the layout table
+    // names it), for the dispatch by index; nullptr where the menu has no such item.
+    QAction* menuItem(std::string_view array, int index) const;
+    QAction* dateisAction(int index) const { return menuItem("dateis", index); }
+    QAction* optionensAction(int index) const { return menuItem("optionens", index); }
     QAction* infoAction() const { return info_; }
 
   protected:
@@ -90,8 +93,12 @@ class Form1View : public QMainWindow, private Form1Host {
     };
     std::vector<EntryListBinding> entryLists_;
 
-    QAction* dateis_[4] = {};
-    QAction* optionens_[4] = {};
+    // The items of each indexed menu, as many as the layout table gives it.
+    struct MenuItems {
+        const char* array;
+        std::vector<QAction*> actions;
+    };
+    std::vector<MenuItems> menuItems_;
     QAction* info_ = nullptr;
 
     InfoDialog infoDialog_;

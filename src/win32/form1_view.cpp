@@ -65,8 +65,8 @@ View* viewNamed(const std::vector<Form1View::Bound<View>>& views, std::string_vi
 }  // namespace
 
 Form1View::Form1View(Form1& form)
-    : form_(form),
-      controls_(window()),
+    : LayoutWindow(window()),
+      form_(form),
       directoryLists_(viewsOf<DirectoryListView>(form, form1_bindings::kDirectoryLists)),
       driveLists_(viewsOf<DriveListView>(form, form1_bindings::kDriveLists)),
       fileLists_(viewsOf<FileListView>(form, form1_bindings::kFileLists)),
@@ -77,11 +77,8 @@ Form1View::Form1View(Form1& form)
 Form1View::~Form1View() {
     form_.setHost(nullptr);
     info_.form.Unload();
-    if (hwnd_ && !destroyed_) {
-        // Gone with the object: no shut-down sequence runs for a window that is torn down.
-        ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-        ::DestroyWindow(hwnd_);
-    }
+    // Gone with the object: no shut-down sequence runs for a window that is torn down.
+    destroyQuietly();
 }
 
 bool Form1View::create() {
@@ -108,7 +105,7 @@ bool Form1View::create() {
     }
 
     hwnd_ = ::CreateWindowExW(0, kClassName, wideText(window().caption).c_str(), kWindowStyle, 0, 0,
-                              0, 0, nullptr, nullptr, instance, this);
+                              0, 0, nullptr, nullptr, instance, static_cast<LayoutWindow*>(this));
     if (!hwnd_) return false;
     ::SetMenu(hwnd_, createMenuBar(window()));
     controls_.create(hwnd_, [this](const layout::Control& row, HWND parent, int id, DWORD style) {
@@ -187,11 +184,11 @@ void Form1View::show() {
 
 void Form1View::sync() {
     using namespace form1_bindings;
-    if (!hwnd_ || destroyed_) return;
+    if (!hwnd_) return;
     syncing_ = true;
-    for (const Text& t : kTexts) setText(control(t.control), wideText(form_.*t.text));
+    for (const Text& t : kTexts) setText(control(t.control), wideText(t.text(form_)));
     for (const Tooltip& t : kTooltips) {
-        const std::wstring text = wideText(form_.*find(kTexts, t.control)->text);
+        const std::wstring text = wideText(find(kTexts, t.control)->text(form_));
         HWND h = control(t.control);
         controls_.setTooltip(h, !t.onlyWhenCut || controls_.textCut(h, text) ? text : L"");
     }
@@ -340,8 +337,9 @@ void Form1View::command(int id, int code, HWND from) {
         return;
     }
     if (row->kind == layout::Kind::TextBox) {
-        if (const Text* t = find(kTexts, row->name); t && code == EN_CHANGE && !syncing_)
-            form_.*t->text = utf8Text(windowText(from));
+        if (const Text* t = find(kTexts, row->name);
+            t && t->typed && code == EN_CHANGE && !syncing_)
+            form_.*t->typed = utf8Text(windowText(from));
         return;
     }
     // Buttons report BN_CLICKED, clickable labels and pictures STN_CLICKED; both are 0.
@@ -362,6 +360,12 @@ bool Form1View::drawList(const DRAWITEMSTRUCT& item) {
     return true;
 }
 
+void Form1View::destroyed() {
+    destroyed_ = true;
+    form_.setHost(nullptr);
+    if (!info_.window() && lastClosed_) lastClosed_();
+}
+
 void Form1View::showInfoDialog() { info_.form.Show(); }
 
 void Form1View::infoClosed() {
@@ -371,7 +375,7 @@ void Form1View::infoClosed() {
 void Form1View::unloadInfoDialog() { info_.form.Unload(); }
 
 void Form1View::unloadMainWindow() {
-    if (hwnd_ && !destroyed_) ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+    if (hwnd_) ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
 }
 
 LRESULT Form1View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -401,20 +405,12 @@ LRESULT Form1View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (!drawList(item)) controls_.draw(item);
             return TRUE;
         }
-        case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORBTN:
-            if (HBRUSH b = controls_.colours(reinterpret_cast<HWND>(lParam),
-                                             reinterpret_cast<HDC>(wParam)))
-                return reinterpret_cast<LRESULT>(b);
-            break;
         case WM_SETCURSOR:
             if (walking_) {
                 // Busy, but the progress dialog's button stays in reach.
                 ::SetCursor(::LoadCursorW(nullptr, IDC_APPSTARTING));
                 return TRUE;
             }
-            if (LOWORD(lParam) == HTCLIENT && controls_.setPointer(reinterpret_cast<HWND>(wParam)))
-                return TRUE;
             break;
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE) {
@@ -451,28 +447,10 @@ LRESULT Form1View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 sync();
             }
             return 0;
-        case WM_DESTROY:
-            controls_.windowDestroyed();
-            destroyed_ = true;
-            form_.setHost(nullptr);
-            if (!info_.window() && lastClosed_) lastClosed_();
-            return 0;
         default:
             break;
     }
-    return ::DefWindowProcW(hwnd_, message, wParam, lParam);
-}
-
-LRESULT CALLBACK Form1View::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* self =
-            static_cast<Form1View*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<Form1View*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return ::DefWindowProcW(hwnd, message, wParam, lParam);
-    return self->handle(message, wParam, lParam);
+    return defaultHandling(message, wParam, lParam);
 }
 
 }  // namespace wegnetz::win32

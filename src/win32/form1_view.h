@@ -12,11 +12,12 @@
 #include "core/forms/form1.h"
 #include "win32/form2_view.h"
 #include "win32/layout_controls.h"
+#include "win32/layout_window.h"
 #include "win32/list_views.h"
 
 namespace wegnetz::win32 {
 
-class Form1View : private Form1Host {
+class Form1View : public LayoutWindow, private Form1Host {
   public:
     static constexpr const wchar_t* kClassName = L"wegnetz_Form1";
 
@@ -31,11 +32,6 @@ class Form1View : private Form1Host {
     void show();
     // Brings every control in line with Form1's state.
     void sync();
-
-    HWND hwnd() const { return hwnd_; }
-    // A control by its name in the layout table, inside the panels too.
-    HWND control(const char* name) const { return controls_.get(name); }
-    const LayoutControls& controls() const { return controls_; }
 
     // A list view over one of Form1's lists, by the control the binding table names.
     template <typename View>
@@ -55,8 +51,9 @@ class Form1View : private Form1Host {
     void runWalk(ListWalk& walk) override;
     void showState() override;
 
-    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    // LayoutWindow
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void destroyed() override;
 
     HWND makeList(const layout::Control& row, HWND parent, int id, DWORD style);
     // Puts the client area at its fixed place, at the window's DPI.
@@ -79,8 +76,6 @@ class Form1View : private Form1Host {
     int entryCount() const;
 
     Form1& form_;
-    HWND hwnd_ = nullptr;
-    LayoutControls controls_;
 
     std::vector<Bound<DirectoryListView>> directoryLists_;
     std::vector<Bound<DriveListView>> driveLists_;
@@ -92,6 +87,7 @@ class Form1View : private Form1Host {
     // The walk of a generation while it runs: no handler runs meanwhile.
     ListWalk* walking_ = nullptr;
     bool syncing_ = false;
+    // The window has been and is gone (hwnd() is null before it is created too).
     bool destroyed_ = false;
     HWND focusBeforeDeactivation_ = nullptr;
 };

@@ -17,15 +17,11 @@ const layout::Window& window() { return layout::kForm2; }
 
 }  // namespace
 
-Form2View::Form2View(Form2& form) : form_(form), controls_(window()) {}
+Form2View::Form2View(Form2& form) : LayoutWindow(window()), form_(form) {}
 
 Form2View::~Form2View() {
-    if (hwnd_) {
-        // Gone with the object: the dialog is no longer loaded.
-        ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-        ::DestroyWindow(hwnd_);
-        form_.Form_Unload();
-    }
+    // Gone with the object: the dialog is no longer loaded.
+    if (destroyQuietly()) form_.Form_Unload();
 }
 
 bool Form2View::create() {
@@ -44,7 +40,8 @@ bool Form2View::create() {
     }
     // Where the window system places new windows; the size is set once the DPI is known.
     hwnd_ = ::CreateWindowExW(0, kClassName, wideText(window().caption).c_str(), kStyle,
-                              CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance, this);
+                              CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance,
+                              static_cast<LayoutWindow*>(this));
     if (!hwnd_) return false;
     controls_.create(hwnd_);
     const UINT dpi = controls_.dpi();
@@ -104,18 +101,8 @@ LRESULT Form2View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             ::FillRect(reinterpret_cast<HDC>(wParam), &r, controls_.windowBackground());
             return TRUE;
         }
-        case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORBTN:
-            if (HBRUSH b = controls_.colours(reinterpret_cast<HWND>(lParam),
-                                             reinterpret_cast<HDC>(wParam)))
-                return reinterpret_cast<LRESULT>(b);
-            break;
         case WM_DRAWITEM:
             if (controls_.draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
-            break;
-        case WM_SETCURSOR:
-            if (LOWORD(lParam) == HTCLIENT && controls_.setPointer(reinterpret_cast<HWND>(wParam)))
-                return TRUE;
             break;
         case WM_DPICHANGED:
             // At the new scaling the controls and the window itself grow or shrink, to where the
@@ -127,29 +114,15 @@ LRESULT Form2View::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                                SWP_NOZORDER | SWP_NOACTIVATE);
             }
             return 0;
-        case WM_DESTROY:
-            controls_.windowDestroyed();
-            hwnd_ = nullptr;
-            // The close box, or Unload: the dialog is no longer loaded either way.
-            form_.Form_Unload();
-            if (closed_) closed_();
-            return 0;
         default:
             break;
     }
-    return ::DefWindowProcW(hwnd_, message, wParam, lParam);
+    return defaultHandling(message, wParam, lParam);
 }
 
-LRESULT CALLBACK Form2View::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* self =
-            static_cast<Form2View*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<Form2View*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self || !self->hwnd_) return ::DefWindowProcW(hwnd, message, wParam, lParam);
-    return self->handle(message, wParam, lParam);
+void Form2View::destroyed() {
+    form_.Form_Unload();
+    if (closed_) closed_();
 }
 
 // --- InfoDialog --------------------------------------------------------------------------------

@@ -10,10 +10,11 @@
 
 #include "core/forms/form2.h"
 #include "win32/layout_controls.h"
+#include "win32/layout_window.h"
 
 namespace wegnetz::win32 {
 
-class Form2View : public Form2Window {
+class Form2View : public LayoutWindow, public Form2Window {
   public:
     static constexpr const wchar_t* kClassName = L"wegnetz_Form2";
 
@@ -24,9 +25,6 @@ class Form2View : public Form2Window {
 
     // Creates the window, hidden, at its laid-out size where the system places new windows.
     bool create();
-    // Null once the window is gone.
-    HWND hwnd() const { return hwnd_; }
-    HWND control(const char* name) const { return controls_.get(name); }
     // The outer width the layout gives, in twips.
     int laidOutWidth() const;
     // Called when the window has gone (OK, its close box, the main window's exit).
@@ -39,12 +37,12 @@ class Form2View : public Form2Window {
     void Refresh() override;
 
   private:
-    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    // LayoutWindow
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The close box, or Unload: the dialog is no longer loaded either way.
+    void destroyed() override;
 
     Form2& form_;
-    HWND hwnd_ = nullptr;
-    LayoutControls controls_;
     std::function<void()> closed_;
 };
 

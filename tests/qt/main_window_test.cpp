@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "core/forms/form1.h"
+#include "core/forms/layout.h"
 #include "core/os/native_system.h"
 #include "core/storage/settings_keys.h"
 #include "qt/application.h"
@@ -237,6 +238,21 @@ class MainWindowTest : public QObject {
         QCOMPARE(optionen,
                  (QStringList{"Such-Startposition einstellen", "wegnetz.lst Speicherort festlegen",
                               "vorige Eingabe einstellen", "doppelte Einträge löschen"}));
+        // Each menu holds the items the layout table gives it, no more and no fewer, and the
+        // dispatch by index finds none past them.
+        const QList<QAction*> menus = f.view.menuBar()->actions();
+        for (std::size_t m = 0; m < layout::kForm1.menus.size(); ++m) {
+            const layout::Menu& menu = layout::kForm1.menus[m];
+            if (!menu.items) continue;
+            QStringList shown, laidOut;
+            for (QAction* a : menus.at(static_cast<int>(m))->menu()->actions()) shown << a->text();
+            for (const char* caption : menu.itemCaptions) laidOut << QString::fromUtf8(caption);
+            QCOMPARE(shown, laidOut);
+            const int count = static_cast<int>(menu.itemCaptions.size());
+            QCOMPARE(f.view.menuItem(menu.items, count - 1)->text(), laidOut.last());
+            QVERIFY(f.view.menuItem(menu.items, count) == nullptr);
+            QVERIFY(f.view.menuItem(menu.items, -1) == nullptr);
+        }
 
         // An index outside 0 to 3 does nothing.
         const std::string status = f.form.lblStatus;

@@ -4,6 +4,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -518,8 +520,35 @@ std::wstring selectedName(HWND list, const std::vector<std::wstring>& names) {
                                                         : L"(none)";
 }
 
+// Letters that no folder on the way from the drive's root to `path` begins with, in either case,
+// from the wanted ones first: only the folders a test makes below `path` answer them. The
+// temporary folder lies where the system keeps it (C:\Users\...\AppData\Local\Temp, a build
+// folder under Wine), and its folders are rows of the directory list too.
+std::wstring lettersNoFolderAboveBeginsWith(const std::string& path, const std::wstring& wanted) {
+    std::wstring taken;
+    for (std::size_t start = 0; start < path.size();) {
+        const std::size_t end = std::min(path.find('\\', start), path.size());
+        if (end > start) taken += static_cast<wchar_t>(std::towlower(path[start]));
+        start = end + 1;
+    }
+    std::wstring free;
+    for (const wchar_t c : wanted)
+        if (taken.find(c) == std::wstring::npos) free += c;
+    return free;
+}
+
+// A folder name of ASCII letters as the tree takes it.
+std::string ascii(const std::wstring& name) { return {name.begin(), name.end()}; }
+
 TEST_F(Form1Window, LettersTypedInADirectoryListSelectTheFolderWithoutOpeningIt) {
-    for (const char* d : {"lib/Alpha", "lib/beta", "lib/Bravo", "lib/gamma"}) tree.mkdirs(d);
+    // The roles of the letters a, b, g and x, played by others where a folder above takes one.
+    const std::wstring free = lettersNoFolderAboveBeginsWith(tree.path("lib"), L"abgxqjkvwyz");
+    ASSERT_GE(free.size(), 4u);
+    const wchar_t a = free[0], b = free[1], g = free[2], x = free[3];
+    const auto upper = [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); };
+    const std::wstring alpha = upper(a) + std::wstring(L"lpha"), beta = b + std::wstring(L"eta"),
+                       bravo = upper(b) + std::wstring(L"ravo"), gamma = g + std::wstring(L"amma");
+    for (const std::wstring& d : {alpha, beta, bravo, gamma}) tree.mkdirs("lib/" + ascii(d));
     ASSERT_TRUE(form->Dir1.setPath(tree.path("lib")));
     press("cmd_startpos");
     HWND dir = at("Dir1");
@@ -530,17 +559,21 @@ TEST_F(Form1Window, LettersTypedInADirectoryListSelectTheFolderWithoutOpeningIt)
         const auto cut = p.find_last_of('\\');
         names.push_back(wide(cut + 1 == p.size() ? p : p.substr(cut + 1)));
     }
-    for (const wchar_t* n : {L"Alpha", L"beta", L"Bravo", L"gamma"}) names.emplace_back(n);
+    std::vector<std::wstring> inLib = {alpha, beta, bravo, gamma};
+    std::sort(inLib.begin(), inLib.end(), [](const std::wstring& l, const std::wstring& r) {
+        return ::lstrcmpiW(l.c_str(), r.c_str()) < 0;
+    });
+    names.insert(names.end(), inLib.begin(), inLib.end());
     ASSERT_EQ(::SendMessageW(dir, LB_GETCOUNT, 0, 0), static_cast<LRESULT>(names.size()));
 
     struct Key {
         wchar_t letter;
-        const wchar_t* selected;
+        std::wstring selected;
     };
     // Typed in quick succession: a repeated letter steps on, another letter starts afresh;
     // a letter no folder begins with leaves the selection.
-    const Key keys[] = {{L'b', L"beta"},  {L'B', L"Bravo"}, {L'b', L"beta"},
-                        {L'G', L"gamma"}, {L'x', L"gamma"}, {L'a', L"Alpha"}};
+    const Key keys[] = {{b, beta},         {upper(b), bravo}, {b, beta},
+                        {upper(g), gamma}, {x, gamma},        {a, alpha}};
     for (const Key& k : keys) {
         ::PostMessageW(dir, WM_CHAR, k.letter, 1);
         testing::pumpMessages();
@@ -550,7 +583,7 @@ TEST_F(Form1Window, LettersTypedInADirectoryListSelectTheFolderWithoutOpeningIt)
     EXPECT_EQ(form->Dir1.Path(), tree.path("lib"));
     testing::postKey(dir, VK_RETURN);
     testing::pumpMessages();
-    EXPECT_EQ(form->Dir1.Path(), tree.path("lib/Alpha"));
+    EXPECT_EQ(form->Dir1.Path(), tree.path("lib/" + ascii(alpha)));
 }
 
 TEST(TypeAhead, PrefixesTypedInQuickSuccessionAndAPauseStartsAgain) {

@@ -168,7 +168,7 @@ TEST_F(WalkWindow, InputDuringAWalkIsDroppedAndClosingTheWindowCancels) {
     pumpFor(std::chrono::milliseconds(200));
     EXPECT_EQ(form.List1.items(), std::vector<std::string>{"vorher"});
     EXPECT_EQ(form.lblStatus, "Abgebrochen");
-    EXPECT_EQ(form.lblnumber, "");
+    EXPECT_EQ(form.clickedIndex, std::nullopt);
     // No shut-down ran: no question, no settings stored.
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_TRUE(settings.writes.empty());

@@ -45,7 +45,7 @@ void Form1::Command1_Click() {
 }
 
 std::unique_ptr<ListWalk> Form1::startGeneration() {
-    Label4 = Dir1.Path();
+    generationStart = Dir1.Path();
     // The walk reads the start directory afresh: folders made since it was shown are listed
     // too, and a start directory that has gone since lists nothing.
     return std::make_unique<ListWalk>(os_, lister_, List1.items(), Dir1.Path(), walkSettings);
@@ -72,14 +72,14 @@ void Form1::endGeneration(ListWalk& walk) {
     }
     walk.appendTo(List1);
     // The entries after the click are not those the shown index was taken from.
-    lblnumber.clear();
+    clickedIndex.reset();
     // The folders the walk went through are not the user's: each drive keeps the folder the
     // user last showed on it.
     lblStatus = "Total: " + std::to_string(List1.ListCount());
     if (outcome.incomplete())
         // The message that follows names them; the narrow status line only marks the total.
         lblStatus += " !";
-    Dir1.setPath(Label4);
+    Dir1.setPath(generationStart);
     if (outcome.full) {
         reportFullList(
             "Die Listenerstellung wurde abgebrochen; die Verzeichnisse, die noch Platz fanden, "
@@ -106,7 +106,7 @@ void Form1::dateis_Click(std::int16_t index) {
             showFilePanelOpenMode();
             break;
         case DateisIndex::kSave:
-            Speichern();
+            save();
             break;
         case DateisIndex::kSaveAs:
             showFilePanelSaveMode();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,10 +76,14 @@ class Form1 {
 
     std::string lblStatus = "Status";  // the status line
     std::string lbl_file;              // the list file the list is saved to
-    std::string lblnumber;             // the index of the entry last clicked
     std::string lbl_suchstartpos;      // the start directory as last confirmed
-    std::string Label4;                // hidden: the start directory during a generation
     std::string txt_einzelpfad;        // the entry being typed
+    // The index of the entry last clicked, which "Eintrag löschen" deletes; lblnumber shows it.
+    // None before the first click and once the entries have moved under it.
+    std::optional<std::int16_t> clickedIndex;
+    // The start directory of the generation that runs or ran last, to which Dir1 returns after
+    // the walk; the hidden Label4 shows it.
+    std::string generationStart;
 
     bool frame_start_visible = false;   // the start-position panel
     bool Dateiauswahl_visible = false;  // the file panel
@@ -129,10 +134,12 @@ class Form1 {
 
     // --- routines ----------------------------------------------------------------------------
     bool DirExists(const std::string& path) const;
-    // Writes the entry list to the list file; false when nothing was written (a fault, a file
-    // that a read refused, Nein to emptying a file that has lines, or Nein to replacing a file
-    // that changed since this window read or saved it).
-    bool Speichern();
+    // What became of a save: written, not written because the user said Nein to a question
+    // (emptying the file, or replacing a file changed since it was read), or not written for a
+    // fault the user was told of (a file that a read refused among them).
+    enum class SaveResult { Saved, Declined, Failed };
+    // Writes the entry list to the list file that lbl_file names.
+    SaveResult save();
 
     System& os() { return os_; }
     // The listing the generation reads: the system's own unless a caller put another one in
@@ -144,19 +151,13 @@ class Form1 {
 
   private:
     // The two halves of Command1_Click around the walk, which the host runs: the first sets
-    // Label4 and makes the walk over the list as it is; the second takes what the walk found
-    // into the list (nothing after a cancel), reports, and puts Dir1 back.
+    // generationStart and makes the walk over the list as it is; the second takes what the
+    // walk found into the list (nothing after a cancel), reports, and puts Dir1 back.
     std::unique_ptr<ListWalk> startGeneration();
     void endGeneration(ListWalk& walk);
-    void DoppelteLoeschen(EntryList& list);
     // Appends the lines of the list file that lbl_file names; false when it was not read, and
     // the file is then kept from being overwritten (see unreadFiles_).
     bool readListFile();
-    // What became of a save: written, not written because the user said Nein to a question
-    // (emptying the file, or replacing a file changed since it was read), or not written for a
-    // fault the user was told of.
-    enum class SaveResult { Saved, Declined, Failed };
-    SaveResult save();
     // The list is empty and would replace a file that has lines: true when the user said so.
     bool confirmEmptying(const std::string& target);
     // The target is no longer what this window read or wrote (`now` is what it is): true when
@@ -178,7 +179,7 @@ class Form1 {
     // The stamp this window last read or wrote the file under, or nullptr if it never did.
     const FileStamp* lastSeen(const std::string& path, const FileStamp& now) const;
     void rememberSeen(const std::string& path, const FileStamp& stamp);
-    // The two halves of the menu commands that have more than one entry point.
+    // The actions that a control and a menu item both run, each by one name.
     void showStartPanel();
     void showFilePanelOpenMode();
     void showFilePanelSaveMode();

@@ -11,15 +11,23 @@
 
 namespace wegnetz::form1_bindings {
 
-// A control that shows one of Form1's texts; the text box also writes back what is typed.
+// A control that shows a text of Form1's state; a text box also writes back what is typed.
 struct Text {
     const char* control;
-    std::string Form1::*text;
+    std::string (*text)(const Form1&);
+    // Where a text box puts what is typed; nullptr for a label.
+    std::string Form1::*typed = nullptr;
 };
 inline constexpr Text kTexts[] = {
-    {"lblStatus", &Form1::lblStatus}, {"lbl_file", &Form1::lbl_file},
-    {"lblnumber", &Form1::lblnumber}, {"lbl_suchstartpos", &Form1::lbl_suchstartpos},
-    {"Label4", &Form1::Label4},       {"txt_einzelpfad", &Form1::txt_einzelpfad},
+    {"lblStatus", [](const Form1& f) { return f.lblStatus; }},
+    {"lbl_file", [](const Form1& f) { return f.lbl_file; }},
+    {"lblnumber",
+     [](const Form1& f) {
+         return f.clickedIndex ? std::to_string(*f.clickedIndex) : std::string();
+     }},
+    {"lbl_suchstartpos", [](const Form1& f) { return f.lbl_suchstartpos; }},
+    {"Label4", [](const Form1& f) { return f.generationStart; }},
+    {"txt_einzelpfad", [](const Form1& f) { return f.txt_einzelpfad; }, &Form1::txt_einzelpfad},
 };
 
 // The narrow texts whose whole text shows as a tooltip when the pointer rests on them: the

@@ -7,23 +7,18 @@ namespace wegnetz {
 void Form1::Command2_Click() { removeDuplicates(); }
 
 void Form1::removeDuplicates() {
-    if (List1.ListCount() > 0) {
-        lblStatus = "delete double";
-        DoppelteLoeschen(List1);
-        // The entries moved up: an index clicked before would delete another entry now.
-        lblnumber.clear();
-    } else {
+    if (List1.ListCount() <= 0) {
         lblStatus = "kein Inhalt";
+        return;
     }
-}
-
-void Form1::DoppelteLoeschen(EntryList& list) {
-    if (list.ListCount() <= 0) return;
-    std::vector<std::string> retained = withoutDuplicates(list.items());
+    lblStatus = "delete double";
+    std::vector<std::string> retained = withoutDuplicates(List1.items());
     // Clear also drops the selection: nothing is selected in the refilled list.
-    list.Clear();
+    List1.Clear();
     // The survivors are never more than the entries that were there, so every one fits.
-    for (auto& e : retained) list.AddItem(std::move(e));
+    for (auto& e : retained) List1.AddItem(std::move(e));
+    // The entries moved up: an index clicked before would delete another entry now.
+    clickedIndex.reset();
 }
 
 }  // namespace wegnetz

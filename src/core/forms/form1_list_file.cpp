@@ -13,7 +13,7 @@
 
 namespace wegnetz {
 
-void Form1::img_save_Click() { Speichern(); }
+void Form1::img_save_Click() { save(); }
 
 namespace {
 
@@ -133,8 +133,6 @@ bool Form1::confirmEmptying(const std::string& target) {
     lblStatus = "nicht gespeichert";
     return false;
 }
-
-bool Form1::Speichern() { return save() == SaveResult::Saved; }
 
 namespace {
 
@@ -307,7 +305,7 @@ bool Form1::readListFile() {
     forgetUnread(source, read.stamp);
     rememberSeen(source, read.stamp);
     // The entries moved: an index clicked before names another entry now.
-    lblnumber.clear();
+    clickedIndex.reset();
     return true;
 }
 

@@ -55,7 +55,7 @@ TEST(Generation, ExampleListsBreadthFirstAndReturnsToTheStart) {
               (Entries{"C:\\p\\a", "C:\\p\\b", "C:\\p\\a\\a1", "C:\\p\\a\\a2", "C:\\p\\b\\b1"}));
     EXPECT_EQ(w.form.lblStatus, "Total: 5");
     EXPECT_EQ(w.form.Dir1.Path(), "C:\\p");
-    EXPECT_EQ(w.form.Label4, "C:\\p");
+    EXPECT_EQ(w.form.generationStart, "C:\\p");
     EXPECT_TRUE(w.dialogs.shown.empty());
 }
 

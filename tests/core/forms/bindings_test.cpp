@@ -26,6 +26,8 @@ TEST(Form1Bindings, EveryControlNamedIsInTheLayoutAndOfAKindThatFits) {
     for (const Text& t : kTexts) {
         const Kind k = kindOf(t.control);
         EXPECT_TRUE(k == Kind::Label || k == Kind::TextBox) << t.control;
+        // What is typed into a text box lands in the state it shows; a label takes no typing.
+        EXPECT_EQ(t.typed != nullptr, k == Kind::TextBox) << t.control;
     }
     // A tooltip shows the whole of a text the table binds.
     for (const Tooltip& t : kTooltips) {

@@ -1,7 +1,9 @@
 // The two entry points of duplicate removal on the main window.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,7 +32,8 @@ void PrintTo(const EntryPoint& p, std::ostream* os) { *os << p.name; }
 
 // Everything of the window that duplicate removal might touch by mistake, the list aside.
 struct WindowState {
-    std::string lblStatus, lbl_file, lblnumber, lbl_suchstartpos, Label4, txt_einzelpfad;
+    std::string lblStatus, lbl_file, lbl_suchstartpos, generationStart, txt_einzelpfad;
+    std::optional<std::int16_t> clickedIndex;
     std::string dir1, drive1, dirFile, driveFile;
     bool frameStart, dateiauswahl, cmdHier, txt, okEinzel, img;
     bool operator==(const WindowState&) const = default;
@@ -39,10 +42,10 @@ struct WindowState {
 WindowState stateOf(const Form1& f) {
     return {f.lblStatus,
             f.lbl_file,
-            f.lblnumber,
             f.lbl_suchstartpos,
-            f.Label4,
+            f.generationStart,
             f.txt_einzelpfad,
+            f.clickedIndex,
             f.Dir1.Path(),
             f.Drive1.Drive(),
             f.Dir_file.Path(),
@@ -61,7 +64,7 @@ class DuplicateRemoval : public Form1Fixture<::testing::TestWithParam<EntryPoint
 };
 
 TEST_P(DuplicateRemoval, EmptyListSaysSoAndChangesNothingElse) {
-    form->lblnumber = "4";
+    form->clickedIndex = 4;
     form->lbl_file = "/tmp/wegnetz.lst";
     const WindowState before = stateOf(*form);
     const auto revision = form->List1.revision();
@@ -79,7 +82,7 @@ TEST_P(DuplicateRemoval, EmptyListSaysSoAndChangesNothingElse) {
 TEST_P(DuplicateRemoval, RemovesLaterCopiesAndLeavesNothingSelected) {
     fill({"C:\\p\\a", "C:\\p\\a", "", "C:\\p\\b", "", "C:\\p\\a"});
     form->List1.setListIndex(5);
-    form->lblnumber = "5";
+    form->clickedIndex = 5;
     const WindowState before = stateOf(*form);
 
     GetParam().press(*form);
@@ -90,7 +93,7 @@ TEST_P(DuplicateRemoval, RemovesLaterCopiesAndLeavesNothingSelected) {
     expected.lblStatus = "delete double";
     // The index clicked names another entry in the thinned list: "Eintrag löschen" waits for a
     // new click. Nothing else changes.
-    expected.lblnumber = "";
+    expected.clickedIndex.reset();
     EXPECT_EQ(stateOf(*form), expected);
     EXPECT_TRUE(dialogs.shown.empty());
 }

@@ -48,7 +48,7 @@ TEST_F(EntryEditing, AClickShowsTheIndexAndWhetherTheDirectoryExists) {
     for (std::size_t k = 0; k < cases.size(); ++k) {
         SCOPED_TRACE(cases[k].entry);
         click(static_cast<std::int16_t>(k));
-        EXPECT_EQ(form->lblnumber, std::to_string(k));
+        EXPECT_EQ(form->clickedIndex, static_cast<std::int16_t>(k));
         EXPECT_EQ(form->lblStatus, cases[k].exists ? "ok." : "existiert nicht !");
         EXPECT_EQ(form->img_pathnotvalid_visible, !cases[k].exists);
     }
@@ -59,7 +59,7 @@ TEST_F(EntryEditing, AClickThatSelectsNothingKeepsTheShownIndex) {
     fill({"a", "b"});
     click(1);
     click(-1);
-    EXPECT_EQ(form->lblnumber, "1");
+    EXPECT_EQ(form->clickedIndex, 1);
     EXPECT_EQ(form->lblStatus, "existiert nicht !");
 }
 
@@ -70,7 +70,7 @@ TEST_F(EntryEditing, DeleteBeforeAnyClickChangesNothing) {
     EXPECT_EQ(form->List1.items(), (Texts{"a", "b"}));
     EXPECT_EQ(form->List1.revision(), revision);
     EXPECT_EQ(form->lblStatus, "Status");
-    EXPECT_EQ(form->lblnumber, "");
+    EXPECT_EQ(form->clickedIndex, std::nullopt);
 }
 
 TEST_F(EntryEditing, DeletingTwiceTakesTheEntryThatMovedUp) {
@@ -84,7 +84,7 @@ TEST_F(EntryEditing, DeletingTwiceTakesTheEntryThatMovedUp) {
     form->cmd_del_Click();
     EXPECT_EQ(form->List1.items(), (Texts{"a", "d"}));
     // The status line and the warning image still tell about the entry that was clicked.
-    EXPECT_EQ(form->lblnumber, "1");
+    EXPECT_EQ(form->clickedIndex, 1);
     EXPECT_EQ(form->lblStatus, "ok.");
     EXPECT_FALSE(form->img_pathnotvalid_visible);
 }
@@ -100,7 +100,7 @@ TEST_F(EntryEditing, AStaleIndexDeletesNothingAndSaysSo) {
     EXPECT_EQ(form->List1.items(), (Texts{"a", "b"}));
     EXPECT_EQ(form->List1.revision(), revision);
     EXPECT_EQ(form->lblStatus, "kein Eintrag !");
-    EXPECT_EQ(form->lblnumber, "2");
+    EXPECT_EQ(form->clickedIndex, 2);
     EXPECT_TRUE(form->img_pathnotvalid_visible);
 
     // The index stays the target: once an entry stands there again, it is the one deleted.
@@ -137,7 +137,7 @@ TEST_F(EntryEditing, TypedTextIsAppendedAsItStands) {
 
     EXPECT_EQ(form->List1.items(), (Texts{"a", "  C:\\proe\\lib  ", "  C:\\proe\\lib  ", "", "a"}));
     EXPECT_EQ(form->lblStatus, "Status");
-    EXPECT_EQ(form->lblnumber, "");
+    EXPECT_EQ(form->clickedIndex, std::nullopt);
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -173,10 +173,10 @@ TEST_F(EntryEditing, ARefilledListDeletesNothingUntilAnEntryIsClickedAgain) {
         ASSERT_TRUE(form->Dir1.setPath(tree.path("start")));
         fill({"C:\\a", "C:\\a", "C:\\b", "C:\\c"});
         click(2);
-        ASSERT_EQ(form->lblnumber, "2");
+        ASSERT_EQ(form->clickedIndex, 2);
         r.run(*form);
         ASSERT_EQ(form->List1.items(), r.after);
-        EXPECT_EQ(form->lblnumber, "");
+        EXPECT_EQ(form->clickedIndex, std::nullopt);
         form->cmd_del_Click();
         EXPECT_EQ(form->List1.items(), r.after);
         // A new click names the entry to delete again.

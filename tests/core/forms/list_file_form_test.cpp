@@ -1,4 +1,4 @@
-// Saving the entry list (Speichern and its callers) and reading a list file into it, through the
+// Saving the entry list (save and its callers) and reading a list file into it, through the
 // main window, on real files in a temporary folder.
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ TEST_F(ListFileForm, EveryCallerSavesTheListToTheCaptionAndConfirmsIt) {
     };
     const Caller callers[] = {{"img_save", [](Form1& f) { f.img_save_Click(); }},
                               {"dateis(1)", [](Form1& f) { f.dateis_Click(DateisIndex::kSave); }},
-                              {"Speichern", [](Form1& f) { f.Speichern(); }}};
+                              {"save", [](Form1& f) { f.save(); }}};
     for (const auto& caller : callers) {
         SCOPED_TRACE(caller.name);
         // A window that never saw the file: replacing what another writer put there is no
@@ -109,9 +109,9 @@ TEST_F(ListFileForm, EveryCallerSavesTheListToTheCaptionAndConfirmsIt) {
     EXPECT_EQ(entries().size(), 4u);
 }
 
-TEST_F(ListFileForm, SpeichernReportsSuccess) {
+TEST_F(ListFileForm, SaveReportsSuccess) {
     form->lbl_file = tree.path("lists/any name.txt");
-    EXPECT_TRUE(form->Speichern());
+    EXPECT_EQ(form->save(), Form1::SaveResult::Saved);
     EXPECT_TRUE(tree.exists("lists/any name.txt"));
 }
 
@@ -178,7 +178,7 @@ TEST_F(ListFileForm, AnEmptyListOverNothingOrAnEmptyFileIsWrittenWithoutAQuestio
     tree.writeFile("lists/wegnetz.lst", "");
     for (const std::string name : {"wegnetz.lst", "new.lst"}) {
         form->lbl_file = tree.path("lists/" + name);
-        ASSERT_TRUE(form->Speichern());
+        ASSERT_EQ(form->save(), Form1::SaveResult::Saved);
         EXPECT_TRUE(tree.exists("lists/" + name));
         EXPECT_EQ(tree.readFile("lists/" + name), "") << name;
         EXPECT_EQ(form->lblStatus, "file saved");
@@ -211,7 +211,7 @@ TEST_F(ListFileForm, TheEmptyingQuestionCountsTheLinesAsTheyWouldBeRead) {
         tree.writeFile("lists/wegnetz.lst", c.bytes);
         dialogs.shown.clear();
         form->lbl_file = target;
-        EXPECT_FALSE(form->Speichern());
+        EXPECT_NE(form->save(), Form1::SaveResult::Saved);
         EXPECT_EQ(dialogs.texts(), Texts{emptyingQuestion(target, c.lines)});
         EXPECT_EQ(tree.readFile("lists/wegnetz.lst"), c.bytes);
     }
@@ -221,7 +221,7 @@ TEST_F(ListFileForm, TheEmptyingQuestionCountsTheLinesAsTheyWouldBeRead) {
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     dialogs.shown.clear();
     form->lbl_file = pipe;
-    EXPECT_FALSE(form->Speichern());
+    EXPECT_NE(form->save(), Form1::SaveResult::Saved);
     EXPECT_EQ(dialogs.texts(), Texts{emptyingQuestion(pipe, "")});
 #endif
 }
@@ -229,7 +229,7 @@ TEST_F(ListFileForm, TheEmptyingQuestionCountsTheLinesAsTheyWouldBeRead) {
 TEST_F(ListFileForm, AnEmptyCaptionSavesBesideTheProgram) {
     fill({"C:\\a"});
     form->lbl_file.clear();
-    ASSERT_TRUE(form->Speichern());
+    ASSERT_EQ(form->save(), Form1::SaveResult::Saved);
     const std::string expected = tree.path("prog") + os.separator() + "wegnetz.lst";
     EXPECT_EQ(form->lbl_file, expected);
     EXPECT_EQ(tree.readFile("prog/wegnetz.lst"), "C:\\a\r\n");
@@ -243,7 +243,7 @@ TEST_F(ListFileForm, AProgramInARootGetsAPlainSeparatorAfterTheRoot) {
     os.folder = root;
     os.recordOnly = true;
     form->lbl_file.clear();
-    ASSERT_TRUE(form->Speichern());
+    ASSERT_EQ(form->save(), Form1::SaveResult::Saved);
     const std::string doubled = root + os.separator() + "wegnetz.lst";
     EXPECT_EQ(form->lbl_file, doubled);
     EXPECT_EQ(os.written, Texts{doubled});
@@ -271,7 +271,7 @@ TEST_F(ListFileForm, ATargetThatNamesNoFileOfThisSystemIsRefusedAndNothingIsWrit
         SCOPED_TRACE(c.name);
         dialogs.shown.clear();
         form->lbl_file = c.target;
-        EXPECT_FALSE(form->Speichern());
+        EXPECT_NE(form->save(), Form1::SaveResult::Saved);
         EXPECT_TRUE(os.written.empty());
         EXPECT_EQ(form->lbl_file, c.target);
         EXPECT_EQ(form->lblStatus, "nicht gespeichert");
@@ -282,7 +282,7 @@ TEST_F(ListFileForm, ATargetThatNamesNoFileOfThisSystemIsRefusedAndNothingIsWrit
     }
     // A path of this system's kind is taken.
     form->lbl_file = tree.path("lists/wegnetz.lst");
-    EXPECT_TRUE(form->Speichern());
+    EXPECT_EQ(form->save(), Form1::SaveResult::Saved);
 }
 
 TEST_F(ListFileForm, SeveralEntriesThatCannotBeWrittenAreCountedAndTheFirstFewNamed) {
@@ -295,7 +295,7 @@ TEST_F(ListFileForm, SeveralEntriesThatCannotBeWrittenAreCountedAndTheFirstFewNa
             std::to_string(i));
     fill(list);
     form->lbl_file = tree.path("lists/wegnetz.lst");
-    EXPECT_FALSE(form->Speichern());
+    EXPECT_NE(form->save(), Form1::SaveResult::Saved);
     EXPECT_FALSE(tree.exists("lists/wegnetz.lst"));
     EXPECT_EQ(form->lblStatus, "nicht gespeichert");
     const std::string cp = "enthält Zeichen, die die Codepage 1252 nicht darstellen kann:\n";
@@ -349,7 +349,7 @@ TEST_P(ListFileSaveFailure, IsReportedAndLeavesTheOldFile) {
     const std::string target = GetParam().prepare(tree);
     fill({"C:\\new"});
     form->lbl_file = target;
-    EXPECT_FALSE(form->Speichern());
+    EXPECT_NE(form->save(), Form1::SaveResult::Saved);
     EXPECT_EQ(form->lblStatus, "Speicherfehler");
     EXPECT_EQ(form->lbl_file, target);
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -401,7 +401,7 @@ TEST_F(ListFileForm, AnEntryTheCodePageCannotHoldIsNamedAndNothingIsWritten) {
     tree.writeFile("lists/wegnetz.lst", "C:\\old\r\n");
     fill({"C:\\a", "C:\\\xCE\xA9mega", "C:\\b"});
     form->lbl_file = tree.path("lists/wegnetz.lst");
-    EXPECT_FALSE(form->Speichern());
+    EXPECT_NE(form->save(), Form1::SaveResult::Saved);
     EXPECT_EQ(form->lblStatus, "nicht gespeichert");
     EXPECT_EQ(dialogs.texts(),
               Texts{"Der Eintrag 1 enthält Zeichen, die die Codepage 1252 nicht darstellen "
@@ -416,7 +416,7 @@ TEST_F(ListFileForm, AnEntryTheCodePageCannotHoldIsNamedAndNothingIsWritten) {
 TEST_F(ListFileForm, AnEntryHoldingACarriageReturnIsNamedAndNothingIsWritten) {
     fill({"C:\\a\rC:\\b"});
     form->lbl_file = tree.path("lists/wegnetz.lst");
-    EXPECT_FALSE(form->Speichern());
+    EXPECT_NE(form->save(), Form1::SaveResult::Saved);
     EXPECT_FALSE(tree.exists("lists/wegnetz.lst"));
     EXPECT_EQ(form->lblStatus, "nicht gespeichert");
     EXPECT_EQ(dialogs.texts(),
@@ -442,7 +442,7 @@ TEST_F(ListFileForm, ASavedListReadsBackAsItWas) {
     const Texts list = {"C:\\M\xC3\xBCller", "", " blanks ", "\xE2\x82\xAC", "\tand\x1b"};
     fill(list);
     form->lbl_file = tree.path("lists/wegnetz.lst");
-    ASSERT_TRUE(form->Speichern());
+    ASSERT_EQ(form->save(), Form1::SaveResult::Saved);
     form->List1.Clear();
     openFileIn(tree.path("lists"));
     EXPECT_EQ(entries(), list);
@@ -463,7 +463,7 @@ TEST_F(ListFileForm, ALatin1FolderIsRefusedAndTheRestReadsBackAsItWas) {
     ASSERT_EQ(entries(), (Texts{tree.path("bib/bad\xE4\xFCname"), tree.path("bib/Gr\xC3\xB6\xC3\x9F"
                                                                             "e")}));
     form->lbl_file = tree.path("lists/wegnetz.lst");
-    EXPECT_FALSE(form->Speichern());
+    EXPECT_NE(form->save(), Form1::SaveResult::Saved);
     EXPECT_FALSE(tree.exists("lists/wegnetz.lst"));
     ASSERT_EQ(dialogs.texts().size(), 1u);
     EXPECT_EQ(dialogs.texts()[0].rfind(
@@ -478,7 +478,7 @@ TEST_F(ListFileForm, ALatin1FolderIsRefusedAndTheRestReadsBackAsItWas) {
     EXPECT_NE(readBack, Texts{"bad\xE4\xFCname"});
 
     form->List1.RemoveItem(0);
-    ASSERT_TRUE(form->Speichern());
+    ASSERT_EQ(form->save(), Form1::SaveResult::Saved);
     form->List1.Clear();
     openFileIn(tree.path("lists"));
     EXPECT_EQ(entries(), Texts{tree.path("bib/Gr\xC3\xB6\xC3\x9F"
@@ -509,7 +509,7 @@ TEST_F(ListFileForm, AWalkedFolderWithALineEndInItsNameIsRefusedAndNothingIsWrit
         tree.writeFile("lists/wegnetz.lst", "C:\\old\r\n");
         form->lbl_file = target;
         dialogs.shown.clear();
-        EXPECT_FALSE(form->Speichern());
+        EXPECT_NE(form->save(), Form1::SaveResult::Saved);
         EXPECT_EQ(tree.readFile("lists/wegnetz.lst"), "C:\\old\r\n");
         EXPECT_EQ(form->lblStatus, "nicht gespeichert");
         EXPECT_EQ(dialogs.texts(),
@@ -560,7 +560,7 @@ TEST_F(ListFileForm, AFileThatWouldOverfillTheListIsNotReadInPart) {
                                      "eingelesen."});
     EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Warning);
     // The target it kept is saved to as before.
-    EXPECT_TRUE(form->Speichern());
+    EXPECT_EQ(form->save(), Form1::SaveResult::Saved);
 
     // A file that just fits is read whole, and may then be saved over.
     dialogs.shown.clear();
@@ -570,7 +570,7 @@ TEST_F(ListFileForm, AFileThatWouldOverfillTheListIsNotReadInPart) {
     EXPECT_EQ(form->List1.List(EntryList::kMaxEntries - 1), "C:\\y");
     EXPECT_EQ(form->lbl_file, tree.path("lists/wegnetz.lst"));
     EXPECT_TRUE(dialogs.shown.empty());
-    EXPECT_TRUE(form->Speichern());
+    EXPECT_EQ(form->save(), Form1::SaveResult::Saved);
 }
 
 // Why the file panel could not read the list file: it would not fit, or it cannot be opened.
@@ -663,7 +663,7 @@ TEST_P(RefusedListFile, IsNotOverwrittenHoweverItBecomesTheTargetUntilTheUserPic
 
     // Another target for a while, then the refused one again from the stored paths: still kept.
     form->lbl_file = tree.path("prog/wegnetz.lst");
-    EXPECT_TRUE(form->Speichern());
+    EXPECT_EQ(form->save(), Form1::SaveResult::Saved);
     store(kKeyLblFile, target);
     form->optionens_Click(OptionensIndex::kRestorePaths);
     ASSERT_EQ(form->lbl_file, target);
@@ -710,13 +710,13 @@ TEST_F(ListFileForm, TwoWindowsOnOneFileLoseNoUpdate) {
     ASSERT_EQ(other.List1.items(), (Texts{"C:\\a", "C:\\b"}));
 
     fill({"C:\\neu"});
-    ASSERT_TRUE(form->Speichern());
+    ASSERT_EQ(form->save(), Form1::SaveResult::Saved);
     EXPECT_EQ(dialogs.texts(), Texts{savedMessage(tree.path("lists"))});
     const std::string firstUsers = "C:\\a\r\nC:\\b\r\nC:\\neu\r\n";
     ASSERT_EQ(tree.readFile("lists/wegnetz.lst"), firstUsers);
 
     other.List1.RemoveItem(0);
-    EXPECT_FALSE(other.Speichern());
+    EXPECT_NE(other.save(), Form1::SaveResult::Saved);
     EXPECT_EQ(tree.readFile("lists/wegnetz.lst"), firstUsers);
     EXPECT_EQ(other.lblStatus, "nicht gespeichert");
     ASSERT_EQ(otherDialogs.shown.size(), 1u);
@@ -725,10 +725,10 @@ TEST_F(ListFileForm, TwoWindowsOnOneFileLoseNoUpdate) {
 
     // Ja replaces it on purpose; then the first window is the one to be asked.
     otherDialogs.answers = {true};
-    ASSERT_TRUE(other.Speichern());
+    ASSERT_EQ(other.save(), Form1::SaveResult::Saved);
     EXPECT_EQ(tree.readFile("lists/wegnetz.lst"), "C:\\b\r\n");
     dialogs.shown.clear();
-    EXPECT_FALSE(form->Speichern());
+    EXPECT_NE(form->save(), Form1::SaveResult::Saved);
     EXPECT_EQ(dialogs.texts(), Texts{changedQuestion(target, false)});
     EXPECT_EQ(tree.readFile("lists/wegnetz.lst"), "C:\\b\r\n");
 }
@@ -801,7 +801,7 @@ TEST_F(ListFileForm, AFileIsKnownByItselfNotByTheSpellingOfItsPath) {
 
     fill({"C:\\a", "C:\\b"});
     dialogs.shown.clear();
-    EXPECT_FALSE(form->Speichern());
+    EXPECT_NE(form->save(), Form1::SaveResult::Saved);
     EXPECT_EQ(form->lblStatus, "nicht gespeichert");
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Warning);
@@ -821,7 +821,7 @@ TEST_F(ListFileForm, AFileIsKnownByItselfNotByTheSpellingOfItsPath) {
     tree.writeFile("share/wegnetz.lst", "C:\\nachts\r\n");
     form->lbl_file = tree.path("share/wegnetz.lst");
     dialogs.shown.clear();
-    EXPECT_FALSE(form->Speichern());
+    EXPECT_NE(form->save(), Form1::SaveResult::Saved);
     EXPECT_EQ(dialogs.texts(), Texts{changedQuestion(tree.path("share/wegnetz.lst"), false)});
     EXPECT_EQ(tree.readFile("share/wegnetz.lst"), "C:\\nachts\r\n");
 }
@@ -887,7 +887,7 @@ TEST_F(SaveCheckForm, EveryWriteIsToldWhatTheTargetWasJustBefore) {
         fill({"C:\\neu"});
         const FileStamp before = os.fileStamp(kTarget);
         os.expected.clear();
-        ASSERT_TRUE(form->Speichern());
+        ASSERT_EQ(form->save(), Form1::SaveResult::Saved);
         ASSERT_EQ(os.expected.size(), 1u);
         ASSERT_TRUE(os.expected[0].has_value());
         EXPECT_EQ(os.expected[0]->exists, c.exists);
@@ -916,7 +916,7 @@ TEST_F(SaveCheckForm, AChangeWhileAQuestionStandsIsRefusedByTheWrite) {
         }
         dialogs.meanwhile = [this] { os.files[kTarget] = "C:\\nachts\r\n"; };
         dialogs.answers = {true};
-        EXPECT_FALSE(form->Speichern());
+        EXPECT_NE(form->save(), Form1::SaveResult::Saved);
         EXPECT_EQ(os.files[kTarget], "C:\\nachts\r\n");
         EXPECT_EQ(form->lblStatus, "Speicherfehler");
         ASSERT_EQ(dialogs.shown.size(), 2u);

@@ -12,6 +12,7 @@
 #include "core/engine/dir_exists.h"
 #include "core/os/descriptors.h"
 #include "core/os/native_system.h"
+#include "support/listing.h"
 #include "support/row_names.h"
 #include "support/temp_tree.h"
 
@@ -28,6 +29,7 @@
 namespace wegnetz {
 namespace {
 
+using testing::listed;
 using testing::TempTree;
 using Names = std::vector<std::string>;
 
@@ -44,19 +46,6 @@ struct ListingCase {
 };
 
 void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.name; }
-
-Listing listed(const DirectoryLister& lister, const std::string& path,
-               const OpenDirectory* parent = nullptr, std::string_view name = {}) {
-    ListingRequest request;
-    request.path = path;
-    request.parent = parent;
-    request.name = name;
-    request.keepOpen = true;
-    Listing l;
-    lister.list(request, l);
-    std::sort(l.names.begin(), l.names.end());
-    return l;
-}
 
 bool runningAsRoot() {
 #ifdef _WIN32

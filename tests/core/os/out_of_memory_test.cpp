@@ -17,6 +17,7 @@
 
 #include "core/os/file_names.h"
 #include "core/os/native_system.h"
+#include "support/listing.h"
 #include "support/row_names.h"
 #include "support/temp_tree.h"
 
@@ -49,6 +50,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace wegnetz {
 namespace {
 
+using testing::listed;
 using testing::TempTree;
 
 // Descriptors this process holds open (the one that reads /proc/self/fd counts in each count
@@ -70,29 +72,17 @@ struct Call {
 
 void PrintTo(const Call& c, std::ostream* os) { *os << c.name; }
 
-Listing listedKeptOpen(const DirectoryLister& lister, const std::string& path,
-                       const OpenDirectory* parent = nullptr, std::string_view name = {}) {
-    ListingRequest request;
-    request.path = path;
-    request.parent = parent;
-    request.name = name;
-    request.keepOpen = true;
-    Listing l;
-    lister.list(request, l);
-    return l;
-}
-
 const Call kCalls[] = {
     {"ListingByPath",
      [](const NativeSystem& os, const TempTree& tree) {
-         listedKeptOpen(*os.directoryLister(), tree.path("lib"));
+         listed(*os.directoryLister(), tree.path("lib"));
      }},
     {"ListingThroughItsOpenParent",
      [](const NativeSystem& os, const TempTree& tree) {
          const auto lister = os.directoryLister();
          // The parent's listing fails in turn too, before the one through it.
-         const Listing parent = listedKeptOpen(*lister, tree.root());
-         listedKeptOpen(*lister, tree.path("lib"), parent.open.get(), "lib");
+         const Listing parent = listed(*lister, tree.root());
+         listed(*lister, tree.path("lib"), parent.open.get(), "lib");
      }},
     {"SubdirectoryNames",
      [](const NativeSystem& os, const TempTree& tree) {
