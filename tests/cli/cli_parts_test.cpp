@@ -15,7 +15,7 @@
 #include "cli/possible_paths.h"
 #include "cli/run.h"
 #include "cli/seen_paths.h"
-#include "core/forms/walk_progress.h"
+#include "core/os/numbers.h"
 #include "core/storage/list_file.h"
 
 namespace wegnetz::cli {
