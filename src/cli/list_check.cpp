@@ -83,7 +83,8 @@ struct PathParts {
 
 PathParts partsOf(std::string_view path, bool windows) {
     PathParts out;
-    const auto sep = [&](char c) { return c == '/' || (windows && c == '\\'); };
+    const PathStyle style = windows ? kWindowsStyle : kPosixStyle;
+    const auto sep = [&](char c) { return style.isSeparator(c); };
     std::size_t i = 0;
     if (windows && beginsWithDrive(path)) {
         // "P:lib" is taken from the drive's root, as the window's start paths are.

@@ -76,7 +76,7 @@ std::string mappedEntry(const std::string& entry, const std::vector<PathMapping>
     if (bareDrive && rest.find_first_not_of(sep) == std::string::npos) return rep + sep;
     std::string out = rep;
     // One separator between the replacement and the rest, whichever side brings it.
-    const bool repEnds = !out.empty() && (out.back() == '\\' || out.back() == '/');
+    const bool repEnds = !out.empty() && kWindowsStyle.isSeparator(out.back());
     if (!rest.empty() && rest.front() == sep) {
         if (repEnds) rest.erase(0, 1);
     } else if (!rest.empty() && !repEnds && !out.empty()) {

@@ -155,6 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"windows drive root", kWindows, "P:\\", "C:\\u", "P:\\"},
         StartCase{"windows relative", kWindows, "bib", "Z:\\tmp", "Z:\\tmp\\bib"},
         StartCase{"windows rooted on current drive", kWindows, "\\bib", "Z:\\tmp", "Z:\\bib"},
+        StartCase{"windows rooted on the current share", kWindows, "\\bib", "\\\\srv\\cad\\tmp",
+                  "\\\\srv\\cad\\bib"},
         StartCase{"windows unc", kWindows, "\\\\srv\\cad\\bib\\", "C:\\", "\\\\srv\\cad\\bib"},
         StartCase{"windows unc share", kWindows, "\\\\srv\\cad\\", "C:\\", "\\\\srv\\cad"},
         StartCase{"windows unc dot dot stays on share", kWindows, "\\\\srv\\cad\\a\\..\\..", "C:\\",

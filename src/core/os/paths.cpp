@@ -57,8 +57,9 @@ std::string absoluteStartPath(std::string_view path, std::string_view currentDir
         // shell keeps; take it from the drive's root, the nearest thing a program can know.
         whole = std::string(path.substr(0, 2)) + style.separator + std::string(path.substr(2));
     } else if (style.windows && !path.empty() && style.isSeparator(path[0])) {
-        // "\lib" lies on the drive of the current directory.
-        whole = std::string(currentDirectory.substr(0, 2)) + std::string(path);
+        // "\lib" lies on the drive or the share of the current directory.
+        whole = std::string(currentDirectory.substr(0, style.rootLength(currentDirectory))) +
+                std::string(path);
     } else {
         whole.assign(currentDirectory);
         whole += style.separator;
