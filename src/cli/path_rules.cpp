@@ -16,7 +16,8 @@ std::size_t prefixMatch(std::string_view prefix, std::string_view entry, PathSty
     while (i < prefix.size()) {
         if (k >= entry.size()) return std::string_view::npos;
         if (style.isSeparator(prefix[i]) || style.isSeparator(entry[k])) {
-            if (!style.isSeparator(prefix[i]) || !style.isSeparator(entry[k])) return std::string_view::npos;
+            if (!style.isSeparator(prefix[i]) || !style.isSeparator(entry[k]))
+                return std::string_view::npos;
             ++i;
             ++k;
             continue;
@@ -49,8 +50,8 @@ std::string mappedEntry(const std::string& entry, const std::vector<PathMapping>
         const std::size_t matched = prefixMatch(prefix, entry, style);
         if (matched == std::string_view::npos) continue;
         // "/srv/cad" is no prefix of "/srv/cadx"; a root prefix ends with its separator.
-        const bool boundary =
-            matched == entry.size() || style.isSeparator(prefix.back()) || style.isSeparator(entry[matched]);
+        const bool boundary = matched == entry.size() || style.isSeparator(prefix.back()) ||
+                              style.isSeparator(entry[matched]);
         if (!boundary) continue;
         if (best == nullptr || prefix.size() > bestLength) {
             best = &m;
@@ -102,8 +103,8 @@ std::string unmappedLine(const std::string& line, const std::vector<PathMapping>
         if (covered == std::string_view::npos) continue;
         // "P:\teile" begins no line "P:\teilex"; a root replacement ("/") ends with its
         // separator.
-        const bool boundary =
-            covered == line.size() || side.isSeparator(rep.back()) || side.isSeparator(line[covered]);
+        const bool boundary = covered == line.size() || side.isSeparator(rep.back()) ||
+                              side.isSeparator(line[covered]);
         if (!boundary || (best != nullptr && covered <= bestLength)) continue;
         best = &m;
         bestLength = covered;

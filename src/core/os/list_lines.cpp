@@ -37,9 +37,15 @@ Break nextBreak(std::string_view bytes, std::size_t from, LineRule rule) {
     constexpr auto npos = std::string_view::npos;
     std::size_t at = npos;
     switch (rule) {
-        case LineRule::CadReader: at = bytes.find_first_of("\r\n", from); break;
-        case LineRule::ListFile: at = bytes.find('\r', from); break;
-        case LineRule::Lf: at = bytes.find('\n', from); break;
+        case LineRule::CadReader:
+            at = bytes.find_first_of("\r\n", from);
+            break;
+        case LineRule::ListFile:
+            at = bytes.find('\r', from);
+            break;
+        case LineRule::Lf:
+            at = bytes.find('\n', from);
+            break;
     }
     if (at == npos) return {npos, 0, LineEnd::None};
     if (bytes[at] == '\n') return {at, 1, LineEnd::Lf};
@@ -77,8 +83,7 @@ std::size_t countLines(std::string_view bytes, LineRule rule) {
 }
 
 bool hasOnlyLfLineEnds(std::string_view bytes) {
-    return bytes.find('\r') == std::string_view::npos &&
-           bytes.find('\n') != std::string_view::npos;
+    return bytes.find('\r') == std::string_view::npos && bytes.find('\n') != std::string_view::npos;
 }
 
 void LineSplitter::take(std::string_view bytes) {

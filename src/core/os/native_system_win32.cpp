@@ -56,8 +56,7 @@ std::string parentOf(const std::string& path) {
     std::string parent = path.substr(0, cut);
     // "\\server" is no folder.
     if (parent.size() > 2 && kWindowsStyle.isSeparator(parent[0]) &&
-        kWindowsStyle.isSeparator(parent[1]) &&
-        parent.find_first_of("\\/", 2) == std::string::npos)
+        kWindowsStyle.isSeparator(parent[1]) && parent.find_first_of("\\/", 2) == std::string::npos)
         return std::string();
     return parent;
 }

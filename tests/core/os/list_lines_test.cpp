@@ -26,10 +26,16 @@ TEST(LineRules, EachReaderEndsLinesWhereItsRuleSays) {
         Lines cad, listFile, lf;
     };
     const Row rows[] = {
-        {"every kind of end", "a\r\nb\rc\nd", {"a", "b", "c", "d"}, {"a", "b", "c\nd"},
+        {"every kind of end",
+         "a\r\nb\rc\nd",
+         {"a", "b", "c", "d"},
+         {"a", "b", "c\nd"},
          {"a\r", "b\rc", "d"}},
         {"closing ends add no line", "a\r\nb\n", {"a", "b"}, {"a", "b\n"}, {"a\r", "b"}},
-        {"empty lines stay", "\r\n\r\n\n\n", {"", "", "", ""}, {"", "", "\n\n"},
+        {"empty lines stay",
+         "\r\n\r\n\n\n",
+         {"", "", "", ""},
+         {"", "", "\n\n"},
          {"\r", "\r", "", ""}},
         {"LF before CR is two ends", "a\n\rb", {"a", "", "b"}, {"a\n", "b"}, {"a", "\rb"}},
         {"a lone CR at the end", "a\r", {"a"}, {"a"}, {"a\r"}},
@@ -41,8 +47,9 @@ TEST(LineRules, EachReaderEndsLinesWhereItsRuleSays) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        const std::pair<LineRule, const Lines*> rules[] = {
-            {LineRule::CadReader, &r.cad}, {LineRule::ListFile, &r.listFile}, {LineRule::Lf, &r.lf}};
+        const std::pair<LineRule, const Lines*> rules[] = {{LineRule::CadReader, &r.cad},
+                                                           {LineRule::ListFile, &r.listFile},
+                                                           {LineRule::Lf, &r.lf}};
         for (const auto& [rule, expected] : rules) {
             EXPECT_EQ(texts(splitLines(r.bytes, rule)), *expected) << static_cast<int>(rule);
             EXPECT_EQ(countLines(r.bytes, rule), expected->size()) << static_cast<int>(rule);
@@ -56,7 +63,8 @@ TEST(LineRules, EachReaderEndsLinesWhereItsRuleSays) {
     }
 }
 
-// --- the CAD reader's line ends in a stream --------------------------------------------------------------
+// --- the CAD reader's line ends in a stream
+// --------------------------------------------------------------
 
 // The lines and how each ended come out the same however the bytes are cut into pieces, a CR
 // LF cut between its two bytes and a lone CR at the end of a piece included.

@@ -79,9 +79,9 @@ TEST(PathStyleRules, RootsAbsolutePathsAndDrivesAsEachSystemWritesThem) {
 // A line written for Windows clients is read by Windows's rules on any system.
 TEST(PathStyleRules, ADrivePathIsADriveOrAServerOfAWindowsClient) {
     const std::pair<const char*, bool> rows[] = {
-        {"P:", true},         {"p:\\teile", true}, {"P:/teile", true},   {"\\\\srv\\cad", true},
-        {"//srv", true},      {"P:teile", false},  {"\\\\\\srv", false}, {"\\teile", false},
-        {"/srv/cad", false},  {"1:\\x", false},    {"", false},          {"P", false},
+        {"P:", true},        {"p:\\teile", true}, {"P:/teile", true},   {"\\\\srv\\cad", true},
+        {"//srv", true},     {"P:teile", false},  {"\\\\\\srv", false}, {"\\teile", false},
+        {"/srv/cad", false}, {"1:\\x", false},    {"", false},          {"P", false},
     };
     for (const auto& [path, drive] : rows) EXPECT_EQ(isDrivePath(path), drive) << path;
 }
