@@ -38,7 +38,13 @@ Break nextBreak(std::string_view bytes, std::size_t from, LineRule rule) {
     std::size_t at = npos;
     switch (rule) {
         case LineRule::CadReader:
-            at = bytes.find_first_of("\r\n", from);
+            // A plain loop: find_first_of looks each byte up in the set, several times slower.
+            for (std::size_t i = from; i < bytes.size(); ++i) {
+                if (bytes[i] == '\r' || bytes[i] == '\n') {
+                    at = i;
+                    break;
+                }
+            }
             break;
         case LineRule::ListFile:
             at = bytes.find('\r', from);
