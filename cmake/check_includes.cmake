@@ -9,7 +9,8 @@
 #   storage   os
 #   forms     every layer of the core
 # A front end (src/qt, src/win32, src/cli, any other folder of src/) includes the core and itself,
-# never another front end. The core includes no Qt header (<Q...>), and Windows headers only in
+# never another front end. The command line (src/cli) has no window: it includes the core below
+# forms, and its library links no wegnetz_forms. The core includes no Qt header (<Q...>), and Windows headers only in
 # files named *_win32.*: the core builds for every system, and each system's code stays in its
 # own files.
 cmake_minimum_required(VERSION 3.25)
@@ -124,6 +125,9 @@ foreach(file IN LISTS files)
       if(to MATCHES "^front:(.*)")
         list(APPEND problems
              "${file}: the front end ${front} includes \"${included}\" of the front end ${CMAKE_MATCH_1}")
+      elseif(front STREQUAL "cli" AND to STREQUAL "forms")
+        list(APPEND problems
+             "${file}: the command line includes \"${included}\" of the window's layer forms")
       endif()
     elseif(to MATCHES "^front:(.*)")
       list(APPEND problems

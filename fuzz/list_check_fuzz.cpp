@@ -18,17 +18,17 @@ namespace {
 struct Line {
     std::string bytes;
     std::size_t length;
-    wegnetz::cli::LineEnd end;
+    wegnetz::LineEnd end;
     bool operator==(const Line&) const = default;
 };
 
 std::vector<Line> linesOf(std::string_view bytes, std::size_t cut) {
     std::vector<Line> lines;
-    const std::function<void(const wegnetz::cli::SplitLine&)> onLine =
-        [&](const wegnetz::cli::SplitLine& l) {
+    const std::function<void(const wegnetz::SplitLine&)> onLine =
+        [&](const wegnetz::SplitLine& l) {
             lines.push_back({std::string(l.bytes), l.length, l.end});
         };
-    wegnetz::cli::LineSplitter splitter;
+    wegnetz::LineSplitter splitter;
     splitter.feed(bytes.substr(0, cut), onLine);
     splitter.feed(bytes.substr(cut), onLine);
     splitter.finish(onLine);
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         facts.windows = windows;
         wegnetz::cli::ListChecker checker(os, settings, facts);
         for (std::size_t i = 0; i < whole.size(); ++i) {
-            const wegnetz::cli::SplitLine line{whole[i].bytes, whole[i].length, whole[i].end};
+            const wegnetz::SplitLine line{whole[i].bytes, whole[i].length, whole[i].end};
             for (const auto& f : checker.line(line))
                 if (f.line != static_cast<long long>(i) + 1 || f.text.empty()) std::abort();
         }

@@ -18,7 +18,6 @@ namespace wegnetz::cli {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr PathStyle kWindows{'\\', true};
 
 // A search_path_file may name a config.pro that names the list again; so deep and no deeper.
 constexpr int kMaxFileDepth = 8;
@@ -26,20 +25,11 @@ constexpr int kMaxFileDepth = 8;
 // So many folders' listings are kept for the lookup ignoring case; then they are dropped.
 constexpr std::size_t kKeptListings = 4096;
 
-std::size_t characterCount(std::string_view utf8) {
-    std::size_t n = 0;
-    for (const char c : utf8)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 
 bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-bool isWindowsSep(char c) { return c == '\\' || c == '/'; }
 
 std::string asciiLower(std::string_view s) {
     std::string out(s);
@@ -74,11 +64,11 @@ std::string shownInFinding(std::string_view whole) {
 // The drive ("P:\\") or share ("\\\\server\\cad") a client's path begins with, as --map would
 // name it.
 std::string clientRoot(std::string_view path) {
-    if (path.size() >= 2 && path[1] == ':') return std::string(path.substr(0, 2)) + '\\';
+    if (beginsWithDrive(path)) return std::string(path.substr(0, 2)) + '\\';
     std::size_t end = 2;
     for (int part = 0; part < 2 && end < path.size(); ++part) {
         if (part > 0) ++end;
-        while (end < path.size() && !isWindowsSep(path[end])) ++end;
+        while (end < path.size() && !kWindowsStyle.isSeparator(path[end])) ++end;
     }
     return std::string(path.substr(0, end));
 }
@@ -93,9 +83,10 @@ struct PathParts {
 
 PathParts partsOf(std::string_view path, bool windows) {
     PathParts out;
-    const auto sep = [&](char c) { return c == '/' || (windows && c == '\\'); };
+    const PathStyle style = windows ? kWindowsStyle : kPosixStyle;
+    const auto sep = [&](char c) { return style.isSeparator(c); };
     std::size_t i = 0;
-    if (windows && path.size() >= 2 && isLetter(path[0]) && path[1] == ':') {
+    if (windows && beginsWithDrive(path)) {
         // "P:lib" is taken from the drive's root, as the window's start paths are.
         out.root = std::string(1, path[0]) + ":\\";
         i = 2;
@@ -143,7 +134,7 @@ std::string joined(const PathParts& p, char sep) {
 // Windows drops blanks and dots at the end of a path that does not end with a separator
 // ("P:\lib " is the folder "P:\lib"), except from a closing "." or "..".
 std::string withoutWindowsTail(std::string path) {
-    if (path.empty() || isWindowsSep(path.back())) return path;
+    if (path.empty() || kWindowsStyle.isSeparator(path.back())) return path;
     const auto lastSep = path.find_last_of("\\/");
     const std::string_view last =
         std::string_view(path).substr(lastSep == std::string::npos ? 0 : lastSep + 1);
@@ -274,64 +265,6 @@ Expansion expandVariables(std::string_view path, const EnvironmentLookup& enviro
         ++i;
     }
     return out;
-}
-
-void LineSplitter::take(std::string_view bytes) {
-    length_ += bytes.size();
-    if (kept_.size() < kKeptLineBytes) kept_.append(bytes.substr(0, kKeptLineBytes - kept_.size()));
-}
-
-void LineSplitter::feed(std::string_view bytes,
-                        const std::function<void(const SplitLine&)>& onLine) {
-    if (bytes.empty()) return;
-    std::size_t start = 0;
-    // A CR that ended the last piece: only this piece tells whether it was a CR LF.
-    if (pendingCr_) {
-        pendingCr_ = false;
-        const bool lf = bytes[0] == '\n';
-        onLine({kept_, length_, lf ? LineEnd::CrLf : LineEnd::Cr});
-        kept_.clear();
-        length_ = 0;
-        if (lf) start = 1;
-    }
-    for (std::size_t i = start; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n') continue;
-        const std::string_view part = bytes.substr(start, i - start);
-        LineEnd end = c == '\n' ? LineEnd::Lf : LineEnd::Cr;
-        if (c == '\r') {
-            if (i + 1 == bytes.size()) {
-                // The line ends here either way; how, the next piece says.
-                take(part);
-                pendingCr_ = true;
-                return;
-            }
-            if (bytes[i + 1] == '\n') {
-                end = LineEnd::CrLf;
-                ++i;
-            }
-        }
-        if (length_ == 0) {
-            onLine({part.substr(0, kKeptLineBytes), part.size(), end});
-        } else {
-            take(part);
-            onLine({kept_, length_, end});
-            kept_.clear();
-            length_ = 0;
-        }
-        start = i + 1;
-    }
-    if (start < bytes.size()) take(bytes.substr(start));
-}
-
-void LineSplitter::finish(const std::function<void(const SplitLine&)>& onLine) {
-    if (pendingCr_)
-        onLine({kept_, length_, LineEnd::Cr});
-    else if (length_ > 0)
-        onLine({kept_, length_, LineEnd::None});
-    kept_.clear();
-    length_ = 0;
-    pendingCr_ = false;
 }
 
 bool TextDecoder::decide(const std::function<void(std::string_view)>& onText, std::string& error,
@@ -621,7 +554,7 @@ bool ListChecker::locate(const std::string& expanded, bool file, Located& where,
         return std::filesystem::is_regular_file(std::filesystem::u8path(p), ec);
     };
     if (settings_.style.windows) {
-        if (!isAbsolutePath(tested, settings_.style)) {
+        if (!settings_.style.isAbsolute(tested)) {
             tested = absoluteStartPath(tested, settings_.relativeTo, settings_.style);
             where.where =
                 " (relativ zum Startordner " + shownInFinding(settings_.relativeTo) + " gesucht)";
@@ -635,7 +568,7 @@ bool ListChecker::locate(const std::string& expanded, bool file, Located& where,
     // A client's drive or server, or the root of its current drive, that no --map covers.
     const bool clientPath =
         isDrivePath(tested) || (windows && !tested.empty() && tested[0] == '\\') ||
-        (windows && tested.size() >= 2 && isLetter(tested[0]) && tested[1] == ':');
+        (windows && beginsWithDrive(tested));
     if (clientPath) {
         report("ein Laufwerks- oder Netzwerkpfad, hier nicht zu prüfen (--map ORDNER=" +
                shownInFinding(clientRoot(tested)) + " nennt den Ordner, der hier dafür steht)");
@@ -746,7 +679,7 @@ void ListChecker::checkFolder(const std::string& written, std::vector<Finding>& 
     if (!expanded.unset.empty()) {
         for (const auto& name : expanded.unset)
             report("die Umgebungsvariable " + shownInFinding(name) + " ist nicht gesetzt");
-    } else if (isUncWithoutShare(client, kWindows)) {
+    } else if (isUncWithoutShare(client, kWindowsStyle)) {
         report("„" + shownInFinding(client) +
                "“ nennt einen Server, aber keine Freigabe darauf: kein Verzeichnis");
         return;

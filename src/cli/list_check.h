@@ -14,16 +14,14 @@
 
 #include "cli/path_rules.h"
 #include "cli/seen_paths.h"
+#include "core/os/list_lines.h"
+#include "core/os/paths.h"
 #include "core/os/system.h"
 
 namespace wegnetz::cli {
 
 // Longest path the CAD system takes.
 inline constexpr std::size_t kMaxPathCharacters = 260;
-
-// Of a longer line only this much is kept: no path the CAD system takes is as long, so the
-// rest can only be counted, and memory does not grow with the longest line.
-inline constexpr std::size_t kKeptLineBytes = 4096;
 
 struct Finding {
     // 1 for the first line.
@@ -56,35 +54,6 @@ struct CheckSettings {
     // The lookup of a Windows client, names ignoring letter case; `environment` when unset.
     EnvironmentLookup environmentAnyCase;
     PathStyle style = kNativeStyle;
-};
-
-// How a line ended.
-enum class LineEnd { None, CrLf, Lf, Cr };
-
-struct SplitLine {
-    // The line's first kKeptLineBytes bytes at most, without its line end.
-    std::string_view bytes;
-    // Its whole length in bytes.
-    std::size_t length;
-    LineEnd end;
-};
-
-// Cuts a stream of bytes into lines the way the CAD system reads a list: CR LF, a lone LF and
-// a lone CR each end a line; a last line without a line end is a line, and a closing line end
-// adds no empty line. The bytes may come in pieces of any size.
-class LineSplitter {
-  public:
-    // Calls `onLine` with each line completed by these bytes.
-    void feed(std::string_view bytes, const std::function<void(const SplitLine&)>& onLine);
-    // Calls `onLine` with the last line, when it had no line end.
-    void finish(const std::function<void(const SplitLine&)>& onLine);
-
-  private:
-    void take(std::string_view bytes);
-    std::string kept_;
-    std::size_t length_ = 0;
-    // The last piece ended with a CR: its line waits in kept_ for the next byte.
-    bool pendingCr_ = false;
 };
 
 // The text a list file holds. The CAD system (since Wildfire 4.0) takes a Unicode file by its

@@ -1,22 +1,22 @@
 #include "cli/message_text.h"
 
+#include "core/os/utf8.h"
+
 namespace wegnetz::cli {
-
-namespace {
-
-bool continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-}  // namespace
 
 std::string shownPath(std::string_view text) {
     if (text.size() <= kShownWhole) return std::string(text);
     constexpr std::size_t kPart = kShownWhole / 2 - 10;
-    // The start ends before a character's first byte, the end begins at one; a name that is no
-    // UTF-8 moves the cut by at most three bytes.
-    std::size_t head = kPart;
-    for (int k = 0; k < 3 && continues(text[head]); ++k) --head;
+    // Both cuts fall between characters: the start stops before the character that holds
+    // byte kPart, the end begins with the first character that starts at its cut or after.
+    const std::size_t head = characterStart(text, kPart);
     std::size_t tail = text.size() - kPart;
-    for (int k = 0; k < 3 && continues(text[tail]); ++k) ++tail;
+    if (const std::size_t start = characterStart(text, tail); start < tail) {
+        char32_t c = 0;
+        std::size_t past = start;
+        decodeUtf8(text, past, c);
+        tail = past;
+    }
     std::string out(text.substr(0, head));
     out += "…";
     out += text.substr(tail);

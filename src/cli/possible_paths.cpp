@@ -1,5 +1,7 @@
 #include "cli/possible_paths.h"
 
+#include "core/os/utf8.h"
+
 namespace wegnetz::cli {
 
 namespace {
@@ -9,19 +11,9 @@ namespace {
 constexpr std::size_t kLongestName = 255;
 constexpr std::size_t kLongestWindowsPath = 32'767;
 
-bool isSep(char c, PathStyle style) { return c == style.separator || (style.windows && c == '/'); }
-
-// How long a piece of a UTF-8 text counts: its bytes, or on Windows its UTF-16 units (a
-// character beyond the first plane takes two; a byte that starts none, one).
+// How long a piece of a UTF-8 text counts: its bytes, or on Windows its UTF-16 units.
 std::size_t units(std::string_view s, PathStyle style) {
-    if (!style.windows) return s.size();
-    std::size_t n = 0;
-    for (const char ch : s) {
-        const auto b = static_cast<unsigned char>(ch);
-        if ((b & 0xC0) != 0x80) ++n;
-        if (b >= 0xF0) ++n;
-    }
-    return n;
+    return style.windows ? utf16Length(s) : s.size();
 }
 
 constexpr const char* kHoldsNul = "der Pfad enthält ein Nullzeichen";
@@ -31,7 +23,7 @@ constexpr const char* kNameTooLong = "ein Name im Pfad ist länger als 255 Zeich
 bool endsWithName(std::string_view path, std::string_view name, PathStyle style) {
     return !name.empty() && path.size() > name.size() &&
            path.substr(path.size() - name.size()) == name &&
-           isSep(path[path.size() - name.size() - 1], style);
+           style.isSeparator(path[path.size() - name.size() - 1]);
 }
 
 }  // namespace
@@ -42,7 +34,7 @@ std::string whyNoDirectory(std::string_view path, PathStyle style) {
         return "der Pfad ist länger als 32.767 Zeichen";
     for (std::size_t i = 0; i < path.size();) {
         std::size_t j = i;
-        while (j < path.size() && !isSep(path[j], style)) ++j;
+        while (j < path.size() && !style.isSeparator(path[j])) ++j;
         if (units(path.substr(i, j - i), style) > kLongestName) return kNameTooLong;
         i = j + 1;
     }
@@ -56,7 +48,7 @@ std::string whyNoSubdirectory(std::string_view path, std::string_view name, Path
         return whyNoDirectory(path, style);
     if (name.find('\0') != std::string_view::npos) return kHoldsNul;
     for (const char c : name)
-        if (isSep(c, style)) return whyNoDirectory(path, style);
+        if (style.isSeparator(c)) return whyNoDirectory(path, style);
     if (units(name, style) > kLongestName) return kNameTooLong;
     return {};
 }

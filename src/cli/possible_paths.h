@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/path_rules.h"
 #include "core/os/directory_lister.h"
+#include "core/os/paths.h"
 
 namespace wegnetz::cli {
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 
 #include "cli/excluding_lister.h"
 #include "cli/glob.h"
@@ -15,7 +16,7 @@
 #include "cli/possible_paths.h"
 #include "cli/run.h"
 #include "cli/seen_paths.h"
-#include "core/forms/walk_progress.h"
+#include "core/os/numbers.h"
 #include "core/storage/list_file.h"
 
 namespace wegnetz::cli {
@@ -130,6 +131,8 @@ struct StartCase {
     const char* expected;
 };
 
+void PrintTo(const StartCase& row, std::ostream* os) { *os << row.name; }
+
 class StartPathTest : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(StartPathTest, IsMadeWhole) {
@@ -152,6 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"windows drive root", kWindows, "P:\\", "C:\\u", "P:\\"},
         StartCase{"windows relative", kWindows, "bib", "Z:\\tmp", "Z:\\tmp\\bib"},
         StartCase{"windows rooted on current drive", kWindows, "\\bib", "Z:\\tmp", "Z:\\bib"},
+        StartCase{"windows rooted on the current share", kWindows, "\\bib", "\\\\srv\\cad\\tmp",
+                  "\\\\srv\\cad\\bib"},
         StartCase{"windows unc", kWindows, "\\\\srv\\cad\\bib\\", "C:\\", "\\\\srv\\cad\\bib"},
         StartCase{"windows unc share", kWindows, "\\\\srv\\cad\\", "C:\\", "\\\\srv\\cad"},
         StartCase{"windows unc dot dot stays on share", kWindows, "\\\\srv\\cad\\a\\..\\..", "C:\\",
@@ -167,6 +172,8 @@ struct MapCase {
     const char* entry;
     const char* expected;
 };
+
+void PrintTo(const MapCase& row, std::ostream* os) { *os << row.name; }
 
 class MapTest : public ::testing::TestWithParam<MapCase> {};
 
@@ -423,44 +430,6 @@ TEST(Variables, AreExpandedFromTheEnvironmentAndTheUnsetNamed) {
     }
 }
 
-// --- line ends of a checked list --------------------------------------------------------------
-
-// The lines and how each ended come out the same however the bytes are cut into pieces, a CR
-// LF cut between its two bytes and a lone CR at the end of a piece included.
-TEST(LineSplitter, TakesEveryLineEndInPiecesOfAnySize) {
-    using Lines = std::vector<std::string>;
-    const std::pair<std::string, Lines> rows[] = {
-        {"a\r\nb\r\n", {"a CRLF", "b CRLF"}},
-        {"a\nb", {"a LF", "b -"}},
-        {"a\rb\r", {"a CR", "b CR"}},
-        {"a\r\n\r\nb\n\n", {"a CRLF", " CRLF", "b LF", " LF"}},
-        {"a\n\rb", {"a LF", " CR", "b -"}},
-        {"\r\n", {" CRLF"}},
-        {"\r", {" CR"}},
-        {"", {}},
-        {"lang\r\nzeile ohne ende", {"lang CRLF", "zeile ohne ende -"}},
-    };
-    const auto endName = [](LineEnd e) {
-        return e == LineEnd::CrLf ? "CRLF"
-               : e == LineEnd::Cr ? "CR"
-               : e == LineEnd::Lf ? "LF"
-                                  : "-";
-    };
-    for (const auto& [bytes, expected] : rows) {
-        for (std::size_t size = 1; size <= std::max<std::size_t>(bytes.size(), 1); ++size) {
-            Lines got;
-            const auto onLine = [&](const SplitLine& l) {
-                got.push_back(std::string(l.bytes) + " " + endName(l.end));
-            };
-            LineSplitter splitter;
-            for (std::size_t at = 0; at < bytes.size(); at += size)
-                splitter.feed(std::string_view(bytes).substr(at, size), onLine);
-            splitter.finish(onLine);
-            EXPECT_EQ(got, expected) << "pieces of " << size << " bytes";
-        }
-    }
-}
-
 // --- the duplicate test's memory ------------------------------------------------------------
 
 // Every key is found again with its first line, across the table's growth, the blocks' ends and
@@ -483,24 +452,6 @@ TEST(SeenPaths, FindsEveryKeyAgainWithItsFirstLine) {
         EXPECT_EQ(first->line, static_cast<long long>(i) + 1);
         EXPECT_EQ(first->spelling, 7u);
     }
-}
-
-// --- quotes -----------------------------------------------------------------------------------
-
-TEST(Quotes, OnlyWhatTheCadSystemWouldCutIsQuoted) {
-    const std::pair<const char*, const char*> rows[] = {
-        {"P:\\a b", "\"P:\\a b\""},
-        {"P:\\a,b", "\"P:\\a,b\""},
-        {"P:\\a;b", "\"P:\\a;b\""},
-        {"P:\\ab", "P:\\ab"},
-        {"\"P:\\a b\"", "\"P:\\a b\""},
-        {"", ""},
-        {"mapkey a @x b;c", "mapkey a @x b;c"},
-        {"! alte Bibliothek", "! alte Bibliothek"},
-        // A blank before the "!" makes the line a path for the CAD system.
-        {" ! alte Bibliothek", "\" ! alte Bibliothek\""},
-    };
-    for (const auto& [line, expected] : rows) EXPECT_EQ(quotedEntry(line), expected) << line;
 }
 
 // --- arguments --------------------------------------------------------------------------------

@@ -45,7 +45,9 @@ set(rows
   [=[WindowsHeaderInAWin32File|core/os/planted_win32.cpp|#include <windows.h>|passes]=]
   [=[EngineIncludesOs|core/engine/planted.cpp|#include "core/os/system.h"|passes]=]
   [=[FormsIncludesEveryLayer|core/forms/planted.cpp|#include "core/engine/generation.h"|passes]=]
-  [=[FrontEndIncludesTheCore|cli/planted.cpp|#include "core/forms/form1.h"|passes]=]
+  [=[CliIncludesTheWindowsForms|cli/planted.cpp|#include "core/forms/walk_progress.h"|fails]=]
+  [=[FrontEndIncludesTheCore|qt/planted.cpp|#include "core/forms/form1.h"|passes]=]
+  [=[CliIncludesTheCoreBelowForms|cli/planted.cpp|#include "core/storage/list_file.h"|passes]=]
   [=[QtFrontEndIncludesQt|qt/planted.cpp|#include <QWidget>|passes]=]
   [=[AGeneratedHeader|core/forms/planted.cpp|#include "wegnetz_version.h"|passes]=])
 

@@ -34,10 +34,7 @@ class MemorySystem : public System {
         files[path] = std::move(bytes);
     }
 
-    char separator() const override { return '\\'; }
-    bool isRoot(const std::string& p) const override {
-        return p.size() == 3 && p[1] == ':' && p[2] == '\\';
-    }
+    PathStyle pathStyle() const override { return kWindowsStyle; }
     std::string programFolder() const override { return program; }
     std::string currentDirectory() const override { return current; }
 

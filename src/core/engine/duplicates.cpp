@@ -5,12 +5,6 @@
 
 namespace wegnetz {
 
-bool isMapkeyLine(std::string_view line) {
-    // "mapkeys_alt\teile" is a folder: the option's name ends with a blank or "(continued)".
-    return line.starts_with("mapkey") &&
-           (line.size() == 6 || line[6] == ' ' || line[6] == '\t' || line[6] == '(');
-}
-
 bool isExemptFromDuplicateRemoval(std::string_view entry) {
     return entry.empty() || isMapkeyLine(entry);
 }

@@ -6,16 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/os/list_lines.h"
+
 namespace wegnetz {
 
-// True for a keyboard macro of the CAD system, not a path: a line that begins with "mapkey"
-// exactly (same case, no blank before it) and ends there or goes on with a blank, a tab or
-// "(" (the "mapkey(continued)" lines); "mapkeys_alt\teile" is a path. Such lines may repeat, and
-// nothing that treats lines as paths (quoting, checking) touches them.
-bool isMapkeyLine(std::string_view line);
-
 // True for an entry that may stand in the list more than once: the empty text and a mapkey
-// line.
+// line (isMapkeyLine).
 bool isExemptFromDuplicateRemoval(std::string_view entry);
 
 // The retained entries of `snapshot`, in their order. Texts compare exactly, byte by byte:

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/forms/form1.h"
-#include "core/forms/walk_progress.h"
+#include "core/os/numbers.h"
 #include "core/os/paths.h"
 #include "core/storage/list_file.h"
 
@@ -17,37 +17,24 @@ void Form1::img_save_Click() { save(); }
 
 namespace {
 
-bool isSeparator(const System& os, char c) {
-    // Windows takes "/" for "\" as well.
-    return c == os.separator() || (os.separator() == '\\' && c == '/');
-}
-
 // Why the list cannot be saved under this path as it stands, or "" when it can: a path that
 // is not absolute would land in whatever folder the program happens to run in, and one that
 // ends with a separator names a folder.
 std::string unusableTarget(const System& os, const std::string& target) {
-    if (!target.empty() && isSeparator(os, target.back()))
+    const PathStyle style = os.pathStyle();
+    if (!target.empty() && style.isSeparator(target.back()))
         return "er endet mit einem Trennzeichen und nennt damit einen Ordner, keine Datei";
-    if (os.separator() == '\\') {
-        const bool drive =
-            target.size() >= 3 &&
-            ((target[0] >= 'A' && target[0] <= 'Z') || (target[0] >= 'a' && target[0] <= 'z')) &&
-            target[1] == ':' && isSeparator(os, target[2]);
-        const bool share =
-            target.size() >= 2 && isSeparator(os, target[0]) && isSeparator(os, target[1]);
-        if (!drive && !share)
-            return "er ist kein vollständiger Pfad; er muss mit einem Laufwerk (C:\\) oder einer "
-                   "Freigabe (\\\\Server\\Freigabe\\) beginnen";
-    } else if (target.empty() || target.front() != '/') {
-        return "er ist kein vollständiger Pfad dieses Systems; er muss mit / beginnen";
-    }
-    return {};
+    if (style.isAbsolute(target)) return {};
+    if (style.windows)
+        return "er ist kein vollständiger Pfad; er muss mit einem Laufwerk (C:\\) oder einer "
+               "Freigabe (\\\\Server\\Freigabe\\) beginnen";
+    return "er ist kein vollständiger Pfad dieses Systems; er muss mit / beginnen";
 }
 
 // The folder a file of that path lies in, as a directory list shows it.
 std::string folderOf(const System& os, const std::string& path) {
     std::size_t cut = path.size();
-    while (cut > 0 && !isSeparator(os, path[cut - 1])) --cut;
+    while (cut > 0 && !os.pathStyle().isSeparator(path[cut - 1])) --cut;
     if (cut == 0) return os.currentDirectory();
     return withoutClosingSeparator(os, path.substr(0, cut));
 }
@@ -59,7 +46,7 @@ constexpr std::size_t kEntriesNamed = 5;
 // and takes "/" for "\", so "WEGNETZ.LST" clicked in the file panel is the "wegnetz.lst" the
 // start-up rule names. Counted beside the files' identity (see Form1::isFile).
 bool sameFile(const System& os, const std::string& a, const std::string& b) {
-    if (os.separator() != '\\') return a == b;
+    if (!os.pathStyle().windows) return a == b;
     return windowsNameKey(a) == windowsNameKey(b);
 }
 

@@ -7,11 +7,9 @@
 #include <string>
 
 #include "core/engine/generation.h"
+#include "core/os/numbers.h"
 
 namespace wegnetz {
-
-// "12.345": a count with the German thousands separator.
-std::string germanCount(long long n);
 
 namespace walk_progress {
 

@@ -5,6 +5,7 @@
 
 #include "core/os/file_names.h"
 #include "core/os/handles_win32.h"
+#include "core/os/paths.h"
 #include "core/os/utf16_win32.h"
 
 namespace wegnetz {
@@ -15,7 +16,7 @@ bool fileNamesIn(const std::string& dir, std::vector<std::string>& names, std::s
         error = win32::reasonText(ERROR_PATH_NOT_FOUND);
         return false;
     }
-    const bool endsWithSeparator = dir.back() == '\\' || dir.back() == '/';
+    const bool endsWithSeparator = kWindowsStyle.isSeparator(dir.back());
     const auto pattern = win32::systemPath(dir + (endsWithSeparator ? "*" : "\\*"));
     if (!pattern) {
         error = win32::reasonText(ERROR_INVALID_NAME);

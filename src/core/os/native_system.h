@@ -20,8 +20,7 @@ class NativeSystem : public System {
     // "Q:\" on Windows; any absolute folders elsewhere, whether they exist or not).
     void injectDrives(std::vector<std::string> roots);
 
-    char separator() const override;
-    bool isRoot(const std::string& path) const override;
+    PathStyle pathStyle() const override { return kNativeStyle; }
     std::string programFolder() const override;
     std::string currentDirectory() const override;
 

@@ -130,10 +130,6 @@ void NativeSystem::injectDrives(std::vector<std::string> roots) {
     injectedRoots_ = std::move(roots);
 }
 
-char NativeSystem::separator() const { return '/'; }
-
-bool NativeSystem::isRoot(const std::string& path) const { return path == "/"; }
-
 std::string NativeSystem::programFolder() const {
     char buf[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

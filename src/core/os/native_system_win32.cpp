@@ -9,6 +9,7 @@
 
 #include "core/os/handles_win32.h"
 #include "core/os/native_system.h"
+#include "core/os/paths.h"
 #include "core/os/utf16_win32.h"
 
 namespace wegnetz {
@@ -21,11 +22,7 @@ using win32::systemPath;
 using win32::toUtf8;
 using win32::toWide;
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Which file or directory a path leads to, after every link on the way: the volume and the
 // file's number on it.
@@ -52,14 +49,14 @@ std::optional<Identity> identityOf(const std::wstring& path) {
 // The folder a path lies in: "C:\p" for "C:\p\a", "C:\" for "C:\p"; "" at a root or where no
 // folder is left ("\\server\share" has none above it).
 std::string parentOf(const std::string& path) {
-    if (path.size() <= 3 && path.size() >= 2 && path[1] == ':') return std::string();
+    if (path.size() <= 3 && beginsWithDrive(path)) return std::string();
     const auto cut = path.find_last_of("\\/");
     if (cut == std::string::npos || cut < 2) return std::string();
-    if (cut == 2 && path[1] == ':') return path.substr(0, 3);
+    if (cut == 2 && beginsWithDrive(path)) return path.substr(0, 3);
     std::string parent = path.substr(0, cut);
     // "\\server" is no folder.
-    if (parent.size() > 2 && isSeparator(parent[0]) && isSeparator(parent[1]) &&
-        parent.find_first_of("\\/", 2) == std::string::npos)
+    if (parent.size() > 2 && kWindowsStyle.isSeparator(parent[0]) &&
+        kWindowsStyle.isSeparator(parent[1]) && parent.find_first_of("\\/", 2) == std::string::npos)
         return std::string();
     return parent;
 }
@@ -81,7 +78,7 @@ bool sameNameIgnoringCase(const std::wstring& a, const std::wstring& b) {
 
 // dir joined with a name; no second backslash after a root's.
 std::string joined(const std::string& dir, const std::string& name) {
-    if (!dir.empty() && isSeparator(dir.back())) return dir + name;
+    if (!dir.empty() && kWindowsStyle.isSeparator(dir.back())) return dir + name;
     return dir + "\\" + name;
 }
 
@@ -89,12 +86,6 @@ std::string joined(const std::string& dir, const std::string& name) {
 
 void NativeSystem::injectDrives(std::vector<std::string> roots) {
     injectedRoots_ = std::move(roots);
-}
-
-char NativeSystem::separator() const { return '\\'; }
-
-bool NativeSystem::isRoot(const std::string& path) const {
-    return path.size() == 3 && isLetter(path[0]) && path[1] == ':' && path[2] == '\\';
 }
 
 // Windows keeps its process and device tables out of the file system.
@@ -117,7 +108,7 @@ std::string NativeSystem::programFolder() const {
     if (cut == std::string::npos) return currentDirectory();
     std::string folder = exe.substr(0, cut);
     // "C:\wegnetz.exe" lies in the root "C:\", which keeps its backslash.
-    if (folder.size() == 2 && folder[1] == ':') folder += '\\';
+    if (folder.size() == 2 && beginsWithDrive(folder)) folder += '\\';
     return folder;
 }
 
@@ -345,7 +336,7 @@ std::vector<std::string> NativeSystem::driveRoots() const {
 std::vector<std::string> NativeSystem::drives() const {
     std::vector<std::string> texts;
     for (const auto& r : driveRoots()) {
-        if (r.size() < 2 || !isLetter(r[0]) || r[1] != ':') continue;
+        if (!beginsWithDrive(r)) continue;
         std::string text{upper(r[0]), ':'};
         if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
     }
@@ -353,19 +344,18 @@ std::vector<std::string> NativeSystem::drives() const {
 }
 
 std::string NativeSystem::driveOf(const std::string& text) const {
-    if (text.size() < 2 || !isLetter(text[0]) || text[1] != ':') return std::string();
+    if (!beginsWithDrive(text)) return std::string();
     const std::string drive{upper(text[0]), ':'};
     const auto all = drives();
     return std::find(all.begin(), all.end(), drive) != all.end() ? drive : std::string();
 }
 
 bool NativeSystem::isDriveText(const std::string& text) const {
-    return text.size() == 2 && isLetter(text[0]) && text[1] == ':';
+    return text.size() == 2 && beginsWithDrive(text);
 }
 
 std::string NativeSystem::driveRoot(const std::string& driveText) const {
-    if (driveText.size() < 2 || !isLetter(driveText[0]) || driveText[1] != ':')
-        return std::string();
+    if (!beginsWithDrive(driveText)) return std::string();
     return std::string{upper(driveText[0]), ':', '\\'};
 }
 

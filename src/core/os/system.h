@@ -11,6 +11,7 @@
 
 #include "core/os/directory_lister.h"
 #include "core/os/file_stamp.h"
+#include "core/os/paths.h"
 
 namespace wegnetz {
 
@@ -23,11 +24,13 @@ class System {
     virtual ~System() = default;
 
     // --- paths ------------------------------------------------------------------------------
+    // How this system writes paths (paths.h): Windows's rules or POSIX's.
+    virtual PathStyle pathStyle() const = 0;
     // The separator: "\" on Windows, "/" elsewhere.
-    virtual char separator() const = 0;
+    char separator() const { return pathStyle().separator; }
     // True when the path is a drive's root ("C:\" or "/"), the only path that ends with the
     // separator.
-    virtual bool isRoot(const std::string& path) const = 0;
+    bool isRoot(const std::string& path) const { return pathStyle().isRoot(path); }
     // The folder of the running program, without a closing separator unless it is a root.
     virtual std::string programFolder() const = 0;
     // The process's current working directory.

@@ -57,4 +57,52 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
+namespace {
+
+// Calls `each` with every character's start and length; a byte that starts none is one of its
+// own.
+template <typename Each>
+void eachCharacter(std::string_view s, std::size_t from, Each each) {
+    for (std::size_t i = from; i < s.size();) {
+        const std::size_t start = i;
+        char32_t c = 0;
+        if (!decodeUtf8(s, i, c)) ++i;
+        if (!each(start, i - start, c)) return;
+    }
+}
+
+}  // namespace
+
+std::size_t characterCount(std::string_view s) {
+    std::size_t n = 0;
+    eachCharacter(s, 0, [&](std::size_t, std::size_t, char32_t) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+std::size_t utf16Length(std::string_view s) {
+    std::size_t n = 0;
+    eachCharacter(s, 0, [&](std::size_t, std::size_t, char32_t c) {
+        n += c >= 0x10000 ? 2 : 1;
+        return true;
+    });
+    return n;
+}
+
+std::size_t characterStart(std::string_view s, std::size_t i) {
+    // A character is at most four bytes long: the one holding `i` begins at most three before.
+    std::size_t found = i;
+    eachCharacter(s, i >= 3 ? i - 3 : 0, [&](std::size_t start, std::size_t length, char32_t) {
+        if (start > i) return false;
+        if (start + length > i) {
+            found = start;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
 }  // namespace wegnetz

@@ -2,6 +2,7 @@
 // name order, the patterns and the settings file all read and write it by these rules.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,18 @@ bool decodeUtf8(std::string_view s, std::size_t& i, char32_t& c);
 // Appends the UTF-8 form of `c`. A surrogate or a number above U+10FFFF, which UTF-8 cannot
 // hold, is written as U+FFFD, so what is appended is always valid UTF-8.
 void appendUtf8(std::string& out, char32_t c);
+
+// How long a text is by its characters; each byte that starts no valid character counts as
+// one (a name from a code page, read as it was given).
+std::size_t characterCount(std::string_view s);
+
+// How many UTF-16 units the text takes on Windows: two for a character beyond the first plane,
+// one for any other character and for each byte that starts no valid character.
+std::size_t utf16Length(std::string_view s);
+
+// Where the character that holds byte `i` begins: `i` itself unless the byte lies inside a
+// valid character. A cut there leaves whole characters on both sides. `i` must be below the
+// text's size.
+std::size_t characterStart(std::string_view s, std::size_t i);
 
 }  // namespace wegnetz

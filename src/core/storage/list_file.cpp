@@ -105,34 +105,11 @@ EncodedListFile encodeListFile(const System& os, const std::vector<std::string>&
 }
 
 std::vector<std::string_view> splitListFileLines(std::string_view bytes) {
-    std::vector<std::string_view> lines;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        const std::size_t cr = bytes.find(kCr, pos);
-        if (cr == std::string_view::npos) {
-            lines.push_back(bytes.substr(pos));
-            break;
-        }
-        lines.push_back(bytes.substr(pos, cr - pos));
-        pos = cr + 1;
-        if (pos < bytes.size() && bytes[pos] == kLf) ++pos;
-    }
-    return lines;
+    return splitLines(bytes, LineRule::ListFile);
 }
 
 std::size_t countListFileLines(std::string_view bytes) {
-    // Every CR ends a line (the LF after it belongs to that end), and what follows the last
-    // line end is one more line unless nothing does.
-    std::size_t lines = 0;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        const std::size_t cr = bytes.find(kCr, pos);
-        ++lines;
-        if (cr == std::string_view::npos) break;
-        pos = cr + 1;
-        if (pos < bytes.size() && bytes[pos] == kLf) ++pos;
-    }
-    return lines;
+    return countLines(bytes, LineRule::ListFile);
 }
 
 std::vector<std::string> decodeListFile(const System& os, std::string_view bytes) {
@@ -181,18 +158,9 @@ ReadListFile readListFile(const System& os, const std::string& path, std::size_t
         read.stamp = os.fileStamp(path);
         return read;
     }
-    std::vector<std::string_view> lines;
-    read.lfAlone = lfAloneEndsLines && bytes.find('\r') == std::string::npos &&
-                   bytes.find('\n') != std::string::npos;
-    if (read.lfAlone) {
-        for (std::size_t pos = 0; pos < bytes.size();) {
-            const auto lf = std::min(bytes.find('\n', pos), bytes.size());
-            lines.push_back(std::string_view(bytes).substr(pos, lf - pos));
-            pos = lf + 1;
-        }
-    } else {
-        lines = splitListFileLines(bytes);
-    }
+    read.lfAlone = lfAloneEndsLines && hasOnlyLfLineEnds(bytes);
+    const std::vector<std::string_view> lines =
+        splitLines(bytes, read.lfAlone ? LineRule::Lf : LineRule::ListFile);
     read.lineCount = lines.size();
     if (lines.size() > maxLines) {
         read.outcome = ReadListFile::Outcome::TooLong;

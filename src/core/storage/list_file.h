@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/os/list_lines.h"
 #include "core/os/system.h"
 
 namespace wegnetz {
@@ -63,9 +64,9 @@ bool isUtf8(std::string_view text);
 // message shows what the name really holds.
 std::string withNonUtf8Escaped(std::string_view text);
 
-// The lines of a list file, still in the code page: a line ends at CR LF or at a lone CR; a lone
-// LF belongs to the line; a last line without a line end is a line. The end of the bytes is
-// tested before each line, so no bytes give no line and a closing CR LF adds no empty line.
+// The lines of a list file, still in the code page, by its own rule (LineRule::ListFile): a line
+// ends at CR LF or at a lone CR; a lone LF belongs to the line; a last line without a line end
+// is a line, a closing CR LF adds no empty line.
 std::vector<std::string_view> splitListFileLines(std::string_view bytes);
 
 // How many lines splitListFileLines would give, without making the list of them (a file of

@@ -262,6 +262,8 @@ TEST_F(ListFileForm, ATargetThatNamesNoFileOfThisSystemIsRefusedAndNothingIsWrit
         {"first-run default", "C:\\temp\\"},
         {"folder with a closing separator", tree.path("lists") + sep},
         {"relative", "lists" + sep + "wegnetz.lst"},
+        // On Windows relative to the drive's current folder, which only the command shell keeps.
+        {"relative to a drive", "C:lists" + sep + "wegnetz.lst"},
         {"another system's path",
          windows ? std::string("/lists/wegnetz.lst") : std::string("D:\\lists\\wegnetz.lst")},
     };

@@ -68,5 +68,44 @@ TEST(Utf8Encode, EveryCharacterReadsBackAndNoInvalidOneIsWritten) {
     }
 }
 
+// How long a text is for a message, for Windows's limits and where it may be cut. A byte that
+// starts no character is one of its own in every count: a path from a code page has each of
+// its bytes counted, whatever byte it is.
+TEST(Utf8Lengths, CountCharactersUnitsAndCutOnlyBetweenCharacters) {
+    struct Row {
+        const char* name;
+        std::string text;
+        std::size_t characters;
+        std::size_t utf16;
+        // The start of the character holding each byte.
+        std::vector<std::size_t> starts;
+    };
+    const Row rows[] = {
+        {"ascii", "ab", 2, 2, {0, 1}},
+        {"two bytes", "a\xC3\xA4z", 3, 3, {0, 1, 1, 3}},
+        {"three bytes", "\xE2\x82\xAC", 1, 1, {0, 0, 0}},
+        {"beyond the first plane", "\xF0\x9F\x98\x80x", 2, 3, {0, 0, 0, 0, 4}},
+        {"code page byte", "\xE4rger", 5, 5, {0, 1, 2, 3, 4}},
+        // Windows-1252's "°" and "§" are continuation bytes to UTF-8, still characters here.
+        {"lone continuation bytes", "90\xB0\xA7", 4, 4, {0, 1, 2, 3}},
+        {"cut sequence", "\xE2\x82", 2, 2, {0, 1}},
+        {"overlong", "\xC0\xAF", 2, 2, {0, 1}},
+        {"empty", "", 0, 0, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(characterCount(r.text), r.characters);
+        EXPECT_EQ(utf16Length(r.text), r.utf16);
+        std::vector<std::size_t> starts;
+        for (std::size_t i = 0; i < r.text.size(); ++i) starts.push_back(characterStart(r.text, i));
+        EXPECT_EQ(starts, r.starts);
+    }
+    // The character holding a byte is found however far into a long text it lies.
+    const std::string longText = std::string(1000, 'a') + "\xF0\x9F\x98\x80" + "\xC3\xA4";
+    EXPECT_EQ(characterStart(longText, 1003), 1000u);
+    EXPECT_EQ(characterStart(longText, 1005), 1004u);
+    EXPECT_EQ(characterStart(longText, 999), 999u);
+}
+
 }  // namespace
 }  // namespace wegnetz
