@@ -1155,9 +1155,12 @@ TEST_F(CliProcess, ADiskFillingDuringTheSaveLeavesTheOldList) {
         EXPECT_NE(r.err.find("Kein Speicherplatz mehr auf dem Datenträger"), std::string::npos)
             << r.err;
         EXPECT_EQ(r.err.find("wiederhergestellt"), std::string::npos) << r.err;
-        EXPECT_EQ(tree.readFile("ziel/out.lst"), old);
+        // Compared, not shown: a mixed list would fill the screen.
+        EXPECT_TRUE(tree.readFile("ziel/out.lst") == old)
+            << tree.readFile("ziel/out.lst").size() << " bytes";
         if (row.secondName) {
-            EXPECT_EQ(tree.readFile("ziel/b.lst"), old);
+            EXPECT_TRUE(tree.readFile("ziel/b.lst") == old)
+                << tree.readFile("ziel/b.lst").size() << " bytes";
         }
         Lines names;
         for (const auto& e : std::filesystem::directory_iterator(tree.path("ziel")))
@@ -1172,7 +1175,7 @@ TEST_F(CliProcess, ADiskFillingDuringTheSaveLeavesTheOldList) {
                         tree.path("lib"), "-o", tree.path("out.lst")},
                        {}, {{"LD_PRELOAD", library}, {"WEGNETZ_FAULT_NOSPACE", "4000000"}});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(tree.readFile("out.lst").substr(0, base.size()), listBytes(decodeListFile(NativeSystem(), base)));
+    EXPECT_TRUE(tree.readFile("out.lst").substr(0, base.size()) == base);
 #endif
 }
 
