@@ -706,7 +706,6 @@ class LineHashingSource final : public ByteSource {
         for (const auto line : splitListFileLines(piece)) hashes.push_back(contentHash(line));
         return true;
     }
-    std::uint64_t sizeBound() const override { return inner_.sizeBound(); }
 
     std::vector<std::uint64_t> hashes;
 

@@ -384,11 +384,14 @@ bool writeFrom(int fd, ByteSource& source, Written& written, std::string& error)
 }
 
 // A first pass through the source that writes nothing: where it fails, the target is untouched.
-bool sourceWhole(ByteSource& source, std::string& error) {
+// `size` is how many bytes it gives.
+bool sourceWhole(ByteSource& source, std::uint64_t& size, std::string& error) {
     source.rewind();
+    size = 0;
     for (std::string_view piece;;) {
         if (!source.next(piece, error)) return false;
         if (piece.empty()) return true;
+        size += piece.size();
     }
 }
 
@@ -679,16 +682,16 @@ bool replaceByRename(const std::string& target, const struct stat* existing, Byt
 // was. A source that fails fails in a first pass, before anything is kept or written.
 bool overwriteInPlace(int fd, const struct stat& st, const std::string& target,
                       ByteSource& bytes, FileStamp& written, std::string& error) {
-    if (!sourceWhole(bytes, error)) return false;
+    std::uint64_t size = 0;
+    if (!sourceWhole(bytes, size, error)) return false;
     std::string copy;
     if (!keepCopy(target, fd, st.st_mode, copy, error)) return false;
     // Room for a longer list is taken before the first byte changes, so a full disk refuses
     // the save with the file untouched; the file keeps its size meanwhile (a reader sees no
     // zeros behind the old list). Not every file system can do this; those are written all
     // the same.
-    const std::uint64_t bound = bytes.sizeBound();
-    if (bound > static_cast<std::uint64_t>(st.st_size)) {
-        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bound)) != 0 &&
+    if (size > static_cast<std::uint64_t>(st.st_size)) {
+        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
             errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS) {
             error = reason(errno);
             dropCopy(copy);

@@ -31,8 +31,6 @@ class ByteSource {
     // when the bytes cannot be made (`error` says why, German): the save then ends without
     // having changed the target.
     virtual bool next(std::string_view& piece, std::string& error) = 0;
-    // No more bytes than this come (room is taken for them before a file is written in place).
-    virtual std::uint64_t sizeBound() const = 0;
 };
 
 // Bytes held whole, as one piece.
@@ -45,7 +43,6 @@ class BytesSource final : public ByteSource {
         given_ = true;
         return true;
     }
-    std::uint64_t sizeBound() const override { return bytes_.size(); }
 
   private:
     std::string_view bytes_;

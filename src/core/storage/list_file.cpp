@@ -105,14 +105,11 @@ EncodedListFile encodeListFile(const System& os, const std::vector<std::string>&
 }
 
 ListFileSource::ListFileSource(const System& os, const std::vector<std::string>& entries)
-    : os_(os), entries_(entries) {
-    // A character takes no more bytes in a code page than in UTF-8.
-    for (const auto& e : entries) bound_ += e.size() + 2;
-}
+    : os_(os), entries_(entries) {}
 
 bool ListFileSource::next(std::string_view& piece, std::string& error) {
     // As encodeListFile converts: many lines in one call, a piece at a time.
-    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    constexpr std::size_t kPiece = std::size_t{1} << 18;
     piece = {};
     if (next_ >= entries_.size()) return true;
     text_.clear();

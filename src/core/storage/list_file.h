@@ -50,22 +50,20 @@ struct EncodedListFile {
 // replaced silently.
 EncodedListFile encodeListFile(const System& os, const std::vector<std::string>& entries);
 
-// The same bytes made piece by piece (about a megabyte each) while a save writes them, so that
-// a long list is never held whole beside its entries. Fails, naming no entry, where
+// The same bytes made piece by piece (a quarter of a megabyte each) while a save writes them,
+// so that a long list is never held whole beside its entries. Fails, naming no entry, where
 // encodeListFile would name one: encodeListFile then says which.
 class ListFileSource final : public ByteSource {
   public:
     ListFileSource(const System& os, const std::vector<std::string>& entries);
     void rewind() override { next_ = 0; }
     bool next(std::string_view& piece, std::string& error) override;
-    std::uint64_t sizeBound() const override { return bound_; }
     // A piece could not be made: an entry holds a line end or a character not in the code page.
     bool failed() const { return failed_; }
 
   private:
     const System& os_;
     const std::vector<std::string>& entries_;
-    std::uint64_t bound_ = 0;
     std::size_t next_ = 0;
     bool failed_ = false;
     std::string text_, bytes_;

@@ -208,11 +208,6 @@ class PieceSource final : public ByteSource {
         piece = next_ < pieces_.size() ? std::string_view(pieces_[next_++]) : std::string_view();
         return true;
     }
-    std::uint64_t sizeBound() const override {
-        std::uint64_t n = 0;
-        for (const auto& p : pieces_) n += p.size();
-        return n;
-    }
     std::string whole() const {
         std::string w;
         for (const auto& p : pieces_) w += p;

@@ -118,7 +118,6 @@ TEST_P(ListFileFormat, SavesInPieces) {
     EXPECT_EQ(source.failed(), GetParam().refusedOnSave);
     if (!p.ok) return;
     EXPECT_EQ(p.bytes, GetParam().savedAs.value_or(GetParam().bytes));
-    EXPECT_GE(source.sizeBound(), p.bytes.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ListFileFormat, ::testing::ValuesIn(formatCases()),
