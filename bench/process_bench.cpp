@@ -184,8 +184,8 @@ int main(int argc, char** argv) {
     if (!before.empty())
         tools.push_back({"wegnetz-lst (before)",
                          [before](const std::string& d, const std::string& out) {
-                             return std::vector<std::string>{before, "--max-entries", "10000000",
-                                                             d,      "-o",            out};
+                             return std::vector<std::string>{
+                                 before, "--max-entries", "10000000", d, "-o", out};
                          },
                          true});
     tools.push_back({"bare walk (engine)", [me](const std::string& d, const std::string&) {

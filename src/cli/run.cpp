@@ -690,7 +690,9 @@ std::string changeCounts(std::size_t added, std::size_t removed) {
            germanCount(static_cast<long long>(removed)) + " entfernt";
 }
 
-std::string changeCounts(const LineChanges& c) { return changeCounts(c.added.size(), c.removed.size()); }
+std::string changeCounts(const LineChanges& c) {
+    return changeCounts(c.added.size(), c.removed.size());
+}
 
 // A save's bytes passed on as they are made, the hash of each line kept: the summary counts
 // the lines gained and lost without the new list held whole. The pieces end at line ends.
@@ -804,7 +806,8 @@ int writeList(const Options& o, const System& os, Talk& talk,
     }
     // A list that cannot be written as it is: every entry in the way is named.
     EncodedListFile encoded;
-    if (!linesRefused(entries, o).empty()) return encodeList(o, os, talk, entries, encoded).value_or(kExitFailed);
+    if (!linesRefused(entries, o).empty())
+        return encodeList(o, os, talk, entries, encoded).value_or(kExitFailed);
     // The bytes are made while they are written, never held whole beside the entries.
     ListFileSource listBytes(os, entries);
     LineHashingSource hashing(listBytes);

@@ -309,7 +309,8 @@ class WatchedSystem : public NativeSystem {
         if (hooks_->saveThrows == Hooks::SaveThrows::AfterOthers) {
             std::string whole;
             bytes.rewind();
-            for (std::string_view piece; bytes.next(piece, error) && !piece.empty();) whole += piece;
+            for (std::string_view piece; bytes.next(piece, error) && !piece.empty();)
+                whole += piece;
             BytesSource half(std::string_view(whole).substr(0, whole.size() / 2));
             NativeSystem::writeFileReplacing(path, half, error, nullptr);
             throw std::bad_alloc();

@@ -227,31 +227,31 @@ WEGNETZ_OPEN_AT(openat64)
 WEGNETZ_OPEN(open)
 WEGNETZ_OPEN(open64)
 
-#define WEGNETZ_PWRITE(fn)                                                        \
-    ssize_t fn(int fd, const void* data, std::size_t size, off_t at) {            \
+#define WEGNETZ_PWRITE(fn)                                                                     \
+    ssize_t fn(int fd, const void* data, std::size_t size, off_t at) {                         \
         static const auto real = next<ssize_t (*)(int, const void*, std::size_t, off_t)>(#fn); \
-        const std::size_t n = writable(fd, size, at);                             \
-        if (n == 0 && size > 0) {                                                 \
-            errno = ENOSPC;                                                       \
-            return -1;                                                            \
-        }                                                                         \
-        return real(fd, data, n, at);                                             \
+        const std::size_t n = writable(fd, size, at);                                          \
+        if (n == 0 && size > 0) {                                                              \
+            errno = ENOSPC;                                                                    \
+            return -1;                                                                         \
+        }                                                                                      \
+        return real(fd, data, n, at);                                                          \
     }
-#define WEGNETZ_FALLOCATE(fn)                                                     \
-    int fn(int fd, int mode, off_t at, off_t size) {                              \
-        static const auto real = next<int (*)(int, int, off_t, off_t)>(#fn);      \
-        if (noFallocate) {                                                        \
-            errno = EOPNOTSUPP;                                                   \
-            return -1;                                                            \
-        }                                                                         \
-        struct stat st {};                                                        \
-        const long long left = spaceLeft.load();                                  \
-        if (left >= 0 && ::fstat(fd, &st) == 0 &&                                 \
-            static_cast<long long>(at) + size - st.st_size > left) {              \
-            errno = ENOSPC;                                                       \
-            return -1;                                                            \
-        }                                                                         \
-        return real(fd, mode, at, size);                                          \
+#define WEGNETZ_FALLOCATE(fn)                                                \
+    int fn(int fd, int mode, off_t at, off_t size) {                         \
+        static const auto real = next<int (*)(int, int, off_t, off_t)>(#fn); \
+        if (noFallocate) {                                                   \
+            errno = EOPNOTSUPP;                                              \
+            return -1;                                                       \
+        }                                                                    \
+        struct stat st {};                                                   \
+        const long long left = spaceLeft.load();                             \
+        if (left >= 0 && ::fstat(fd, &st) == 0 &&                            \
+            static_cast<long long>(at) + size - st.st_size > left) {         \
+            errno = ENOSPC;                                                  \
+            return -1;                                                       \
+        }                                                                    \
+        return real(fd, mode, at, size);                                     \
     }
 
 WEGNETZ_PWRITE(pwrite)

@@ -146,7 +146,6 @@ bool readAll(int fd, std::string& bytes, int& err) {
     }
 }
 
-
 // The bytes of an open file are read and written in pieces of this size: a long list is never
 // held whole just to be hashed, copied or compared.
 constexpr std::size_t kPiece = std::size_t{1} << 18;
@@ -179,7 +178,8 @@ bool hashOf(int fd, std::uint64_t& hash, int& err) {
 
 // True when two open files hold the same bytes, compared in pieces.
 bool sameBytes(int a, int b) {
-    struct stat sa {}, sb {};
+    struct stat sa {};
+    struct stat sb {};
     if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || sa.st_size != sb.st_size) return false;
     std::vector<char> x(kPiece), y(kPiece);
     int err = 0;
@@ -207,8 +207,7 @@ bool sameBytes(int a, int b) {
 // name refused with the reason), `st` as it was once the lock of a save writing it in place was
 // waited for, so its bytes are read whole, not half. A file system without locks is read all
 // the same.
-bool openForReading(const std::string& path, Descriptor& fd, struct stat& st,
-                    std::string& error) {
+bool openForReading(const std::string& path, Descriptor& fd, struct stat& st, std::string& error) {
     // Without O_NONBLOCK a pipe of that name would hold the window until something writes to it.
     fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd) {
@@ -342,8 +341,8 @@ void removeStaleTemporaries(const std::string& folder, const std::string& name) 
 bool writeAt(int fd, std::string_view bytes, off_t at, int& err) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                   at + static_cast<off_t>(done));
+        const ssize_t n =
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
             err = errno;
@@ -680,8 +679,8 @@ bool replaceByRename(const std::string& target, const struct stat* existing, Byt
 // are kept in a copy while the file is written, so that a crash leaves them recoverable, and
 // put back from the copy if the writing fails, so that a failure still leaves the file as it
 // was. A source that fails fails in a first pass, before anything is kept or written.
-bool overwriteInPlace(int fd, const struct stat& st, const std::string& target,
-                      ByteSource& bytes, FileStamp& written, std::string& error) {
+bool overwriteInPlace(int fd, const struct stat& st, const std::string& target, ByteSource& bytes,
+                      FileStamp& written, std::string& error) {
     std::uint64_t size = 0;
     if (!sourceWhole(bytes, size, error)) return false;
     std::string copy;

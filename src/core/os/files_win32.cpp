@@ -511,9 +511,8 @@ FileStamp NativeSystem::fileStamp(const std::string& path) const {
     stamp = stampOf(file.get());
     // Hashed in pieces, as a reader of the list opens it: the look costs no memory of the
     // file's size. A folder does not open this way and keeps no hash.
-    const KernelHandle readable(CreateFileW(given->c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
-                                            nullptr));
+    const KernelHandle readable(CreateFileW(given->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     std::uint64_t hash = 0;
     DWORD err = 0;
     if (!readable.valid() || !hashThrough(readable.get(), hash, err)) return stamp;
