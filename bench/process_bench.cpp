@@ -9,9 +9,10 @@
 //   big      303,030 directories, all cores and two; the peak memory matters most here
 //   latency  0.2 ms before every openat and getdents64 (strace), 10,110 directories
 //
-//   process_bench [ROUNDS] [--lst PROGRAM] [SECTION...]     (no section: all of them)
+//   process_bench [ROUNDS] [--lst PROGRAM] [--before PROGRAM] [SECTION...]   (no section: all)
 //
-// --lst times another build of wegnetz-lst (an older one, to compare before and after).
+// --lst times another build of wegnetz-lst; --before times one more build beside this one (an
+// older one), so that before and after are measured in the same run.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,12 +153,14 @@ int main(int argc, char** argv) {
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int rounds = 5;
-    std::string lst = WEGNETZ_LST;
+    std::string lst = WEGNETZ_LST, before;
     std::set<std::string> sections;
     for (int k = 1; k < argc; ++k) {
         const std::string a = argv[k];
         if (a == "--lst" && k + 1 < argc)
             lst = argv[++k];
+        else if (a == "--before" && k + 1 < argc)
+            before = argv[++k];
         else if (std::isdigit(static_cast<unsigned char>(a[0])))
             rounds = std::max(1, std::atoi(a.c_str()));
         else
@@ -178,6 +181,13 @@ int main(int argc, char** argv) {
                                                          out};
                      },
                      true});
+    if (!before.empty())
+        tools.push_back({"wegnetz-lst (before)",
+                         [before](const std::string& d, const std::string& out) {
+                             return std::vector<std::string>{
+                                 before, "--max-entries", "10000000", d, "-o", out};
+                         },
+                         true});
     tools.push_back({"bare walk (engine)", [me](const std::string& d, const std::string&) {
                          return std::vector<std::string>{me, "--walk", d};
                      }});
@@ -202,6 +212,7 @@ int main(int argc, char** argv) {
     char templ[] = "/tmp/wegnetz-process-bench-XXXXXX";
     if (::mkdtemp(templ) == nullptr) return 2;
     const std::string base = templ;
+    if (!before.empty()) std::printf("before: %s\n", before.c_str());
     std::printf("program %s\nbuilding the trees in %s ...\n", lst.c_str(), base.c_str());
     struct Tree {
         const char* section;

@@ -591,9 +591,68 @@ LineChanges changedLines(std::string_view before, std::string_view after) {
     return changes;
 }
 
+std::string changeCounts(std::size_t added, std::size_t removed) {
+    return germanCount(static_cast<long long>(added)) + " neu, " +
+           germanCount(static_cast<long long>(removed)) + " entfernt";
+}
+
 std::string changeCounts(const LineChanges& c) {
-    return germanCount(static_cast<long long>(c.added.size())) + " neu, " +
-           germanCount(static_cast<long long>(c.removed.size())) + " entfernt";
+    return changeCounts(c.added.size(), c.removed.size());
+}
+
+// A save's bytes passed on as they are made, the hash of each line kept: the summary counts
+// the lines gained and lost without the new list held whole. The pieces end at line ends.
+class LineHashingSource final : public ByteSource {
+  public:
+    explicit LineHashingSource(ByteSource& inner) : inner_(inner) {}
+    void rewind() override {
+        inner_.rewind();
+        hashes.clear();
+    }
+    bool next(std::string_view& piece, std::string& error) override {
+        if (!inner_.next(piece, error)) return false;
+        for (const auto line : splitListFileLines(piece)) hashes.push_back(contentHash(line));
+        return true;
+    }
+
+    std::vector<std::uint64_t> hashes;
+
+  private:
+    ByteSource& inner_;
+};
+
+// How many lines `after` has that `before` has not, and the other way round, compared by the
+// hashes of the lines (as changedLines compares the lines).
+std::pair<std::size_t, std::size_t> changedCounts(std::vector<std::uint64_t> before,
+                                                  std::vector<std::uint64_t> after) {
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    std::size_t same = 0;
+    for (std::size_t i = 0, j = 0; i < before.size() && j < after.size();) {
+        if (before[i] < after[j]) {
+            ++i;
+        } else if (after[j] < before[i]) {
+            ++j;
+        } else {
+            ++same, ++i, ++j;
+        }
+    }
+    return {after.size() - same, before.size() - same};
+}
+
+// The size and hash of what a source gives, or nothing where it cannot be made.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> digestOf(ByteSource& source) {
+    source.rewind();
+    ContentHasher h;
+    std::uint64_t size = 0;
+    std::string error;
+    for (std::string_view piece;;) {
+        if (!source.next(piece, error)) return std::nullopt;
+        if (piece.empty()) break;
+        h.add(piece);
+        size += piece.size();
+    }
+    return std::make_pair(size, h.value());
 }
 
 // The target's bytes as they are now; a target that does not exist holds none. False when it
@@ -647,31 +706,47 @@ int showChanges(const Options& o, const System& os, Console& console, Talk& talk
 int writeList(const Options& o, const System& os, Talk& talk,
               const std::vector<std::string>& entries, const FileStamp& target,
               const Walked& walked, Clock::time_point began) {
+    if (auto f = checkEmptyList(os, entries, o)) {
+        talk.message(f->line);
+        return f->code;
+    }
+    // A list that cannot be written as it is: every entry in the way is named.
     EncodedListFile encoded;
-    if (auto end = encodeList(o, os, talk, entries, encoded)) return *end;
-    // What the target holds before it is replaced, for the summary's count of lines gained and
-    // lost; a target that cannot be read now is counted by nobody (the save says what it finds).
-    std::optional<std::string> before;
+    if (!linesRefused(entries, o).empty())
+        return encodeList(o, os, talk, entries, encoded).value_or(kExitFailed);
+    // The bytes are made while they are written, never held whole beside the entries.
+    ListFileSource listBytes(os, entries);
+    LineHashingSource hashing(listBytes);
+    ByteSource& source = talk.showsSummary() ? static_cast<ByteSource&>(hashing) : listBytes;
+    // The target's lines before it is replaced, as hashes, for the summary's count of lines
+    // gained and lost; a target that cannot be read now is counted by nobody (the save says
+    // what it finds).
+    std::optional<std::vector<std::uint64_t>> before;
     if (talk.showsSummary()) {
         std::string bytes, error;
-        if (readTarget(os, o.output, bytes, error)) before = std::move(bytes);
+        if (readTarget(os, o.output, bytes, error)) {
+            before.emplace();
+            for (const auto line : splitListFileLines(bytes)) before->push_back(contentHash(line));
+        }
     }
     std::string error;
     SaveCheck check;
     check.expected = target;
     bool saved = false;
     try {
-        saved = os.writeFileReplacing(o.output, encoded.bytes, error, &check);
+        saved = os.writeFileReplacing(o.output, source, error, &check);
     } catch (const std::bad_alloc&) {
         // A save may run short of memory after its new bytes are in place: the target tells
         // which, when it can still be read.
         std::optional<FileStamp> now;
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> meant;
         try {
             now = os.fileStamp(o.output);
+            meant = digestOf(listBytes);
         } catch (const std::bad_alloc&) {
         }
-        const bool ours = now && now->exists && now->size == encoded.bytes.size() && now->hash &&
-                          *now->hash == contentHash(encoded.bytes);
+        const bool ours = now && now->exists && meant && now->size == meant->first && now->hash &&
+                          *now->hash == meant->second;
         if (!ours) {
             talk.message(now && now->unchangedSince(target)
                              ? std::string("zu wenig Speicher; nichts geschrieben")
@@ -681,6 +756,9 @@ int writeList(const Options& o, const System& os, Talk& talk,
         }
         saved = true;
     }
+    // An entry the code page has no place for: every such entry is named, nothing written.
+    if (!saved && !check.changed && listBytes.failed())
+        return encodeList(o, os, talk, entries, encoded).value_or(kExitFailed);
     if (!saved) {
         if (check.changed)
             talk.message("Zieldatei " + shownPath(o.output) +
@@ -700,7 +778,10 @@ int writeList(const Options& o, const System& os, Talk& talk,
             (walked.found == 1 ? " Verzeichnis durchsucht, " : " Verzeichnisse durchsucht, ") +
             germanCount(lines) + (lines == 1 ? " Zeile" : " Zeilen") + " geschrieben in " +
             germanSeconds(secs) + " s: " + shownPath(o.output));
-        if (before) talk.summary(changeCounts(changedLines(*before, encoded.bytes)));
+        if (before) {
+            const auto [added, removed] = changedCounts(std::move(*before), hashing.hashes);
+            talk.summary(changeCounts(added, removed));
+        }
         if (code == kExitIncomplete)
             talk.message("geschrieben, aber unvollständig (" + germanCount(walked.missing) +
                          (walked.missing == 1 ? " Verzeichnis" : " Verzeichnisse") +

@@ -1107,6 +1107,78 @@ TEST_F(CliProcess, WriteProtectedFileLeavesTheOldFile) {
 #endif
 }
 
+// A disk that fills while the list is written, a list of several pieces: in both ways of
+// saving, and where room for it cannot be taken first, the old list stays whole under every
+// name it has, nothing is left beside it, and the run says why and ends with one.
+TEST_F(CliProcess, ADiskFillingDuringTheSaveLeavesTheOldList) {
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the full disk comes from a preload library of POSIX systems";
+#else
+    const std::string library =
+        std::filesystem::path(testing::wegnetzLstProgram()).parent_path().string() +
+        "/libfault_preload.so";
+    ASSERT_TRUE(std::filesystem::exists(library)) << library;
+    // About 2.6 MB of list: three pieces.
+    std::string base;
+    for (int i = 0; i < 40000; ++i)
+        base += "P:\\Bibliothek\\Baugruppe " + std::to_string(i) + "\\Variante straße " +
+                std::string(30, 'x') + "\r\n";
+    tree.writeFile("base.lst", base);
+    struct Row {
+        const char* name;
+        bool secondName;  // a second name makes the save write in place
+        bool fallocate;   // room can be taken before the first byte is written
+        const char* space;
+    };
+    const Row rows[] = {
+        {"new file, full in the second piece", false, true, "1500000"},
+        {"in place, no room to take", true, true, "1500000"},
+        {"in place, full in the second piece", true, false, "1500000"},
+        {"in place, full in the first piece", true, false, "1000"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        tree.mkdirs("ziel");
+        const std::string old = "alte Liste\r\n";
+        tree.writeFile("ziel/out.lst", old);
+        if (row.secondName) {
+            ASSERT_EQ(::link(tree.path("ziel/out.lst").c_str(), tree.path("ziel/b.lst").c_str()),
+                      0);
+        }
+        std::map<std::string, std::string> env{{"LD_PRELOAD", library},
+                                               {"WEGNETZ_FAULT_NOSPACE", row.space}};
+        if (!row.fallocate) env["WEGNETZ_FAULT_NO_FALLOCATE"] = "1";
+        const auto r = run({"--max-entries", "100000", "--base", tree.path("base.lst"),
+                            tree.path("lib"), "-o", tree.path("ziel/out.lst")},
+                           {}, env);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find("Kein Speicherplatz mehr auf dem Datenträger"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("wiederhergestellt"), std::string::npos) << r.err;
+        // Compared, not shown: a mixed list would fill the screen.
+        EXPECT_TRUE(tree.readFile("ziel/out.lst") == old)
+            << tree.readFile("ziel/out.lst").size() << " bytes";
+        if (row.secondName) {
+            EXPECT_TRUE(tree.readFile("ziel/b.lst") == old)
+                << tree.readFile("ziel/b.lst").size() << " bytes";
+        }
+        Lines names;
+        for (const auto& e : std::filesystem::directory_iterator(tree.path("ziel")))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (row.secondName ? Lines{"b.lst", "out.lst"} : Lines{"out.lst"}));
+        std::filesystem::remove_all(tree.path("ziel"));
+    }
+    // With room enough the same run writes the whole list.
+    tree.writeFile("out.lst", "alte Liste\r\n");
+    const auto r = run({"--max-entries", "100000", "--base", tree.path("base.lst"),
+                        tree.path("lib"), "-o", tree.path("out.lst")},
+                       {}, {{"LD_PRELOAD", library}, {"WEGNETZ_FAULT_NOSPACE", "4000000"}});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(tree.readFile("out.lst").substr(0, base.size()) == base);
+#endif
+}
+
 TEST_F(CliProcess, UnreadableFolderIsNamedAndTheRestWritten) {
 #ifdef _WIN32
     GTEST_SKIP() << "folder permissions are a POSIX test";

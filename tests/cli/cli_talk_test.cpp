@@ -298,7 +298,8 @@ class WatchedSystem : public NativeSystem {
         hooks_->fire(hooks_->readAt, path);
         return read;
     }
-    bool writeFileReplacing(const std::string& path, const std::string& bytes, std::string& error,
+    using NativeSystem::writeFileReplacing;
+    bool writeFileReplacing(const std::string& path, ByteSource& bytes, std::string& error,
                             SaveCheck* check) const override {
         if (hooks_->saveThrows == Hooks::SaveThrows::Before) throw std::bad_alloc();
         if (hooks_->saveThrows == Hooks::SaveThrows::After) {
@@ -306,7 +307,12 @@ class WatchedSystem : public NativeSystem {
             throw std::bad_alloc();
         }
         if (hooks_->saveThrows == Hooks::SaveThrows::AfterOthers) {
-            NativeSystem::writeFileReplacing(path, bytes.substr(0, bytes.size() / 2), error);
+            std::string whole;
+            bytes.rewind();
+            for (std::string_view piece; bytes.next(piece, error) && !piece.empty();)
+                whole += piece;
+            BytesSource half(std::string_view(whole).substr(0, whole.size() / 2));
+            NativeSystem::writeFileReplacing(path, half, error, nullptr);
             throw std::bad_alloc();
         }
         if (check && check->expected && !fileStamp(path).unchangedSince(*check->expected)) {

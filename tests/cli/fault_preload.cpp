@@ -11,13 +11,20 @@
 //   WEGNETZ_FAULT_NEW_COUNT=F   at exit, the number of those operator new calls is written to F
 //   WEGNETZ_FAULT_CHANGE_ON=d   at the first open of a folder named d, the file
 //   WEGNETZ_FAULT_CHANGE_FILE=F gets a line appended: a second writer during the walk
+//   WEGNETZ_FAULT_NOSPACE=N     a disk with N bytes free: a pwrite that would grow a file past
+//                               what is left writes what fits, then fails with ENOSPC, and so
+//                               does a fallocate asking for more than is left
+//   WEGNETZ_FAULT_NO_FALLOCATE=1 fallocate is not supported (EOPNOTSUPP), as on many shares
 // Names are separated by '/', which no name can hold.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -88,6 +95,27 @@ int faultFor(const char* path, int flags) {
     return 0;
 }
 
+// What the disk has left, or -1 for no limit.
+std::atomic<long long> spaceLeft{-1};
+bool noFallocate = false;
+
+// How many of `size` bytes at `at` in the file `fd` may be written before the disk is full:
+// bytes over what the file holds take space, bytes within it do not.
+std::size_t writable(int fd, std::size_t size, off_t at) {
+    if (spaceLeft.load() < 0) return size;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return size;
+    const long long end = static_cast<long long>(at) + static_cast<long long>(size);
+    const long long grows = end > st.st_size ? end - std::max<long long>(st.st_size, at) : 0;
+    const long long left = spaceLeft.load();
+    if (grows <= left) {
+        spaceLeft -= grows;
+        return size;
+    }
+    spaceLeft = 0;
+    return size - static_cast<std::size_t>(grows - left);
+}
+
 std::atomic<long> news{0};
 long failAt = 0;
 std::atomic<bool> inMain{false};
@@ -99,6 +127,8 @@ struct Setup {
             ::setrlimit(RLIMIT_NOFILE, &r);
         }
         if (const char* k = std::getenv("WEGNETZ_FAULT_NEW_FAIL_AT")) failAt = std::atol(k);
+        if (const char* n = std::getenv("WEGNETZ_FAULT_NOSPACE")) spaceLeft = std::atoll(n);
+        noFallocate = std::getenv("WEGNETZ_FAULT_NO_FALLOCATE") != nullptr;
     }
     ~Setup() {
         if (const char* f = std::getenv("WEGNETZ_FAULT_NEW_COUNT"))
@@ -196,4 +226,36 @@ WEGNETZ_OPEN_AT(openat)
 WEGNETZ_OPEN_AT(openat64)
 WEGNETZ_OPEN(open)
 WEGNETZ_OPEN(open64)
+
+#define WEGNETZ_PWRITE(fn)                                                                     \
+    ssize_t fn(int fd, const void* data, std::size_t size, off_t at) {                         \
+        static const auto real = next<ssize_t (*)(int, const void*, std::size_t, off_t)>(#fn); \
+        const std::size_t n = writable(fd, size, at);                                          \
+        if (n == 0 && size > 0) {                                                              \
+            errno = ENOSPC;                                                                    \
+            return -1;                                                                         \
+        }                                                                                      \
+        return real(fd, data, n, at);                                                          \
+    }
+#define WEGNETZ_FALLOCATE(fn)                                                \
+    int fn(int fd, int mode, off_t at, off_t size) {                         \
+        static const auto real = next<int (*)(int, int, off_t, off_t)>(#fn); \
+        if (noFallocate) {                                                   \
+            errno = EOPNOTSUPP;                                              \
+            return -1;                                                       \
+        }                                                                    \
+        struct stat st {};                                                   \
+        const long long left = spaceLeft.load();                             \
+        if (left >= 0 && ::fstat(fd, &st) == 0 &&                            \
+            static_cast<long long>(at) + size - st.st_size > left) {         \
+            errno = ENOSPC;                                                  \
+            return -1;                                                       \
+        }                                                                    \
+        return real(fd, mode, at, size);                                     \
+    }
+
+WEGNETZ_PWRITE(pwrite)
+WEGNETZ_PWRITE(pwrite64)
+WEGNETZ_FALLOCATE(fallocate)
+WEGNETZ_FALLOCATE(fallocate64)
 }

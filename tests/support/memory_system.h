@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -113,7 +114,10 @@ class MemorySystem : public System {
         s.hash = contentHash(it->second);
         return s;
     }
-    bool writeFileReplacing(const std::string& path, const std::string& bytes, std::string& error,
+    using System::writeFileReplacing;
+    // Saves whole or not at all, as the real saves do; `failWriteAt` makes the writing fail
+    // once that many bytes went out, inside whichever piece crosses it.
+    bool writeFileReplacing(const std::string& path, ByteSource& bytes, std::string& error,
                             SaveCheck* check = nullptr) const override {
         if (dirs.count(path)) {
             error = "is a folder";
@@ -124,7 +128,20 @@ class MemorySystem : public System {
             error = "changed";
             return false;
         }
-        files[path] = bytes;
+        std::string made;
+        bytes.rewind();
+        for (std::string_view piece;;) {
+            if (!bytes.next(piece, error)) return false;
+            if (piece.empty()) break;
+            ++piecesWritten;
+            largestPiece = std::max(largestPiece, piece.size());
+            if (failWriteAt && made.size() + piece.size() > *failWriteAt) {
+                error = failWriteReason;
+                return false;
+            }
+            made += piece;
+        }
+        files[path] = std::move(made);
         if (check) check->written = fileStamp(path);
         return true;
     }
@@ -145,6 +162,9 @@ class MemorySystem : public System {
     std::string program = "C:\\Programme\\wegnetz";
     std::string current = "C:\\";
     mutable int attributeQueries = 0;
+    std::optional<std::size_t> failWriteAt;
+    std::string failWriteReason = "Auf dem Datenträger ist nicht genügend Speicherplatz vorhanden.";
+    mutable std::size_t piecesWritten = 0, largestPiece = 0;
     mutable int listings = 0;
 
   private:

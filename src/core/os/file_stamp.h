@@ -43,15 +43,64 @@ struct FileStamp {
     }
 };
 
-// The hash the stamps keep of a file's bytes (64-bit FNV-1a: fast, and any edit changes it
-// with overwhelming likelihood; no protection against someone who wants a collision).
-inline std::uint64_t contentHash(std::string_view bytes,
-                                 std::uint64_t h = 14695981039346656037ull) {
-    for (const char c : bytes) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
+// The hash the stamps keep of a file's bytes, taken piece by piece (a save hashes what it
+// writes as it writes it, a look at the target reads it in pieces): the same for any cut of the
+// bytes into pieces. Eight bytes a step with a multiply each, so a list of 50 MB costs
+// milliseconds; any edit changes it with overwhelming likelihood, but it is no protection
+// against someone who wants a collision. Kept only while the program runs, never stored.
+class ContentHasher {
+  public:
+    void add(std::string_view bytes) {
+        length_ += bytes.size();
+        std::size_t i = 0;
+        // First the bytes that complete a word begun by the last piece.
+        while (held_ != 0 && i < bytes.size()) take(static_cast<unsigned char>(bytes[i++]));
+        for (; i + 8 <= bytes.size(); i += 8) {
+            std::uint64_t w = 0;
+            for (int k = 7; k >= 0; --k)
+                w = (w << 8) | static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
+            h_ = step(h_, w);
+        }
+        while (i < bytes.size()) take(static_cast<unsigned char>(bytes[i++]));
     }
-    return h;
+    std::uint64_t value() const {
+        std::uint64_t h = h_;
+        if (held_ != 0) h = step(h, word_);
+        h ^= length_ * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 33;
+        return h;
+    }
+
+  private:
+    static std::uint64_t step(std::uint64_t h, std::uint64_t w) {
+        w *= 0x87C37B91114253D5ull;
+        w = (w << 31) | (w >> 33);
+        h ^= w * 0x4CF5AD432745937Full;
+        return ((h << 27) | (h >> 37)) * 5 + 0x52DCE729;
+    }
+    void take(unsigned char b) {
+        word_ |= std::uint64_t{b} << (8 * held_);
+        if (++held_ < 8) return;
+        h_ = step(h_, word_);
+        word_ = 0;
+        held_ = 0;
+    }
+
+    std::uint64_t h_ = 0x2545F4914F6CDD1Dull;
+    std::uint64_t word_ = 0;
+    unsigned held_ = 0;
+    std::uint64_t length_ = 0;
+};
+
+// The hash of bytes given whole.
+inline std::uint64_t contentHash(std::string_view bytes) {
+    ContentHasher h;
+    h.add(bytes);
+    return h.value();
 }
 
 // Why a target is no longer what `then` says, in the words of the save's refusal; nullptr when

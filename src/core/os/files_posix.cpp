@@ -146,41 +146,105 @@ bool readAll(int fd, std::string& bytes, int& err) {
     }
 }
 
+// The bytes of an open file are read and written in pieces of this size: a long list is never
+// held whole just to be hashed, copied or compared.
+constexpr std::size_t kPiece = std::size_t{1} << 18;
+
+// Reads up to `size` bytes at `at`, retrying after a signal; the count read, -1 with `err`.
+ssize_t readAt(int fd, char* into, std::size_t size, off_t at, int& err) {
+    while (true) {
+        const ssize_t n = ::pread(fd, into, size, at);
+        if (n >= 0) return n;
+        if (errno == EINTR) continue;
+        err = errno;
+        return -1;
+    }
+}
+
+// The hash of an open file's bytes, read in pieces from its start.
+bool hashOf(int fd, std::uint64_t& hash, int& err) {
+    std::vector<char> buf(kPiece);
+    ContentHasher h;
+    for (off_t at = 0;;) {
+        const ssize_t n = readAt(fd, buf.data(), buf.size(), at, err);
+        if (n < 0) return false;
+        if (n == 0) break;
+        h.add(std::string_view(buf.data(), static_cast<std::size_t>(n)));
+        at += n;
+    }
+    hash = h.value();
+    return true;
+}
+
+// True when two open files hold the same bytes, compared in pieces.
+bool sameBytes(int a, int b) {
+    struct stat sa {};
+    struct stat sb {};
+    if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || sa.st_size != sb.st_size) return false;
+    std::vector<char> x(kPiece), y(kPiece);
+    int err = 0;
+    for (off_t at = 0;;) {
+        const ssize_t n = readAt(a, x.data(), x.size(), at, err);
+        if (n < 0) return false;
+        std::size_t got = 0;
+        while (got < static_cast<std::size_t>(n)) {
+            const ssize_t m = readAt(b, y.data() + got, static_cast<std::size_t>(n) - got,
+                                     at + static_cast<off_t>(got), err);
+            if (m <= 0) return false;
+            got += static_cast<std::size_t>(m);
+        }
+        if (std::memcmp(x.data(), y.data(), got) != 0) return false;
+        if (n == 0) {
+            // The end of `a`: `b` must end there too.
+            char one = 0;
+            return readAt(b, &one, 1, at, err) == 0;
+        }
+        at += n;
+    }
+}
+
+// Opens a file to be read, the file a list is: a plain one (a folder, device or pipe under the
+// name refused with the reason), `st` as it was once the lock of a save writing it in place was
+// waited for, so its bytes are read whole, not half. A file system without locks is read all
+// the same.
+bool openForReading(const std::string& path, Descriptor& fd, struct stat& st, std::string& error) {
+    // Without O_NONBLOCK a pipe of that name would hold the window until something writes to it.
+    fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd) {
+        error = reason(errno);
+        return false;
+    }
+    for (int look = 0; look < 2; ++look) {
+        if (::fstat(fd.get(), &st) != 0) {
+            error = reason(errno);
+            return false;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            error = reason(EISDIR);
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            error = kNotAFile;
+            return false;
+        }
+        int err = 0;
+        if (look == 0 && !takeLock(fd.get(), LOCK_SH, err) && err == EWOULDBLOCK) {
+            error = kLockedTooLong;
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool NativeSystem::readFile(const std::string& path, std::string& bytes, std::string& error,
                             FileStamp* stamp) const {
     bytes.clear();
-    // Without O_NONBLOCK a pipe of that name would hold the window until something writes to it.
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) {
-        error = reason(errno);
-        return false;
-    }
+    Descriptor fd;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        error = reason(errno);
-        return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        error = reason(EISDIR);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = kNotAFile;
-        return false;
-    }
-    // A save writing the file in place holds its lock: its bytes are read whole, not half.
-    // A file system without locks is read all the same.
+    if (!openForReading(path, fd, st, error)) return false;
     int err = 0;
-    if (!takeLock(fd.get(), LOCK_SH, err) && err == EWOULDBLOCK) {
-        error = kLockedTooLong;
-        return false;
-    }
-    if (::fstat(fd.get(), &st) != 0) {
-        error = reason(errno);
-        return false;
-    }
     if (!readAll(fd.get(), bytes, err)) {
         error = reason(err);
         return false;
@@ -274,17 +338,77 @@ void removeStaleTemporaries(const std::string& folder, const std::string& name) 
     }
 }
 
-bool writeAll(int fd, const std::string& bytes, int& err) {
+bool writeAt(int fd, std::string_view bytes, off_t at, int& err) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n =
-            ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
             err = errno;
             return false;
         }
         done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// What a save wrote: its size and the hash of its bytes, taken from the pieces as they went out.
+struct Written {
+    std::uint64_t size = 0;
+    std::uint64_t hash = 0;
+};
+
+// Writes the source's bytes from the start of the file. On failure `error` holds the system's
+// reason or the source's.
+bool writeFrom(int fd, ByteSource& source, Written& written, std::string& error) {
+    source.rewind();
+    ContentHasher h;
+    off_t at = 0;
+    while (true) {
+        std::string_view piece;
+        if (!source.next(piece, error)) return false;
+        if (piece.empty()) break;
+        int err = 0;
+        if (!writeAt(fd, piece, at, err)) {
+            error = reason(err);
+            return false;
+        }
+        h.add(piece);
+        at += static_cast<off_t>(piece.size());
+    }
+    written.size = static_cast<std::uint64_t>(at);
+    written.hash = h.value();
+    return true;
+}
+
+// A first pass through the source that writes nothing: where it fails, the target is untouched.
+// `size` is how many bytes it gives.
+bool sourceWhole(ByteSource& source, std::uint64_t& size, std::string& error) {
+    source.rewind();
+    size = 0;
+    for (std::string_view piece;;) {
+        if (!source.next(piece, error)) return false;
+        if (piece.empty()) return true;
+        size += piece.size();
+    }
+}
+
+// Copies the bytes of one open file into another from their starts; `to` ends where they end.
+bool copyBytes(int from, int to, int& err) {
+    std::vector<char> buf(kPiece);
+    off_t at = 0;
+    while (true) {
+        const ssize_t n = readAt(from, buf.data(), buf.size(), at, err);
+        if (n < 0) return false;
+        if (n == 0) break;
+        if (!writeAt(to, std::string_view(buf.data(), static_cast<std::size_t>(n)), at, err))
+            return false;
+        at += n;
+    }
+    if (::ftruncate(to, at) != 0) {
+        err = errno;
+        return false;
     }
     return true;
 }
@@ -349,17 +473,14 @@ std::string interruptedText(const std::string& copy, const std::string& target) 
 // A copy found before a save means that an earlier in-place save was interrupted. One that
 // holds the target's bytes (the save died before its first write, or the target was put back
 // by hand) goes; any other is the only whole list there may be, and refuses the save.
-// `current` is null where the target does not exist.
-bool settleInterruptedCopies(const std::string& target, const std::string* current,
-                             std::string& error) {
+// `current` is the target, open, or -1 where it does not exist.
+bool settleInterruptedCopies(const std::string& target, int current, std::string& error) {
     for (const std::string& copy : copyPlaces(target)) {
         struct stat st {};
         if (::lstat(copy.c_str(), &st) != 0) continue;
         const Descriptor fd(::open(copy.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
-        std::string bytes;
-        int err = 0;
-        if (current && fd && S_ISREG(st.st_mode) && readAll(fd.get(), bytes, err) &&
-            bytes == *current && ::unlink(copy.c_str()) == 0) {
+        if (current >= 0 && fd && S_ISREG(st.st_mode) && sameBytes(fd.get(), current) &&
+            ::unlink(copy.c_str()) == 0) {
             syncFolder(folderOf(copy));
             continue;
         }
@@ -384,10 +505,11 @@ bool nameWhereNoFileIs(const std::string& temp, const std::string& path, int& er
     return false;
 }
 
-// Writes the old bytes into the copy, synced with its folder, so that they outlast a crash
-// before the target's first byte changes. The copy is written under a temporary name first:
-// a crash while it is written leaves no copy that looks whole. `copy` names where it went.
-bool keepCopy(const std::string& target, const std::string& old, mode_t mode, std::string& copy,
+// Writes the old bytes (those of `old`, the target open) into the copy, synced with its folder,
+// so that they outlast a crash before the target's first byte changes. The copy is written
+// under a temporary name first: a crash while it is written leaves no copy that looks whole.
+// `copy` names where it went.
+bool keepCopy(const std::string& target, int old, mode_t mode, std::string& copy,
               std::string& error) {
     const std::vector<std::string> places = copyPlaces(target);
     int err = 0;
@@ -410,7 +532,7 @@ bool keepCopy(const std::string& target, const std::string& old, mode_t mode, st
             err = errno;
             kept = false;
         }
-        kept = kept && writeAll(fd.get(), old, err);
+        kept = kept && copyBytes(old, fd.get(), err);
         if (kept && ::fsync(fd.get()) != 0) {
             err = errno;
             kept = false;
@@ -452,9 +574,8 @@ void dropCopy(const std::string& copy) noexcept {
 // mode, the one name); returns false with `fallBack` set where it cannot be, so the caller
 // writes in place instead. Without `existing` the target is created, never over a file another
 // save made meanwhile: then `taken` is set and nothing is written.
-bool replaceByRename(const std::string& target, const struct stat* existing,
-                     const std::string& bytes, bool& fallBack, bool& taken, FileStamp& written,
-                     std::string& error) {
+bool replaceByRename(const std::string& target, const struct stat* existing, ByteSource& bytes,
+                     bool& fallBack, bool& taken, FileStamp& written, std::string& error) {
     fallBack = false;
     taken = false;
     const std::string folder = folderOf(target);
@@ -512,7 +633,11 @@ bool replaceByRename(const std::string& target, const struct stat* existing,
         }
     }
     int err = 0;
-    if (!writeAll(fd.get(), bytes, err)) return fail(err);
+    Written out;
+    if (!writeFrom(fd.get(), bytes, out, error)) {
+        drop();
+        return false;
+    }
     if (::fsync(fd.get()) != 0) return fail(errno);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return fail(errno);
@@ -545,57 +670,53 @@ bool replaceByRename(const std::string& target, const struct stat* existing,
     }
     syncFolder(folder);
     written = stampOf(st);
-    written.hash = contentHash(bytes);
+    written.hash = out.hash;
     return true;
 }
 
 // Writes the existing file itself, as a plain overwrite does, keeping its owner, group, mode,
-// links and every other property. `fd` is the target, locked; `old` its bytes. They are kept
-// in a copy while the file is written, so that a crash leaves them recoverable, and put back
-// if the writing fails, so that a failure still leaves the file as it was.
-bool overwriteInPlace(int fd, const struct stat& st, const std::string& target,
-                      const std::string& old, const std::string& bytes, FileStamp& written,
-                      std::string& error) {
+// links and every other property. `fd` is the target, locked, `st` what it was then. Its bytes
+// are kept in a copy while the file is written, so that a crash leaves them recoverable, and
+// put back from the copy if the writing fails, so that a failure still leaves the file as it
+// was. A source that fails fails in a first pass, before anything is kept or written.
+bool overwriteInPlace(int fd, const struct stat& st, const std::string& target, ByteSource& bytes,
+                      FileStamp& written, std::string& error) {
+    std::uint64_t size = 0;
+    if (!sourceWhole(bytes, size, error)) return false;
     std::string copy;
-    if (!keepCopy(target, old, st.st_mode, copy, error)) return false;
+    if (!keepCopy(target, fd, st.st_mode, copy, error)) return false;
     // Room for a longer list is taken before the first byte changes, so a full disk refuses
     // the save with the file untouched; the file keeps its size meanwhile (a reader sees no
     // zeros behind the old list). Not every file system can do this; those are written all
     // the same.
-    if (bytes.size() > old.size()) {
-        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
+    if (size > static_cast<std::uint64_t>(st.st_size)) {
+        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
             errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS) {
             error = reason(errno);
             dropCopy(copy);
             return false;
         }
     }
-    int err = 0;
-    bool done = writeAll(fd, bytes, err);
-    if (done && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
-        err = errno;
+    Written out;
+    bool done = writeFrom(fd, bytes, out, error);
+    auto failed = [&](int err) {
+        error = reason(err);
         done = false;
-    }
-    if (done && ::fsync(fd) != 0) {
-        err = errno;
-        done = false;
-    }
+    };
+    if (done && ::ftruncate(fd, static_cast<off_t>(out.size)) != 0) failed(errno);
+    if (done && ::fsync(fd) != 0) failed(errno);
     struct stat now {};
-    if (done && ::fstat(fd, &now) != 0) {
-        err = errno;
-        done = false;
-    }
+    if (done && ::fstat(fd, &now) != 0) failed(errno);
     if (done) {
         dropCopy(copy);
         written = stampOf(now);
-        written.hash = contentHash(bytes);
+        written.hash = out.hash;
         return true;
     }
 
     int ignored = 0;
-    const bool restored = writeAll(fd, old, ignored) &&
-                          ::ftruncate(fd, static_cast<off_t>(old.size())) == 0 && ::fsync(fd) == 0;
-    error = reason(err);
+    const Descriptor kept(::open(copy.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    const bool restored = kept && copyBytes(kept.get(), fd, ignored) && ::fsync(fd) == 0;
     if (restored) {
         dropCopy(copy);
     } else {
@@ -607,7 +728,7 @@ bool overwriteInPlace(int fd, const struct stat& st, const std::string& target,
 
 }  // namespace
 
-bool NativeSystem::writeFileReplacing(const std::string& path, const std::string& bytes,
+bool NativeSystem::writeFileReplacing(const std::string& path, ByteSource& bytes,
                                       std::string& error, SaveCheck* check) const {
     if (check) {
         check->changed = false;
@@ -638,7 +759,7 @@ bool NativeSystem::writeFileReplacing(const std::string& path, const std::string
                 error = reason(errno);
                 return false;
             }
-            if (!settleInterruptedCopies(target, nullptr, error)) return false;
+            if (!settleInterruptedCopies(target, -1, error)) return false;
             if (expected && expected->exists) return refuseChanged(FileStamp{});
             bool fallBack = false, taken = false;
             FileStamp written;
@@ -696,15 +817,20 @@ bool NativeSystem::writeFileReplacing(const std::string& path, const std::string
             error = kNotAFile;
             return false;
         }
-        std::string old;
-        if (!readAll(fd.get(), old, err)) {
-            error = reason(err);
-            return false;
-        }
-        if (!settleInterruptedCopies(target, &old, error)) return false;
+        if (!settleInterruptedCopies(target, fd.get(), error)) return false;
         if (expected) {
+            // Identity, size and time first: where one of them moved, the file changed. Where
+            // they all agree the bytes are still compared, read in pieces: a time kept to the
+            // second or two (FAT, many shares) misses an edit of the same length made within it.
             FileStamp now = stampOf(locked);
-            now.hash = contentHash(old);
+            if (now.unchangedSince(*expected) && expected->hash) {
+                std::uint64_t hash = 0;
+                if (!hashOf(fd.get(), hash, err)) {
+                    error = reason(err);
+                    return false;
+                }
+                now.hash = hash;
+            }
             if (!now.unchangedSince(*expected)) return refuseChanged(now);
         }
 
@@ -723,7 +849,7 @@ bool NativeSystem::writeFileReplacing(const std::string& path, const std::string
             error = lockReason(err);
             return false;
         }
-        if (!overwriteInPlace(fd.get(), locked, target, old, bytes, written, error)) return false;
+        if (!overwriteInPlace(fd.get(), locked, target, bytes, written, error)) return false;
         return done(written);
     }
     error = "Die Datei wird fortwährend von anderen Vorgängen ersetzt";
@@ -732,13 +858,19 @@ bool NativeSystem::writeFileReplacing(const std::string& path, const std::string
 
 FileStamp NativeSystem::fileStamp(const std::string& path) const {
     FileStamp stamp;
-    std::string target, bytes, error;
+    std::string target, error;
     if (path.empty() || !followLinks(path, target, error)) return stamp;
     struct stat st {};
     if (::stat(target.c_str(), &st) != 0) return stamp;
     stamp = stampOf(st);
-    FileStamp read;
-    if (S_ISREG(st.st_mode) && readFile(target, bytes, error, &read)) return read;
+    if (!S_ISREG(st.st_mode)) return stamp;
+    // Hashed in pieces: the look costs no memory of the file's size.
+    Descriptor fd;
+    std::uint64_t hash = 0;
+    int err = 0;
+    if (!openForReading(target, fd, st, error) || !hashOf(fd.get(), hash, err)) return stamp;
+    stamp = stampOf(st);
+    stamp.hash = hash;
     return stamp;
 }
 

@@ -198,18 +198,21 @@ bool heldOpenElsewhere(const std::wstring& target) {
     return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
-bool readThrough(HANDLE file, std::string& bytes, DWORD& err) {
-    bytes.clear();
-    char buf[1 << 16];
+// The hash of an open file's bytes, read in pieces from where the file stands.
+bool hashThrough(HANDLE file, std::uint64_t& hash, DWORD& err) {
+    std::vector<char> buf(std::size_t{1} << 18);
+    ContentHasher h;
     while (true) {
         DWORD n = 0;
-        if (!ReadFile(file, buf, sizeof buf, &n, nullptr)) {
+        if (!ReadFile(file, buf.data(), static_cast<DWORD>(buf.size()), &n, nullptr)) {
             err = GetLastError();
             return false;
         }
-        if (n == 0) return true;
-        bytes.append(buf, n);
+        if (n == 0) break;
+        h.add(std::string_view(buf.data(), n));
     }
+    hash = h.value();
+    return true;
 }
 
 // --- the new file ----------------------------------------------------------------------------
@@ -265,10 +268,12 @@ void removeStaleTemporaries(const std::wstring& folder, const std::wstring& name
     } while (FindNextFileW(list.get(), &found));
 }
 
-// Writes the bytes into a new file beside the target (`temp` names it, `file` stays open on it)
-// and makes them durable. On failure nothing is left behind and the error is the system's.
-bool writeTemporary(const std::wstring& folder, const std::wstring& name, const std::string& bytes,
-                    KernelHandle& file, std::wstring& temp, DWORD& err) {
+// Writes the source's bytes into a new file beside the target (`temp` names it, `file` stays
+// open on it) and makes them durable; `hash` is taken of the pieces as they go out. On failure
+// nothing is left behind and `error` holds the system's reason or the source's.
+bool writeTemporary(const std::wstring& folder, const std::wstring& name, ByteSource& bytes,
+                    KernelHandle& file, std::wstring& temp, std::uint64_t& hash,
+                    std::string& error) {
     for (unsigned attempt = 0; attempt < 16 && !file; ++attempt) {
         temp = tempName(folder, name, attempt);
         file.reset(CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC,
@@ -277,26 +282,38 @@ bool writeTemporary(const std::wstring& folder, const std::wstring& name, const 
         if (!file && GetLastError() != ERROR_FILE_EXISTS) break;
     }
     if (!file) {
-        err = GetLastError();
+        error = reasonText(GetLastError());
         return false;
     }
-    auto fail = [&](DWORD e) {
+    auto drop = [&] {
         file.close();
         DeleteFileW(temp.c_str());
-        err = e;
         return false;
     };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const std::size_t left = bytes.size() - done;
-        const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
-        DWORD n = 0;
-        if (!WriteFile(file.get(), bytes.data() + done, chunk, &n, nullptr))
-            return fail(GetLastError());
-        if (n == 0) return fail(ERROR_WRITE_FAULT);
-        done += n;
+    auto fail = [&](DWORD e) {
+        error = reasonText(e);
+        return drop();
+    };
+    bytes.rewind();
+    ContentHasher h;
+    while (true) {
+        std::string_view piece;
+        if (!bytes.next(piece, error)) return drop();
+        if (piece.empty()) break;
+        h.add(piece);
+        std::size_t done = 0;
+        while (done < piece.size()) {
+            const std::size_t left = piece.size() - done;
+            const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+            DWORD n = 0;
+            if (!WriteFile(file.get(), piece.data() + done, chunk, &n, nullptr))
+                return fail(GetLastError());
+            if (n == 0) return fail(ERROR_WRITE_FAULT);
+            done += n;
+        }
     }
     if (!FlushFileBuffers(file.get())) return fail(GetLastError());
+    hash = h.value();
     DWORD ignored = 0;
     lockSaveByte(file.get(), ignored);  // a file no one else knows yet: it cannot be busy
     return true;
@@ -377,7 +394,7 @@ bool renameOver(HANDLE fresh, const std::wstring& temp, const std::wstring& targ
 
 // A new file beside the target, put in its place: a failure at any point leaves the target as
 // it was. Saving through a link replaces the file the link names.
-bool NativeSystem::writeFileReplacing(const std::string& path, const std::string& bytes,
+bool NativeSystem::writeFileReplacing(const std::string& path, ByteSource& bytes,
                                       std::string& error, SaveCheck* check) const {
     if (check) {
         check->changed = false;
@@ -427,15 +444,15 @@ bool NativeSystem::writeFileReplacing(const std::string& path, const std::string
                 error = reasonText(err);
                 return false;
             }
-            std::string current;
             if (expected) {
-                if (!readThrough(old.get(), current, err)) {
+                std::uint64_t hash = 0;
+                if (!hashThrough(old.get(), hash, err)) {
                     error = reasonText(err);
                     return false;
                 }
                 now = stampOf(old.get());
                 now.exists = true;
-                now.hash = contentHash(current);
+                now.hash = hash;
             }
         }
         if (expected && !now.unchangedSince(*expected)) return refuseChanged(now);
@@ -443,10 +460,8 @@ bool NativeSystem::writeFileReplacing(const std::string& path, const std::string
         KernelHandle fresh;
         std::wstring temp;
         DWORD err = 0;
-        if (!writeTemporary(folder, name, bytes, fresh, temp, err)) {
-            error = reasonText(err);
-            return false;
-        }
+        std::uint64_t hash = 0;
+        if (!writeTemporary(folder, name, bytes, fresh, temp, hash, error)) return false;
         auto dropFresh = [&] {
             fresh.close();
             DeleteFileW(temp.c_str());
@@ -460,7 +475,7 @@ bool NativeSystem::writeFileReplacing(const std::string& path, const std::string
         if (renameOver(fresh.get(), temp, target, exists, err)) {
             FileStamp written = stampOf(fresh.get());
             written.exists = true;
-            written.hash = contentHash(bytes);
+            written.hash = hash;
             fresh.close();
             if (check) check->written = written;
             return true;
@@ -494,9 +509,16 @@ FileStamp NativeSystem::fileStamp(const std::string& path) const {
                                         nullptr));
     if (!file) return stamp;
     stamp = stampOf(file.get());
-    std::string bytes, error;
-    FileStamp read;
-    if (readFile(path, bytes, error, &read)) return read;
+    // Hashed in pieces, as a reader of the list opens it: the look costs no memory of the
+    // file's size. A folder does not open this way and keeps no hash.
+    const KernelHandle readable(CreateFileW(given->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    std::uint64_t hash = 0;
+    DWORD err = 0;
+    if (!readable.valid() || !hashThrough(readable.get(), hash, err)) return stamp;
+    stamp = stampOf(readable.get());
+    stamp.exists = true;
+    stamp.hash = hash;
     return stamp;
 }
 

@@ -40,8 +40,9 @@ class NativeSystem : public System {
     bool readFile(const std::string& path, std::string& bytes, std::string& error,
                   FileStamp* stamp = nullptr) const override;
     FileStamp fileStamp(const std::string& path) const override;
-    bool writeFileReplacing(const std::string& path, const std::string& bytes,
-                            std::string& error, SaveCheck* check = nullptr) const override;
+    using System::writeFileReplacing;
+    bool writeFileReplacing(const std::string& path, ByteSource& bytes, std::string& error,
+                            SaveCheck* check = nullptr) const override;
 
     unsigned ansiCodePage() const override;
     bool toAnsi(const std::string& utf8, std::string& ansi) const override;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/os/directory_lister.h"
@@ -18,6 +19,36 @@ namespace wegnetz {
 // Attribute bit of a directory, as the Windows attribute query reports it. The POSIX
 // implementation reports the same bit so that DirExists reads alike on both systems.
 inline constexpr std::uint32_t kAttributeDirectory = 16;
+
+// The bytes a save writes, made piece by piece while they are written: a long list is then
+// never held whole beside its entries.
+class ByteSource {
+  public:
+    virtual ~ByteSource() = default;
+    // Back to the first byte: a save may write the bytes more than once (into a new file, and
+    // into the target itself where that new file cannot take the target's place).
+    virtual void rewind() = 0;
+    // The next piece in `piece`, valid until the next call; empty once all bytes came. False
+    // when the bytes cannot be made (`error` says why, German): the save then ends without
+    // having changed the target.
+    virtual bool next(std::string_view& piece, std::string& error) = 0;
+};
+
+// Bytes held whole, as one piece.
+class BytesSource final : public ByteSource {
+  public:
+    explicit BytesSource(std::string_view bytes) : bytes_(bytes) {}
+    void rewind() override { given_ = false; }
+    bool next(std::string_view& piece, std::string&) override {
+        piece = given_ ? std::string_view() : bytes_;
+        given_ = true;
+        return true;
+    }
+
+  private:
+    std::string_view bytes_;
+    bool given_ = false;
+};
 
 class System {
   public:
@@ -101,8 +132,18 @@ class System {
     // writers take turns and never mix their lists. `check`, when given, makes the save refuse
     // a target that changed since `check->expected` (seen under the lock; `changed` set,
     // nothing written) and reports the file as the save left it in `check->written`.
-    virtual bool writeFileReplacing(const std::string& path, const std::string& bytes,
-                                    std::string& error, SaveCheck* check = nullptr) const = 0;
+    // The bytes come from `bytes` piece by piece as they are written; where the source fails,
+    // the save fails with its error and the target stays as it was (a target written in place
+    // is written only after a first pass through the source found every piece). The hash in
+    // `check->written` is taken of the pieces as they were written, not read back.
+    virtual bool writeFileReplacing(const std::string& path, ByteSource& bytes, std::string& error,
+                                    SaveCheck* check = nullptr) const = 0;
+    // The same with the bytes held whole.
+    bool writeFileReplacing(const std::string& path, std::string_view bytes, std::string& error,
+                            SaveCheck* check = nullptr) const {
+        BytesSource source(bytes);
+        return writeFileReplacing(path, source, error, check);
+    }
 
     // --- code page --------------------------------------------------------------------------
     // Number of the ANSI code page the list file is written in (1252 off Windows).

@@ -104,6 +104,33 @@ EncodedListFile encodeListFile(const System& os, const std::vector<std::string>&
     return out;
 }
 
+ListFileSource::ListFileSource(const System& os, const std::vector<std::string>& entries)
+    : os_(os), entries_(entries) {}
+
+bool ListFileSource::next(std::string_view& piece, std::string& error) {
+    // As encodeListFile converts: many lines in one call, a piece at a time.
+    constexpr std::size_t kPiece = std::size_t{1} << 18;
+    piece = {};
+    if (next_ >= entries_.size()) return true;
+    text_.clear();
+    bool holdsLineEnd = false;
+    do {
+        const std::string& e = entries_[next_++];
+        for (const char c : e) holdsLineEnd |= (c == kCr) | (c == kLf);
+        text_ += e;
+        text_ += kCr;
+        text_ += kLf;
+    } while (next_ < entries_.size() && text_.size() + entries_[next_].size() + 2 <= kPiece);
+    if (holdsLineEnd || !os_.toAnsi(text_, bytes_)) {
+        failed_ = true;
+        error = "Ein Eintrag der Liste kann nicht als eine Zeile der Codepage " +
+                std::to_string(os_.ansiCodePage()) + " geschrieben werden";
+        return false;
+    }
+    piece = bytes_;
+    return true;
+}
+
 std::vector<std::string_view> splitListFileLines(std::string_view bytes) {
     return splitLines(bytes, LineRule::ListFile);
 }

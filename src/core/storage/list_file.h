@@ -51,6 +51,25 @@ struct EncodedListFile {
 // replaced silently.
 EncodedListFile encodeListFile(const System& os, const std::vector<std::string>& entries);
 
+// The same bytes made piece by piece (a quarter of a megabyte each) while a save writes them,
+// so that a long list is never held whole beside its entries. Fails, naming no entry, where
+// encodeListFile would name one: encodeListFile then says which.
+class ListFileSource final : public ByteSource {
+  public:
+    ListFileSource(const System& os, const std::vector<std::string>& entries);
+    void rewind() override { next_ = 0; }
+    bool next(std::string_view& piece, std::string& error) override;
+    // A piece could not be made: an entry holds a line end or a character not in the code page.
+    bool failed() const { return failed_; }
+
+  private:
+    const System& os_;
+    const std::vector<std::string>& entries_;
+    std::size_t next_ = 0;
+    bool failed_ = false;
+    std::string text_, bytes_;
+};
+
 // Why an entry cannot be written, as a message says it right after naming the entry:
 // "enthält ...". The entry is meant to be shown with withNonUtf8Escaped; given here, it tells
 // which line end it holds.

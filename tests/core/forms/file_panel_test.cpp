@@ -206,7 +206,8 @@ class RootFileSystem : public NativeSystem {
         bytes = "C:\\in root\r\n";
         return true;
     }
-    bool writeFileReplacing(const std::string& path, const std::string&, std::string&,
+    using NativeSystem::writeFileReplacing;
+    bool writeFileReplacing(const std::string& path, ByteSource&, std::string&,
                             SaveCheck* = nullptr) const override {
         written.push_back(path);
         return true;

@@ -35,7 +35,8 @@ using Texts = std::vector<std::string>;
 class PlacedSystem : public NativeSystem {
   public:
     std::string programFolder() const override { return folder; }
-    bool writeFileReplacing(const std::string& path, const std::string& bytes, std::string& error,
+    using NativeSystem::writeFileReplacing;
+    bool writeFileReplacing(const std::string& path, ByteSource& bytes, std::string& error,
                             SaveCheck* check = nullptr) const override {
         if (!recordOnly) return NativeSystem::writeFileReplacing(path, bytes, error, check);
         written.push_back(path);
@@ -834,7 +835,8 @@ TEST_F(ListFileForm, AFileIsKnownByItselfNotByTheSpellingOfItsPath) {
 // look (while a question stands, say) is refused by the write itself.
 class CheckingMemorySystem : public testing::MemorySystem {
   public:
-    bool writeFileReplacing(const std::string& path, const std::string& bytes, std::string& error,
+    using MemorySystem::writeFileReplacing;
+    bool writeFileReplacing(const std::string& path, ByteSource& bytes, std::string& error,
                             SaveCheck* check = nullptr) const override {
         expected.push_back(check ? check->expected : std::nullopt);
         return MemorySystem::writeFileReplacing(path, bytes, error, check);

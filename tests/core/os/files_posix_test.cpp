@@ -193,6 +193,102 @@ TEST(SaveCheck, ASaveRefusesATargetChangedSinceItsFirstLookAndStampsWhatItWrote)
     }
 }
 
+// Bytes given in the pieces named, or failing at one of them, as a list that meets an entry it
+// cannot write.
+class PieceSource final : public ByteSource {
+  public:
+    PieceSource(std::vector<std::string> pieces, int failsAt = -1)
+        : pieces_(std::move(pieces)), failsAt_(failsAt) {}
+    void rewind() override { next_ = 0; }
+    bool next(std::string_view& piece, std::string& error) override {
+        if (static_cast<int>(next_) == failsAt_) {
+            error = "Eintrag nicht darstellbar";
+            return false;
+        }
+        piece = next_ < pieces_.size() ? std::string_view(pieces_[next_++]) : std::string_view();
+        return true;
+    }
+    std::string whole() const {
+        std::string w;
+        for (const auto& p : pieces_) w += p;
+        return w;
+    }
+
+  private:
+    std::vector<std::string> pieces_;
+    std::size_t next_ = 0;
+    int failsAt_;
+};
+
+std::vector<std::string> threePieces() {
+    return {std::string(3000, 'a') + "\r\n", std::string(3000, 'b') + "\r\n",
+            std::string(3000, 'c') + "\r\n"};
+}
+
+// Every piece lands, in order, and the stamp of the save is the file's; a source that fails
+// at a later piece leaves the old file and nothing beside it, in both ways of saving.
+TEST(WriteFileReplacing, ASaveInPiecesWritesThemAllOrLeavesTheOldFile) {
+    for (const int failsAt : {-1, 0, 2}) {
+        for (const bool secondName : secondNameChoices()) {
+            SCOPED_TRACE(std::to_string(failsAt) + (secondName ? ", in place" : ", renamed"));
+            TempTree tree;
+            NativeSystem os;
+            const std::string target = tree.path("wegnetz.lst");
+            tree.writeFile("wegnetz.lst", "alt\r\n");
+#ifndef _WIN32
+            if (secondName) {
+                ASSERT_EQ(::link(target.c_str(), tree.path("zweiter.lst").c_str()), 0);
+            }
+#endif
+            const auto namesBefore = namesIn(tree.root());
+            PieceSource source(threePieces(), failsAt);
+            SaveCheck check;
+            check.expected = os.fileStamp(target);
+            std::string error;
+            const bool saved = os.writeFileReplacing(target, source, error, &check);
+            EXPECT_EQ(namesIn(tree.root()), namesBefore);
+            if (failsAt >= 0) {
+                EXPECT_FALSE(saved);
+                EXPECT_FALSE(check.changed);
+                EXPECT_EQ(error, "Eintrag nicht darstellbar");
+                EXPECT_EQ(tree.readFile("wegnetz.lst"), "alt\r\n");
+                continue;
+            }
+            ASSERT_TRUE(saved) << error;
+            EXPECT_EQ(tree.readFile("wegnetz.lst"), source.whole());
+            if (secondName) {
+                EXPECT_EQ(tree.readFile("zweiter.lst"), source.whole());
+            }
+            const FileStamp now = os.fileStamp(target);
+            EXPECT_EQ(check.written.size, source.whole().size());
+            EXPECT_EQ(check.written.hash, contentHash(source.whole()));
+            EXPECT_TRUE(check.written.unchangedSince(now));
+        }
+    }
+}
+
+// The hash of the stamps does not depend on how the bytes are cut into pieces, and tells
+// apart what a byte-wise hash of the same length might not.
+TEST(ContentHash, IsTheSameForEveryCutOfTheBytes) {
+    std::string bytes;
+    for (int i = 0; i < 100; ++i) bytes += static_cast<char>(i * 37 + 11);
+    const std::uint64_t whole = contentHash(bytes);
+    for (std::size_t a = 0; a <= bytes.size(); a += 7)
+        for (std::size_t b = a; b <= bytes.size(); b += 5) {
+            ContentHasher h;
+            h.add(std::string_view(bytes).substr(0, a));
+            h.add(std::string_view(bytes).substr(a, b - a));
+            h.add(std::string_view(bytes).substr(b));
+            ASSERT_EQ(h.value(), whole) << a << " " << b;
+        }
+    // Trailing zero bytes and one byte swapped change it.
+    EXPECT_NE(contentHash(bytes + std::string(1, '\0')), whole);
+    EXPECT_NE(contentHash(std::string(8, '\0')), contentHash(std::string(7, '\0')));
+    std::string swapped = bytes;
+    std::swap(swapped[3], swapped[4]);
+    EXPECT_NE(contentHash(swapped), whole);
+}
+
 #ifndef _WIN32
 
 bool runningAsRoot() { return ::geteuid() == 0; }
@@ -498,6 +594,37 @@ TEST(WriteFileReplacingPosix, AFailedWriteLeavesTheOldBytesInBothWaysOfSaving) {
         EXPECT_FALSE(error.empty()) << secondName;
         EXPECT_EQ(tree.readFile("wegnetz.lst"), old) << secondName;
         EXPECT_EQ(namesIn(tree.root()).size(), secondName ? 2u : 1u) << secondName;
+    }
+}
+
+// A write that fails in the middle of a later piece, after earlier pieces went out: the old
+// bytes stay, in the target and every other name of it, and nothing is left beside them.
+TEST(WriteFileReplacingPosix, AWriteFailingInsideALaterPieceLeavesTheOldBytes) {
+    for (const bool secondName : {false, true}) {
+        SCOPED_TRACE(secondName ? "in place" : "renamed");
+        TempTree tree;
+        const std::string old(2000, 'o');
+        tree.writeFile("wegnetz.lst", old);
+        if (secondName) {
+            ASSERT_EQ(::link(tree.path("wegnetz.lst").c_str(), tree.path("b.lst").c_str()), 0);
+        }
+        const auto namesBefore = namesIn(tree.root());
+        NativeSystem os;
+        PieceSource source(threePieces());
+        std::string error;
+        bool saved = true;
+        {
+            FileSizeLimit limit(4500);  // in the middle of the second piece
+            saved = os.writeFileReplacing(tree.path("wegnetz.lst"), source, error);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.find("wiederhergestellt"), std::string::npos) << error;
+        EXPECT_EQ(tree.readFile("wegnetz.lst"), old);
+        if (secondName) {
+            EXPECT_EQ(tree.readFile("b.lst"), old);
+        }
+        EXPECT_EQ(namesIn(tree.root()), namesBefore);
     }
 }
 

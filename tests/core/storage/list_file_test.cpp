@@ -87,6 +87,39 @@ TEST_P(ListFileFormat, Saves) {
     EXPECT_EQ(encoded.bytes, GetParam().savedAs.value_or(GetParam().bytes));
 }
 
+// Every piece the save is given, one after another.
+struct Pieces {
+    bool ok = true;
+    std::string bytes;
+    std::vector<std::size_t> sizes;
+};
+
+Pieces piecesOf(ByteSource& source) {
+    Pieces p;
+    source.rewind();
+    std::string error;
+    for (std::string_view piece;;) {
+        if (!source.next(piece, error)) {
+            p.ok = false;
+            EXPECT_FALSE(error.empty());
+            return p;
+        }
+        if (piece.empty()) return p;
+        p.bytes += piece;
+        p.sizes.push_back(piece.size());
+    }
+}
+
+// The save's bytes made piece by piece are those made whole, and refused where they are.
+TEST_P(ListFileFormat, SavesInPieces) {
+    ListFileSource source(os, GetParam().entries);
+    const Pieces p = piecesOf(source);
+    EXPECT_EQ(p.ok, !GetParam().refusedOnSave);
+    EXPECT_EQ(source.failed(), GetParam().refusedOnSave);
+    if (!p.ok) return;
+    EXPECT_EQ(p.bytes, GetParam().savedAs.value_or(GetParam().bytes));
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, ListFileFormat, ::testing::ValuesIn(formatCases()),
                          testing::RowName());
 
@@ -155,7 +188,29 @@ TEST(ListFileFormatExample, ALongListIsWrittenAsItsEntriesAre) {
     ASSERT_TRUE(encoded.ok());
     EXPECT_EQ(encoded.bytes, expected);
 
+    // In pieces: several, each ending with a line, far below the whole; twice the same.
+    ListFileSource source(os, entries);
+    Pieces p = piecesOf(source);
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.bytes, expected);
+    EXPECT_GT(p.sizes.size(), 1u);
+    for (std::size_t at = 0, k = 0; k < p.sizes.size(); at += p.sizes[k++]) {
+        EXPECT_LE(p.sizes[k], std::size_t{1} << 20);
+        EXPECT_EQ(p.bytes.substr(at + p.sizes[k] - 2, 2), "\r\n") << k;
+    }
+    EXPECT_EQ(piecesOf(source).bytes, expected);
+
+    // An entry longer than a piece is one piece of its own.
+    Entries longOne = {"a", std::string(3 << 20, 'y'), "b"};
+    ListFileSource longSource(os, longOne);
+    p = piecesOf(longSource);
+    EXPECT_EQ(p.bytes, "a\r\n" + longOne[1] + "\r\nb\r\n");
+
     entries[39000] += "\xE2\x98\x83";
+    // The pieces before it were made; the one that holds it fails.
+    ListFileSource refusing(os, entries);
+    EXPECT_FALSE(piecesOf(refusing).ok);
+    EXPECT_TRUE(refusing.failed());
     const EncodedListFile refused = encodeListFile(os, entries);
     EXPECT_FALSE(refused.ok());
     EXPECT_EQ(refused.badEntry, 39000);
