@@ -9,41 +9,32 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <unordered_map>
 
 #include "cli/check_source.h"
 #include "cli/environment.h"
 #include "cli/excluding_lister.h"
 #include "cli/glob.h"
+#include "cli/line_changes.h"
 #include "cli/list_check.h"
 #include "cli/message_text.h"
 #include "cli/options.h"
 #include "cli/path_rules.h"
 #include "cli/possible_paths.h"
-#include "cli/window_settings.h"
+#include "cli/run_checks.h"
+#include "cli/talk.h"
 #include "core/controls/entry_list.h"
 #include "core/engine/dir_exists.h"
 #include "core/engine/duplicates.h"
 #include "core/engine/generation.h"
-#include "core/os/file_names.h"
 #include "core/os/numbers.h"
 #include "core/os/paths.h"
 #include "core/storage/list_file.h"
-#include "core/storage/settings_keys.h"
 
 namespace wegnetz::cli {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr const char* kProgram = "wegnetz-lst: ";
-
-std::string bound(std::size_t entries) { return germanCount(static_cast<long long>(entries)); }
-
-// What a user can do about a list past its bound, said wherever the bound stops a run.
-constexpr const char* kBoundHint =
-    " (kürzer mit --only-with oder --exclude, länger mit --max-entries N)";
 
 // With --only-with the walk goes on past the list's bound through the directories it will not
 // write; this keeps its memory within a few hundred megabytes on a tree out of all proportion.
@@ -76,248 +67,6 @@ class Wakeup {
     bool set_ = false;
 };
 
-// A failure of the run: the exit code and the one line that says why.
-struct Failure {
-    int code;
-    std::string line;
-};
-
-// A message stays one line even where it names a path that holds a line end or another
-// control character: those are shown as C escapes ("\r", "\x1b").
-// Bytes that are no UTF-8 (a Latin-1 name from an old share) are shown as "\xe4" too: they
-// are what the name holds, and a terminal would show them as something else.
-std::string oneLine(const std::string& message) {
-    const std::string text = withNonUtf8Escaped(message);
-    std::string out;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u != 0x7F) {
-            out += c;
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", u);
-            out += buf;
-        }
-    }
-    return out;
-}
-
-class Talk {
-  public:
-    Talk(Console& console, Options::Talk talk) : console_(console) {
-        const bool terminal = console.errIsTerminal();
-        progress_ = terminal && talk != Options::Talk::Quiet;
-        summary_ = talk == Options::Talk::Verbose || (terminal && talk == Options::Talk::Auto);
-    }
-    void progress(const std::string& text) {
-        // A terminal is written to only when the text changes.
-        if (!progress_ || text == shown_) return;
-        console_.progress(text);
-        shown_ = text;
-    }
-    bool showsProgress() const { return progress_; }
-    bool showsSummary() const { return summary_; }
-    // A line on the error output takes the place of the progress text.
-    void summary(const std::string& line) {
-        if (!summary_) return;
-        console_.errLine(line);
-        shown_.clear();
-    }
-    void message(const std::string& line) {
-        console_.errLine(kProgram + oneLine(line));
-        shown_.clear();
-    }
-
-  private:
-    Console& console_;
-    bool progress_ = false;
-    bool summary_ = false;
-    std::string shown_;
-};
-
-// The lines of a base list, by the window's reading rules; a file that does not fit in
-// `maxEntries` is refused whole. A file without any CR, as Unix editors write it, would be one
-// line of the whole file by those rules: its lines are taken as ending in LF (`lfAlone`).
-std::optional<Failure> readBaseLines(const System& os, const std::string& path,
-                                     std::size_t maxEntries, std::vector<std::string>& lines,
-                                     bool& lfAlone) {
-    ReadListFile read = readListFile(os, path, maxEntries, true);
-    if (read.outcome == ReadListFile::Outcome::Unreadable)
-        return Failure{kExitFailed,
-                       "Basisdatei " + shownPath(path) + " nicht lesbar: " + read.error};
-    if (read.outcome == ReadListFile::Outcome::TooLong)
-        return Failure{kExitTooLong, "Basisdatei " + shownPath(path) + " hat " +
-                                         germanCount(static_cast<long long>(read.lineCount)) +
-                                         " Zeilen, die Liste fasst höchstens " + bound(maxEntries) +
-                                         "; nichts geschrieben" + kBoundHint};
-    lfAlone = read.lfAlone;
-    lines = std::move(read.entries);
-    return std::nullopt;
-}
-
-// Why a start path cannot be walked, or nothing when it can.
-// A kernel's table of processes or devices, walked, gives millions of lines through its links.
-std::string pseudoStartText(const std::string& start) {
-    return "Startverzeichnis " + shownPath(start) +
-           " liegt auf einem Pseudo-Dateisystem des Kernels (wie /proc oder /sys): dort liegen "
-           "keine Modelle, es wird nicht durchsucht";
-}
-
-std::optional<Failure> checkStart(const System& os, const std::string& start) {
-    std::vector<std::string> names;
-    std::string error = whyNoDirectory(start, kNativeStyle);
-    // A path no directory can have is none, whatever the system would say about reading it.
-    if (!error.empty())
-        return Failure{kExitFailed,
-                       "Startverzeichnis " + shownPath(start) + " ist kein Verzeichnis: " + error};
-    if (DirExists(os, start)) {
-        if (os.isPseudoFileSystem(start)) return Failure{kExitFailed, pseudoStartText(start)};
-        if (fileNamesIn(start, names, error)) return std::nullopt;
-    } else if (os.attributes(start)) {
-        error = "Der Pfad nennt kein Verzeichnis";
-    } else if (fileNamesIn(start, names, error)) {
-        // Gone between the two questions, or there again: nothing to walk either way.
-        error = "Datei oder Verzeichnis nicht gefunden";
-    }
-    return Failure{kExitFailed, "Startverzeichnis " + shownPath(start) + " nicht lesbar: " + error};
-}
-
-// What is plainly wrong with the target before anything is walked: a walk of a network drive
-// can take long, and a mistyped target would only show after it. Whether the file can really
-// be written is only known when it is.
-std::optional<Failure> checkTarget(const System& os, const std::string& target) {
-    auto refused = [&](const std::string& why) {
-        return Failure{kExitFailed,
-                       "Zieldatei " + shownPath(target) + " nicht geschrieben: " + why};
-    };
-    const char last = target.back();
-    if (last == os.separator() || (kNativeStyle.windows && last == '/'))
-        return refused("der Pfad endet mit einem Trennzeichen und nennt keine Datei");
-    if (DirExists(os, target)) return refused("der Pfad nennt ein Verzeichnis");
-    const auto cut = target.find_last_of(kNativeStyle.windows ? "\\/" : "/");
-    if (cut == std::string::npos || cut == 0) return std::nullopt;
-    std::string folder = target.substr(0, cut);
-    // "C:\wegnetz.lst" lies in the root "C:\".
-    if (kNativeStyle.windows && folder.size() == 2 && folder[1] == ':') folder += '\\';
-    if (!DirExists(os, folder))
-        return refused("der Ordner " + shownPath(folder) +
-                       " existiert nicht oder ist kein Verzeichnis");
-    return std::nullopt;
-}
-
-// The entries that cannot stand as one line of the list, each with its message: a line end inside
-// (CR or LF: the CAD system would read two lines) and, with --quote, a double quote in a path,
-// which no reader can tell from the quotes around it.
-std::vector<std::pair<std::size_t, std::string>> linesRefused(
-    const std::vector<std::string>& entries, const Options& o) {
-    std::vector<std::pair<std::size_t, std::string>> refused;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string& e = entries[i];
-        const char* lineEnd = e.find('\r') != std::string::npos   ? "CR"
-                              : e.find('\n') != std::string::npos ? "LF"
-                                                                  : nullptr;
-        if (lineEnd != nullptr) {
-            refused.emplace_back(i, "der Eintrag " + shownPath(e) +
-                                        " enthält einen Zeilenumbruch (" + lineEnd +
-                                        ") und passt in keine Zeile");
-            continue;
-        }
-        if (!o.quote || e.empty() || isCommentLine(e) || isMapkeyLine(e)) continue;
-        std::string_view inside = e;
-        if (inside.size() >= 2 && inside.front() == '"' && inside.back() == '"')
-            inside = inside.substr(1, inside.size() - 2);
-        // Named as the folder it is, without the quotes put around it.
-        if (inside.find('"') != std::string_view::npos)
-            refused.emplace_back(i, "der Eintrag " + shownPath(inside) +
-                                        " enthält ein Anführungszeichen (\"), das mit --quote "
-                                        "nicht vom Anführungszeichen um den Pfad zu "
-                                        "unterscheiden ist");
-    }
-    return refused;
-}
-
-// An empty list replaces no list that has lines unless --allow-empty says so: an empty start
-// folder (a share that is not mounted) or --only-with finding nothing would blank the list
-// every designer's CAD system reads.
-std::optional<Failure> checkEmptyList(const System& os, const std::vector<std::string>& entries,
-                                      const Options& o) {
-    if (!entries.empty() || o.allowEmpty) return std::nullopt;
-    std::string bytes, error;
-    if (!os.readFile(o.output, bytes, error)) {
-        if (!os.attributes(o.output)) return std::nullopt;  // no file yet: written empty
-        return Failure{kExitFailed, "die Liste ist leer, und die Zieldatei " + shownPath(o.output) +
-                                        " ist nicht lesbar (" + error +
-                                        "); ohne --allow-empty wird nichts geschrieben"};
-    }
-    const std::size_t lines = countListFileLines(bytes);
-    if (lines == 0) return std::nullopt;
-    return Failure{kExitFailed, "die Liste ist leer; die Zieldatei " + shownPath(o.output) +
-                                    " hat " + germanCount(static_cast<long long>(lines)) +
-                                    (lines == 1 ? " Zeile" : " Zeilen") +
-                                    " und wird ohne --allow-empty nicht geleert: nichts "
-                                    "geschrieben"};
-}
-
-// The start directories and the target, from the command line or the window's settings.
-std::optional<Failure> resolveTargets(const System& os, Options& o) {
-    if (!o.fromSettings) return std::nullopt;
-    const WindowSettings settings(os);
-    auto stored = [&](const SettingKey& key, std::string& into) -> std::optional<Failure> {
-        const StoredText t = settings.read(key.name);
-        if (t.status == StoredText::Status::Failed)
-            return Failure{kExitFailed, "gespeicherte Einstellungen " +
-                                            shownPath(settings.location()) +
-                                            " nicht lesbar: " + t.error};
-        if (t.status == StoredText::Status::Missing)
-            return Failure{kExitFailed, "die Einstellung " + std::string(key.name) +
-                                            " ist nicht gespeichert (" +
-                                            shownPath(settings.location()) +
-                                            "); das Fenster speichert sie beim Beenden"};
-        into = t.value;
-        return std::nullopt;
-    };
-    if (o.starts.empty()) {
-        std::string start;
-        if (auto f = stored(kKeyDir1, start)) return f;
-        if (start.empty())
-            return Failure{kExitFailed, "die Einstellung Dir1.Path in " +
-                                            shownPath(settings.location()) + " ist leer"};
-        o.starts.push_back(start);
-    }
-    if (o.output.empty()) {
-        std::string target;
-        if (auto f = stored(kKeyLblFile, target)) return f;
-        // An empty caption saves beside the program, as the window's save does.
-        o.output = target.empty() ? os.programFolder() + os.separator() + kListFileName : target;
-    }
-    return std::nullopt;
-}
-
-// Whether a start yields a subdirectory to the walk, one that --exclude does not leave out.
-bool yieldsSubdirectories(const System& os, const std::string& start, const Options& o) {
-    const std::string dir = withoutClosingSeparator(os, start);
-    std::vector<std::string> names;
-    if (!os.subdirectoryNames(dir, names)) return false;
-    const ExcludingLister excluding(nullptr, o.excludes, os.separator());
-    return std::any_of(names.begin(), names.end(),
-                       [&](const std::string& name) { return !excluding.excluded(dir, name); });
-}
-
-// A start that yields no subdirectory, refused unless --allow-empty says so.
-std::string emptyStart(const std::string& start, const Options& o) {
-    return "Startverzeichnis " + shownPath(start) +
-           (o.excludes.empty() ? " hat kein Unterverzeichnis"
-                               : " hat kein Unterverzeichnis, das --exclude nicht auslässt") +
-           " (eine Freigabe, die nicht eingehängt ist?); ohne --allow-empty wird nichts "
-           "geschrieben";
-}
-
 // Where a step of the generation ends the run: its exit code; nothing where the run goes on.
 using Ended = std::optional<int>;
 
@@ -325,28 +74,19 @@ using Ended = std::optional<int>;
 // target and every start (made absolute into `starts`) can be used.
 Ended checkRun(Options& o, const System& os, Talk& talk, FileStamp& target,
                std::vector<std::string>& list, std::vector<std::string>& starts) {
-    if (auto f = resolveTargets(os, o)) {
-        talk.message(f->line);
-        return f->code;
-    }
+    if (auto f = resolveTargets(os, o)) return told(talk, *f);
     // Before the base list is read: with --base naming the target itself, a hand edit saved
     // between this look and the write would be lost without a word.
     target = os.fileStamp(o.output);
     if (!o.base.empty()) {
         bool lfAlone = false;
-        if (auto f = readBaseLines(os, o.base, o.maxEntries, list, lfAlone)) {
-            talk.message(f->line);
-            return f->code;
-        }
+        if (auto f = readBaseLines(os, o.base, o.maxEntries, list, lfAlone)) return told(talk, *f);
         if (lfAlone)
             talk.summary("Basisdatei " + o.base +
                          ": Zeilen enden nur mit LF (kein CR in der Datei), so gelesen");
     }
 
-    if (auto f = checkTarget(os, o.output)) {
-        talk.message(f->line);
-        return f->code;
-    }
+    if (auto f = checkTarget(os, o.output)) return told(talk, *f);
     // Every start is checked before the first walk, so a typing error costs no walk.
     for (const auto& s : o.starts) {
         starts.push_back(absoluteStartPath(s, os.currentDirectory(), kNativeStyle));
@@ -356,10 +96,7 @@ Ended checkRun(Options& o, const System& os, Talk& talk, FileStamp& target,
                          "(\\\\Server\\Freigabe)");
             return kExitFailed;
         }
-        if (auto f = checkStart(os, starts.back())) {
-            talk.message(f->line);
-            return f->code;
-        }
+        if (auto f = checkStart(os, starts.back())) return told(talk, *f);
     }
     // An unmounted share costs no walk of the starts before it either.
     if (!o.allowEmpty)
@@ -536,10 +273,7 @@ Ended filterEntries(const Options& o, Talk& talk, std::vector<std::string>& entr
 // every entry in the way is named and the run ends.
 Ended encodeList(const Options& o, const System& os, Talk& talk,
                  const std::vector<std::string>& entries, EncodedListFile& encoded) {
-    if (auto f = checkEmptyList(os, entries, o)) {
-        talk.message(f->line);
-        return f->code;
-    }
+    if (auto f = checkEmptyList(os, entries, o)) return told(talk, *f);
     encoded = encodeListFile(os, entries);
     // Every entry in the way, one line each and in the list's order, so they can all be mended
     // in one pass.
@@ -559,100 +293,6 @@ Ended encodeList(const Options& o, const System& os, Talk& talk,
         return kExitFailed;
     }
     return std::nullopt;
-}
-
-// The lines a list gains and loses when `after` replaces `before`, compared as the CAD system
-// reads them: byte for byte, one line at a time. The order is not compared: a folder moved up
-// is still searched, and a report of every line after a moved one would hide the folders that
-// come and go. A line twice where it was once is one line gained.
-struct LineChanges {
-    std::vector<std::string_view> added;    // in the order of `after`
-    std::vector<std::string_view> removed;  // in the order of `before`
-};
-
-LineChanges changedLines(std::string_view before, std::string_view after) {
-    const std::vector<std::string_view> old = splitListFileLines(before);
-    std::unordered_map<std::string_view, std::size_t> left;
-    for (const auto line : old) ++left[line];
-    LineChanges changes;
-    for (const auto line : splitListFileLines(after)) {
-        const auto at = left.find(line);
-        if (at != left.end() && at->second > 0)
-            --at->second;
-        else
-            changes.added.push_back(line);
-    }
-    for (const auto line : old) {
-        auto& n = left[line];
-        if (n == 0) continue;
-        --n;
-        changes.removed.push_back(line);
-    }
-    return changes;
-}
-
-std::string changeCounts(std::size_t added, std::size_t removed) {
-    return germanCount(static_cast<long long>(added)) + " neu, " +
-           germanCount(static_cast<long long>(removed)) + " entfernt";
-}
-
-std::string changeCounts(const LineChanges& c) {
-    return changeCounts(c.added.size(), c.removed.size());
-}
-
-// A save's bytes passed on as they are made, the hash of each line kept: the summary counts
-// the lines gained and lost without the new list held whole. The pieces end at line ends.
-class LineHashingSource final : public ByteSource {
-  public:
-    explicit LineHashingSource(ByteSource& inner) : inner_(inner) {}
-    void rewind() override {
-        inner_.rewind();
-        hashes.clear();
-    }
-    bool next(std::string_view& piece, std::string& error) override {
-        if (!inner_.next(piece, error)) return false;
-        for (const auto line : splitListFileLines(piece)) hashes.push_back(contentHash(line));
-        return true;
-    }
-
-    std::vector<std::uint64_t> hashes;
-
-  private:
-    ByteSource& inner_;
-};
-
-// How many lines `after` has that `before` has not, and the other way round, compared by the
-// hashes of the lines (as changedLines compares the lines).
-std::pair<std::size_t, std::size_t> changedCounts(std::vector<std::uint64_t> before,
-                                                  std::vector<std::uint64_t> after) {
-    std::sort(before.begin(), before.end());
-    std::sort(after.begin(), after.end());
-    std::size_t same = 0;
-    for (std::size_t i = 0, j = 0; i < before.size() && j < after.size();) {
-        if (before[i] < after[j]) {
-            ++i;
-        } else if (after[j] < before[i]) {
-            ++j;
-        } else {
-            ++same, ++i, ++j;
-        }
-    }
-    return {after.size() - same, before.size() - same};
-}
-
-// The size and hash of what a source gives, or nothing where it cannot be made.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> digestOf(ByteSource& source) {
-    source.rewind();
-    ContentHasher h;
-    std::uint64_t size = 0;
-    std::string error;
-    for (std::string_view piece;;) {
-        if (!source.next(piece, error)) return std::nullopt;
-        if (piece.empty()) break;
-        h.add(piece);
-        size += piece.size();
-    }
-    return std::make_pair(size, h.value());
 }
 
 // The target's bytes as they are now; a target that does not exist holds none. False when it
@@ -706,10 +346,7 @@ int showChanges(const Options& o, const System& os, Console& console, Talk& talk
 int writeList(const Options& o, const System& os, Talk& talk,
               const std::vector<std::string>& entries, const FileStamp& target,
               const Walked& walked, Clock::time_point began) {
-    if (auto f = checkEmptyList(os, entries, o)) {
-        talk.message(f->line);
-        return f->code;
-    }
+    if (auto f = checkEmptyList(os, entries, o)) return told(talk, *f);
     // A list that cannot be written as it is: every entry in the way is named.
     EncodedListFile encoded;
     if (!linesRefused(entries, o).empty())

@@ -15,9 +15,11 @@
 #include "cli/path_rules.h"
 #include "cli/possible_paths.h"
 #include "cli/run.h"
+#include "cli/run_checks.h"
 #include "cli/seen_paths.h"
 #include "core/os/numbers.h"
 #include "core/storage/list_file.h"
+#include "support/memory_system.h"
 
 namespace wegnetz::cli {
 namespace {
@@ -630,6 +632,42 @@ TEST(GermanNumbers, GroupThousandsAndUseADecimalComma) {
     EXPECT_EQ(germanSeconds(0.84), "0,8");
     EXPECT_EQ(germanSeconds(12.0), "12,0");
 }
+
+// The target's look before a walk, on a Windows system: a root keeps its separator, a folder
+// that is not there is named as the folder.
+struct TargetCase {
+    const char* name;
+    const char* target;
+    const char* refusal;  // nullptr: the target is accepted
+};
+
+class TargetCheckTest : public ::testing::TestWithParam<TargetCase> {};
+
+TEST_P(TargetCheckTest, RefusesWhatNamesNoFileInAFolder) {
+    wegnetz::testing::MemorySystem os;
+    os.mkdirs("C:\\Listen\\alt");
+    const std::optional<Failure> f = checkTarget(os, GetParam().target);
+    if (GetParam().refusal == nullptr) {
+        EXPECT_FALSE(f) << f->line;
+    } else {
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->code, kExitFailed);
+        EXPECT_NE(f->line.find(GetParam().refusal), std::string::npos) << f->line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, TargetCheckTest,
+    ::testing::Values(
+        TargetCase{"InTheDrivesRoot", "C:\\wegnetz.lst", nullptr},
+        TargetCase{"InAFolder", "C:\\Listen\\wegnetz.lst", nullptr},
+        TargetCase{"EndsWithBackslash", "C:\\Listen\\", "endet mit einem Trennzeichen"},
+        TargetCase{"EndsWithSlash", "C:\\Listen/", "endet mit einem Trennzeichen"},
+        TargetCase{"NamesAFolder", "C:\\Listen\\alt", "der Pfad nennt ein Verzeichnis"},
+        TargetCase{"FolderMissing", "C:\\Fehlt\\wegnetz.lst",
+                   "der Ordner C:\\Fehlt existiert nicht"},
+        TargetCase{"DriveMissing", "Q:\\wegnetz.lst", "der Ordner Q:\\ existiert nicht"}),
+    [](const auto& row) { return rowName(row.param.name); });
 
 }  // namespace
 }  // namespace wegnetz::cli
