@@ -20,6 +20,10 @@ void WalkGovernor::begin(int maxWorkers, int processors, const Reading& first) {
     ownSleepsAt_ = ownSleeps_.load(std::memory_order_relaxed);
     awakeAt_ = first.awake;
     waitedBefore_ = false;
+    probing_ = false;
+    rateBefore_ = 0;
+    holdOff_ = 0;
+    backOff_ = kFirstBackOff;
 }
 
 void WalkGovernor::measure(const Reading& now) {
@@ -46,7 +50,8 @@ void WalkGovernor::measure(const Reading& now) {
     if (used < 0.5 * could && listingsSleep) {
         // Most of what runs waits: let more run, as long as there is more to take. Twice in a
         // row before the first step, so that one interval in which the machine was busy with
-        // other work does not start it.
+        // other work does not start it. A worker more on trial is judged no more.
+        probing_ = false;
         if (!waiting_.load(std::memory_order_relaxed) && !waitedBefore_) {
             waitedBefore_ = true;
             return;
@@ -57,11 +62,47 @@ void WalkGovernor::measure(const Reading& now) {
         return;
     }
     waitedBefore_ = false;
-    if (used > 0.8 * could && a > fewWorkers_) {
-        // The processors are busy: back towards the few that the processor work needs.
-        const int fewer = std::max(fewWorkers_, a / 2);
-        allowed_.store(fewer, std::memory_order_relaxed);
-        if (fewer == fewWorkers_) waiting_.store(false, std::memory_order_relaxed);
+    const bool processorBound = used > 0.8 * could;
+    if (waiting_.load(std::memory_order_relaxed)) {
+        // The processors are busy again: back towards the few that the processor work needs.
+        if (processorBound && a > fewWorkers_) {
+            const int fewer = std::max(fewWorkers_, a / 2);
+            allowed_.store(fewer, std::memory_order_relaxed);
+            if (fewer == fewWorkers_) waiting_.store(false, std::memory_order_relaxed);
+        }
+        return;
+    }
+    climb(static_cast<double>(listings) / std::chrono::duration<double>(wall).count(),
+          processorBound, running, now.backlog);
+}
+
+void WalkGovernor::climb(double rate, bool processorBound, int running, std::size_t backlog) {
+    const int a = allowed_.load(std::memory_order_relaxed);
+    if (probing_) {
+        // The interval with one worker more: kept if it listed enough more, else given back
+        // and not tried again for a while, for longer after every try in vain.
+        probing_ = false;
+        if (rate >= kGain * rateBefore_) {
+            backOff_ = kFirstBackOff;
+        } else {
+            allowed_.store(a - 1, std::memory_order_relaxed);
+            holdOff_ = backOff_;
+            backOff_ = std::min(2 * backOff_, kLongestBackOff);
+        }
+        return;
+    }
+    if (holdOff_ > 0) {
+        --holdOff_;
+        return;
+    }
+    // One worker more is tried where every thread allowed runs and the processors are their
+    // limit, some processor has none of them, and the items waiting would keep it busy (a
+    // worker is woken for every eight: wakeWorkers).
+    if (processorBound && running >= a + 1 && a < maxWorkers_ && a + 2 <= processors_ &&
+        backlog >= static_cast<std::size_t>(8 * (a + 1))) {
+        rateBefore_ = rate;
+        probing_ = true;
+        allowed_.store(a + 1, std::memory_order_relaxed);
     }
 }
 

@@ -6,7 +6,10 @@
 // doubles the workers allowed, up to the most the walk may have. While the processors are the
 // limit, more threads only contend for them and for the kernel's table of open files (every
 // openat and close of every thread takes its lock): the governor keeps to a few beside the
-// walking thread, on two processors one.
+// walking thread, on two processors one, and from there tries one more at a time where
+// processors are left over: kept when the walk then lists at least a tenth more in the same
+// time, given back when it does not (a big tree on many processors gains from several, as the
+// kernel's locks allow; a deep and narrow one gives none of them enough to do).
 //
 // Measured by the walking thread every few milliseconds (due, measure) from the processor time
 // of the whole process and how often its threads went to sleep of their own accord. A listing
@@ -65,6 +68,15 @@ class WalkGovernor {
     static constexpr std::chrono::milliseconds kInterval{2};
 
   private:
+    // While the processors are the limit: one worker more, kept if it pays.
+    void climb(double rate, bool processorBound, int running, std::size_t backlog);
+
+    // What one worker more must add to the listings of an interval to be kept.
+    static constexpr double kGain = 1.1;
+    // Intervals without a try after one in vain: the first time, and at most.
+    static constexpr int kFirstBackOff = 4;
+    static constexpr int kLongestBackOff = 64;
+
     int maxWorkers_ = 0;
     int processors_ = 1;
     // The workers the processor work needs: what the governor comes back to.
@@ -81,6 +93,12 @@ class WalkGovernor {
     int awakeAt_ = 0;
     // The last interval looked like waiting too (two in a row before the first step).
     bool waitedBefore_ = false;
+    // One worker more is being tried; the listings a second before it.
+    bool probing_ = false;
+    double rateBefore_ = 0;
+    // Intervals to go before the next try, and how many after the next try in vain.
+    int holdOff_ = 0;
+    int backOff_ = kFirstBackOff;
 
     std::atomic<long long> listed_{0};
     std::atomic<long long> ownSleeps_{0};

@@ -1,6 +1,7 @@
 // How many workers the walk lets list beside its own thread, from readings of the process's
 // processor time and sleeps: a few where the processor is the limit (on two processors one),
-// more and more while the listings wait on a device, and back when they no longer do.
+// one more at a time where that lists more on many processors, more and more while the
+// listings wait on a device, and back when they no longer do.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,10 +44,21 @@ struct Interval {
     double busy;
     int listings, slept, own;
     std::size_t backlog;
+    // Where not 0: every thread allowed is busy all the interval and lists this many, but no
+    // more listings come of more threads than `threadsThatPay` (the kernel's locks).
+    int perThread = 0;
+    int threadsThatPay = 0;
 };
 
 constexpr Interval kProcessorBound2{2.0, 400, 0, 0, 500};
 constexpr Interval kWaitingOnTheNetwork{0.05, 20, 20, 0, 500};
+constexpr Interval kEveryThreadPays{0, 0, 0, 0, 5000, 300, 1000};
+
+void run(Intervals& in, const Interval& i) {
+    if (i.perThread == 0) return in.run(i.busy, i.listings, i.slept, i.own, i.backlog);
+    const int threads = in.governor.allowed() + 1;
+    in.run(threads, i.perThread * std::min(threads, i.threadsThatPay), 0, 0, i.backlog);
+}
 
 struct Row {
     const char* name;
@@ -68,8 +80,7 @@ TEST_P(Governor, AllowsWhatTheListingsWaitOn) {
     Intervals in(row.maxWorkers, row.processors);
     int most = in.governor.allowed();
     for (int k = 0; k < 40; ++k) {
-        const Interval& i = row.pattern[static_cast<std::size_t>(k) % row.pattern.size()];
-        in.run(i.busy, i.listings, i.slept, i.own, i.backlog);
+        run(in, row.pattern[static_cast<std::size_t>(k) % row.pattern.size()]);
         most = std::max(most, in.governor.allowed());
     }
     EXPECT_EQ(most, row.most);
@@ -80,10 +91,17 @@ TEST_P(Governor, AllowsWhatTheListingsWaitOn) {
 INSTANTIATE_TEST_SUITE_P(
     Readings, Governor,
     ::testing::Values(
-        Row{"ProcessorBoundOnTwoCoresKeepsToOneWorker", 2, 127, {kProcessorBound2}, 1, 1, false},
+        // Even where one more would list more: the walking thread and one worker fill them.
+        Row{"ProcessorBoundOnTwoCoresKeepsToOneWorker", 2, 127, {kEveryThreadPays}, 1, 1, false},
         Row{"ProcessorBoundOnOneCoreKeepsToNone", 1, 127, {{1.0, 400, 0, 0, 500}}, 0, 0, false},
-        Row{"ProcessorBoundOnManyCoresKeepsToAFew", 16, 127, {{3.0, 900, 0, 0, 500}}, 2, 2,
+        // As many threads as processors, where every one adds as much as the first.
+        Row{"ProcessorBoundOnManyCoresAddsWorkersWhileThatPays", 8, 127, {kEveryThreadPays}, 7, 7,
             false},
+        // Tried once more after 4 intervals, 8, 16 and 32, and given back each time.
+        Row{"ProcessorBoundOnManyCoresKeepsNoWorkerThatDoesNotPay", 16, 127,
+            {{0, 0, 0, 0, 5000, 300, 4}}, 4, 3, false},
+        Row{"ProcessorBoundOnManyCoresAddsNoneWhereTooFewItemsWait", 16, 127,
+            {{0, 0, 0, 0, 20, 300, 1000}}, 2, 2, false},
         Row{"ListingsThatWaitGetEveryWorkerThereIs", 2, 127, {kWaitingOnTheNetwork}, 127, 127,
             true},
         Row{"ListingsThatWaitGetNoMoreThanTheWalkMayHave", 8, 5, {kWaitingOnTheNetwork}, 5, 5,
@@ -101,16 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Governor, ComesBackToOneWorkerOnTwoCoresWhenTheListingsNoLongerWait) {
     Intervals in(127, 2);
-    for (int k = 0; k < 20; ++k) {
-        const Interval& i = kWaitingOnTheNetwork;
-        in.run(i.busy, i.listings, i.slept, i.own, i.backlog);
-    }
+    for (int k = 0; k < 20; ++k) run(in, kWaitingOnTheNetwork);
     ASSERT_EQ(in.governor.allowed(), 127);
     ASSERT_TRUE(in.governor.waiting());
     std::vector<int> steps;
     for (int k = 0; k < 20 && in.governor.allowed() > 1; ++k) {
-        const Interval& i = kProcessorBound2;
-        in.run(i.busy, i.listings, i.slept, i.own, i.backlog);
+        run(in, kProcessorBound2);
         steps.push_back(in.governor.allowed());
     }
     EXPECT_EQ(steps, (std::vector<int>{63, 31, 15, 7, 3, 1}));
