@@ -4,7 +4,7 @@
 //   warm     a warm local tree of 30,630 directories, wall and processor time, on all cores
 //   two      the same held to two cores (taskset -c 0,1)
 //   calls    system calls a directory (perf, or strace where perf cannot count them)
-//   deep     a deep tree: 10 chains of 420 levels, 8,410 directories
+//   deep     a deep tree: 10 chains of 420 levels, 8,410 directories, all cores and two
 //   latency  every openat and getdents64 of every tool delayed alike (strace --seccomp-bpf
 //            -e inject=...:delay_enter=N), 0.2 ms on 10,110 directories, 2 ms on 2,000
 //   share    5 ms before every directory open (LD_PRELOAD), 30,630 directories
@@ -446,8 +446,12 @@ int main(int argc, char** argv) {
             std::printf("  two cores (taskset -c 0,1):\n");
             const auto t = race(rounds, warmTools, wide, {taskset, "-c", "0,1"});
             printTable(t, "bfs");
-            if (const Timed* o = named(t, "wegnetz walk"), *b = named(t, "bfs"); o && b)
-                goal("wall against bfs, two cores", o->wall / b->wall, 1.0);
+            if (const Timed* o = named(t, "wegnetz walk")) {
+                if (const Timed* b = named(t, "bfs"))
+                    goal("wall against bfs, two cores", o->wall / b->wall, 1.0);
+                if (const Timed* f = named(t, "floor (1 thread)"))
+                    goal("wall against the floor, two cores", o->wall / f->wall, 1.0);
+            }
         }
     }
 
@@ -471,17 +475,31 @@ int main(int argc, char** argv) {
 
     // --- deep ------------------------------------------------------------------------------
     if (wanted("deep")) {
-        const std::vector<Tool> t = tools.all(false, true);
+        const std::vector<Tool> t = tools.all(true, true);
         runProcess(tools.findTool().argv(deep));
         std::printf("\ndeep tree: 10 chains of 420 levels, 8,410 directories\n");
         sameFolders(t, deep, base);
+        std::printf("  all %d cores:\n", wegnetz::usableProcessors());
         const auto m = race(rounds, t, deep);
         printTable(m, "bfs");
         if (const Timed* b = named(m, "bfs")) {
             if (const Timed* o = named(m, "wegnetz walk"))
-                goal("deep, wall against bfs", o->wall / b->wall, 1.0);
+                goal("deep, wall against bfs, all cores", o->wall / b->wall, 0.8);
             if (const Timed* o = named(m, "wegnetz walk, 1 thread"))
                 goal("deep, one thread, wall against bfs", o->wall / b->wall, 1.0);
+        }
+        // Where the processor is the limit the walk must not spend it on threads that contend:
+        // against bfs and against the one-thread floor.
+        if (!taskset.empty()) {
+            std::printf("  two cores (taskset -c 0,1):\n");
+            const auto two = race(rounds, t, deep, {taskset, "-c", "0,1"});
+            printTable(two, "bfs");
+            if (const Timed* o = named(two, "wegnetz walk")) {
+                if (const Timed* b = named(two, "bfs"))
+                    goal("deep, wall against bfs, two cores", o->wall / b->wall, 1.0);
+                if (const Timed* f = named(two, "floor (1 thread)"))
+                    goal("deep, wall against the floor, two cores", o->wall / f->wall, 1.1);
+            }
         }
     }
 

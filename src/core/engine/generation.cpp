@@ -359,8 +359,12 @@ struct ListWalk::State {
 
     // Listings in flight and open directories, each a descriptor, within what the process has
     // left after a reserve for the rest of the program: a listing that finds none free waits,
-    // and every one that waits slows the walk. About one in flight for every two held open, as
-    // the defaults have it; with too few for both, one listing at a time and none held.
+    // and every one that waits slows the walk. Where both bounds fit, they stay as set.
+    // Otherwise a third of what is left goes to listings in flight (at least one, at most as
+    // many as set) and the rest to directories held open (none where nothing is left): one in
+    // flight for every two held, as the defaults have it. Every listing in flight, held place
+    // or not, is a descriptor while it reads; those that keep theirs count among the held
+    // (Place), so the two together stay within what is left.
     void fitToDescriptors() {
         const int budget = descriptorsLeft() - kDescriptorReserve;
         const int threads = std::max(1, settings.threads);

@@ -76,10 +76,11 @@ struct WalkSettings {
     // of the listings read but not yet appended.
     int ahead = 512;
     // At most how many directories the walk holds open at once for the listings of their
-    // subdirectories (each is a descriptor or handle of the process; the rest are opened by
-    // their full path). A listing takes its place before it opens the directory, so listings
-    // in flight count too; the walk lowers the bound at its start to what the descriptors the
-    // process has left allow.
+    // subdirectories (each is a descriptor of the process; the rest are opened by their full
+    // path). A listing that is to keep its directory takes its place before it opens it, so
+    // such listings in flight count too; the others hold a descriptor only while they read,
+    // within `threads`. The walk lowers both at its start to what the descriptors the process
+    // has left allow.
     int openDirectories = 256;
     // How many entries the list may hold in all, those before the walk included; the walk
     // stops where it would pass them (outcome.full). The window's list holds 32,767; a caller
