@@ -137,7 +137,10 @@ struct ListWalk::State {
 
     enum Phase { Running, Finished, Cancelled };
     // Running until the walk finishes or is cancelled, whichever comes first (compare-exchange):
-    // a walk that has finished stays finished.
+    // a walk that has finished stays finished. Sequentially consistent, the default: the
+    // walking thread writes the outcome, the items and the files found before its exchange to
+    // Finished (a release), and done() loads the phase (an acquire), so a thread that sees the
+    // walk done sees its whole result.
     std::atomic<int> phase{Running};
     bool cancelled() const { return phase.load() == Cancelled; }
     // Directories found so far and the item the walk reads or waits for (kStart: the start
