@@ -7,8 +7,9 @@
 // cancelled walk leaves it exactly as it was. The listings of the directories ahead are read by
 // several threads at once (a network drive makes each one wait on a round trip) and appended
 // strictly in the order of the one-at-a-time walk, so the result is the same byte for byte.
-// How many run at once follows what they wait on: few where the processor is the limit, many
-// where the listings wait on a device or the network.
+// How many run at once follows what they wait on: few where the processor is the limit (on
+// two processors the walking thread and one more; on many, one more at a time while each one
+// more pays), many where the listings wait on a device or the network (walk_governor.h).
 //
 // A walk never yields a shorter list in silence: a directory that cannot be read, or that a
 // listing named and that is gone at its turn, is counted and named in the outcome; a listing
