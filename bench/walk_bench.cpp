@@ -4,7 +4,8 @@
 //   warm     a warm local tree of 30,630 directories, wall and processor time, on all cores
 //   two      the same held to two cores (taskset -c 0,1)
 //   calls    system calls a directory (perf, or strace where perf cannot count them)
-//   deep     a deep tree: 10 chains of 420 levels, 8,410 directories
+//   deep     a deep tree: 10 chains of 420 levels, 8,410 directories, all cores and two, also
+//            beside a floor that opens every folder from its held parent
 //   latency  every openat and getdents64 of every tool delayed alike (strace --seccomp-bpf
 //            -e inject=...:delay_enter=N), 0.2 ms on 10,110 directories, 2 ms on 2,000
 //   share    5 ms before every directory open (LD_PRELOAD), 30,630 directories
@@ -74,6 +75,76 @@ std::vector<std::string> ourWalk(const std::string& root, int threads, std::size
     return list;
 }
 
+// The floor at its cheapest on a deep tree: one thread, breadth first, every directory opened
+// by openat from its parent's descriptor, held open until its last subdirectory is opened (the
+// shared floor opens every full path, which costs the kernel a lookup of every component and
+// makes a deep tree look slow), 32 KiB getdents64, sorted children. Holds as many descriptors
+// as the widest level has parents: meant for the deep tree.
+std::vector<std::string> heldFloorWalk(const std::string& root) {
+    struct Dir {
+        std::size_t parent;
+        std::size_t nameAt;
+    };
+    constexpr std::size_t kNone = SIZE_MAX;
+    std::vector<std::string> list;
+    std::vector<Dir> dirs;
+    std::vector<int> fds;
+    std::vector<std::size_t> waiting;  // subdirectories not yet opened, per directory
+    std::vector<char> buf(std::size_t{32} * 1024);
+    std::vector<std::string> names;
+    auto listFrom = [&](int fd, std::size_t self, const std::string& path) {
+        names.clear();
+        while (true) {
+            const long n = ::syscall(SYS_getdents64, fd, buf.data(), buf.size());
+            if (n <= 0) break;
+            for (long at = 0; at < n;) {
+                const char* e = buf.data() + at;
+                unsigned short reclen = 0;
+                std::memcpy(&reclen, e + 16, sizeof reclen);
+                const char* name = e + 19;
+                const bool dots =
+                    name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+                if (!dots && static_cast<unsigned char>(e[18]) == DT_DIR) names.emplace_back(name);
+                at += reclen;
+            }
+        }
+        std::sort(names.begin(), names.end());
+        for (const auto& n : names) {
+            list.push_back(path + "/" + n);
+            dirs.push_back({self, path.size() + 1});
+            fds.push_back(-1);
+            waiting.push_back(0);
+        }
+        return names.size();
+    };
+    const int rootFd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0) return list;
+    listFrom(rootFd, kNone, root);
+    ::close(rootFd);
+    for (std::size_t j = 0; j < list.size(); ++j) {
+        const Dir d = dirs[j];
+        const int parentFd = d.parent == kNone ? -1 : fds[d.parent];
+        const std::string name = list[j].substr(d.nameAt);
+        const int fd = d.parent == kNone
+                           ? ::open(list[j].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                           : ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (d.parent != kNone && --waiting[d.parent] == 0) {
+            ::close(fds[d.parent]);
+            fds[d.parent] = -1;
+        }
+        if (fd < 0) continue;
+        const std::string path = list[j];  // a copy: the appending may move the list
+        const std::size_t children = listFrom(fd, j, path);
+        if (children == 0) {
+            ::close(fd);
+        } else {
+            fds[j] = fd;
+            waiting[j] = children;
+        }
+    }
+    return list;
+}
+
 void print(const std::vector<std::string>& list) {
     static char buf[1 << 16];
     std::setvbuf(stdout, buf, _IOFBF, sizeof buf);
@@ -124,6 +195,11 @@ struct Tools {
     Tool floor() const {
         return {"floor (1 thread)", [m = me](const std::string& d) {
                     return std::vector<std::string>{m, "--floor", d};
+                }};
+    }
+    Tool heldFloor() const {
+        return {"floor, held (1 thread)", [m = me](const std::string& d) {
+                    return std::vector<std::string>{m, "--floor-held", d};
                 }};
     }
     Tool bfsTool() const {
@@ -333,6 +409,10 @@ int main(int argc, char** argv) {
         print(floorWalk(argv[2]));
         return 0;
     }
+    if (argc == 3 && std::string(argv[1]) == "--floor-held") {
+        print(heldFloorWalk(argv[2]));
+        return 0;
+    }
     if (argc == 3 &&
         (std::string(argv[1]) == "--memory" || std::string(argv[1]) == "--memory-floor")) {
         const long before = peakKiB();
@@ -446,8 +526,12 @@ int main(int argc, char** argv) {
             std::printf("  two cores (taskset -c 0,1):\n");
             const auto t = race(rounds, warmTools, wide, {taskset, "-c", "0,1"});
             printTable(t, "bfs");
-            if (const Timed* o = named(t, "wegnetz walk"), *b = named(t, "bfs"); o && b)
-                goal("wall against bfs, two cores", o->wall / b->wall, 1.0);
+            if (const Timed* o = named(t, "wegnetz walk")) {
+                if (const Timed* b = named(t, "bfs"))
+                    goal("wall against bfs, two cores", o->wall / b->wall, 1.0);
+                if (const Timed* f = named(t, "floor (1 thread)"))
+                    goal("wall against the floor, two cores", o->wall / f->wall, 1.0);
+            }
         }
     }
 
@@ -471,17 +555,32 @@ int main(int argc, char** argv) {
 
     // --- deep ------------------------------------------------------------------------------
     if (wanted("deep")) {
-        const std::vector<Tool> t = tools.all(false, true);
+        std::vector<Tool> t = tools.all(true, true);
+        t.insert(t.begin() + 3, tools.heldFloor());
         runProcess(tools.findTool().argv(deep));
         std::printf("\ndeep tree: 10 chains of 420 levels, 8,410 directories\n");
         sameFolders(t, deep, base);
+        std::printf("  all %d cores:\n", wegnetz::usableProcessors());
         const auto m = race(rounds, t, deep);
         printTable(m, "bfs");
         if (const Timed* b = named(m, "bfs")) {
             if (const Timed* o = named(m, "wegnetz walk"))
-                goal("deep, wall against bfs", o->wall / b->wall, 1.0);
+                goal("deep, wall against bfs, all cores", o->wall / b->wall, 0.8);
             if (const Timed* o = named(m, "wegnetz walk, 1 thread"))
                 goal("deep, one thread, wall against bfs", o->wall / b->wall, 1.0);
+        }
+        // Where the processor is the limit the walk must not spend it on threads that contend:
+        // against bfs and against the one-thread floor.
+        if (!taskset.empty()) {
+            std::printf("  two cores (taskset -c 0,1):\n");
+            const auto two = race(rounds, t, deep, {taskset, "-c", "0,1"});
+            printTable(two, "bfs");
+            if (const Timed* o = named(two, "wegnetz walk")) {
+                if (const Timed* b = named(two, "bfs"))
+                    goal("deep, wall against bfs, two cores", o->wall / b->wall, 1.0);
+                if (const Timed* f = named(two, "floor, held (1 thread)"))
+                    goal("deep, wall against the held floor, two cores", o->wall / f->wall, 1.1);
+            }
         }
     }
 

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <exception>
-#include <limits>
 #include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
 
+#include "core/engine/listing_queue.h"
+#include "core/engine/walk_governor.h"
 #include "core/os/descriptors.h"
 #include "core/os/paths.h"
 #include "core/os/processor.h"
@@ -127,58 +127,25 @@ struct ListWalk::State {
     std::mutex itemsMutex;
     std::deque<Item> items;
 
-    // --- the listings read ahead --------------------------------------------------------------
-    // Items below `limit` may be listed; `next` is the first that nobody has taken. Whoever
-    // takes an item (a worker, or the walking thread for the one it needs next) moves `next` on
-    // with a compare-exchange, so an item is listed once and the items are taken in list order.
-    // The rings hold, at index % window, the item handed out and its listing once read; an
-    // index is handed out only after the walk has taken the listing window places before it.
-    std::size_t window = 1;
-    std::unique_ptr<Item*[]> tasks;
-    std::unique_ptr<Result[]> slots;
-    std::unique_ptr<std::atomic<bool>[]> ready;
-    std::atomic<std::size_t> limit{0};
-    std::atomic<std::size_t> next{0};
-
-    // Sleeping and waking. A worker sleeps only when it finds nothing to take, and is woken one
-    // at a time, only when enough is waiting for one more (a token each), never once per entry.
-    std::mutex mutex;
-    std::condition_variable workAvailable;  // workers sleep here
-    std::condition_variable resultReady;    // the walking thread sleeps here
-    std::atomic<bool> walkerAsleep{false};
-    std::atomic<int> active{0};  // workers awake, or woken and about to be
-    int sleeping = 0;            // under `mutex`
-    int wakes = 0;               // under `mutex`: wakes given and not yet taken
-    bool ending = false;         // under `mutex`: no more tasks, workers leave
+    // --- the listings read ahead (listing_queue.h) and how many list at once (walk_governor.h)
+    ListingQueue<Item, Result> queue;
+    WalkGovernor governor;
+    // The workers started (by the walking thread, in ListingQueue::wake), and how many it may
+    // start: one fewer than the listings in flight, the walking thread being one of them.
     std::vector<std::thread> workers;
     std::size_t maxWorkers = 0;
 
-    // How many listings run at once follows what they wait on. While the process uses far less
-    // processor time than it has listings running, they wait on a device or the network, and
-    // the walk lets more run (up to WalkSettings::threads). While the processors are the limit
-    // it keeps to a few beside the walking thread: more threads would only contend for the
-    // processor and the kernel's table of open files. Measured by the walking thread every
-    // few milliseconds, from the processor time of the whole process and how often its threads
-    // went to sleep (a listing that waits sleeps; one that a busy machine pushes aside does not).
-    std::atomic<int> allowed{0};
-    std::atomic<bool> waiting{false};
-    int fewWorkers = 0;
-    int processors = 1;
-    std::chrono::steady_clock::time_point measuredAt;
-    std::chrono::nanoseconds cpuAt{0};
-    long long sleepsAt = 0;
-    long long listedAt = 0;
-    long long ownSleepsAt = 0;
-    std::atomic<long long> listed{0};     // listings read
-    std::atomic<long long> ownSleeps{0};  // the walk's own sleeps, which are no waiting listings
-    int activeAt = 0;
-    bool waitedBefore = false;
-
     enum Phase { Running, Finished, Cancelled };
+    // Running until the walk finishes or is cancelled, whichever comes first (compare-exchange):
+    // a walk that has finished stays finished. Sequentially consistent, the default: the
+    // walking thread writes the outcome, the items and the files found before its exchange to
+    // Finished (a release), and done() loads the phase (an acquire), so a thread that sees the
+    // walk done sees its whole result.
     std::atomic<int> phase{Running};
     bool cancelled() const { return phase.load() == Cancelled; }
+    // Directories found so far and the item the walk reads or waits for (kStart: the start
+    // directory), for progress(): figures to show and nothing else, relaxed.
     std::atomic<int> found{0};
-    // The item whose listing the walk reads or waits for (kStart: the start directory).
     std::atomic<std::size_t> readingIndex{kStart};
 
     GenerationOutcome outcome;
@@ -211,7 +178,7 @@ struct ListWalk::State {
         Listing l;
         lister->list(req, l);
         if (l.status == ListingStatus::NoDescriptor) waitForDescriptor(item, req, l, place);
-        listed.fetch_add(1, std::memory_order_relaxed);
+        governor.countListing();
         item.parent.reset();
         r.status = l.status;
         r.reason = std::move(l.reason);
@@ -246,8 +213,8 @@ struct ListWalk::State {
         while (l.status == ListingStatus::NoDescriptor && waited < settings.descriptorWait &&
                !gaveUpOnDescriptors.load(std::memory_order_relaxed) && !cancelled()) {
             std::this_thread::sleep_for(pause);
-            // A pause is no listing that waits on a device: not to be counted as one (measure).
-            ownSleeps.fetch_add(1, std::memory_order_relaxed);
+            // A pause is no listing that waits on a device: not to be counted as one.
+            governor.countOwnSleep();
             waited += pause;
             pause = std::min(2 * pause, kLongestPause);
             lister->list(req, l);
@@ -256,56 +223,31 @@ struct ListWalk::State {
             gaveUpOnDescriptors.store(true, std::memory_order_relaxed);
     }
 
-    // Takes the first item nobody has taken, if one may be listed.
-    bool claim(std::size_t& index) {
-        std::size_t n = next.load(std::memory_order_acquire);
-        while (n < limit.load(std::memory_order_acquire)) {
-            if (next.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel)) {
-                index = n;
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // Lists a taken item into its place in the ring and tells the walking thread if it sleeps.
+    // Lists a claimed item into its place in the ring.
     void listAndPublish(std::size_t index, Result& r) {
         try {
-            listInto(*tasks[index % window], r);
+            listInto(queue.task(index), r);
         } catch (...) {
             // Not out of this thread: a worker's exception would end the whole program.
             r = Result{};
             r.error = std::current_exception();
         }
-        if (cancelled()) return;
-        const std::size_t s = index % window;
-        slots[s] = std::move(r);
+        queue.publish(index, std::move(r));
         r = Result{};
-        ready[s].store(true);
-        if (walkerAsleep.load()) {
-            std::lock_guard<std::mutex> lock(mutex);
-            resultReady.notify_one();
-        }
     }
 
     void workerLoop() {
         Result r;
         while (true) {
             std::size_t index = 0;
-            if (active.load() <= allowed.load() && claim(index)) {
+            // Awake within what the governor allows (this worker counted among the awake).
+            if (queue.awake() <= governor.allowed() && queue.claim(index)) {
                 listAndPublish(index, r);
                 if (cancelled()) return;
                 continue;
             }
-            std::unique_lock<std::mutex> lock(mutex);
-            if (ending || cancelled()) return;
-            active.fetch_sub(1);
-            ++sleeping;
-            ownSleeps.fetch_add(1, std::memory_order_relaxed);
-            workAvailable.wait(lock, [&] { return ending || cancelled() || wakes > 0; });
-            --sleeping;
-            if (ending || cancelled()) return;
-            --wakes;  // the waker counted this worker as active again
+            governor.countOwnSleep();
+            if (!queue.sleep()) return;
         }
     }
 
@@ -314,93 +256,41 @@ struct ListWalk::State {
     // single deep chain) is listed by the walking thread alone at its own speed, and a worker
     // woken finds enough to do before it sleeps again; in a walk that waits, one for every item.
     void wakeWorkers() {
-        const std::size_t n = next.load(std::memory_order_relaxed);
-        const std::size_t l = limit.load(std::memory_order_relaxed);
-        const std::size_t backlog = l > n ? l - n : 0;
-        const std::size_t perWorker = waiting.load(std::memory_order_relaxed) ? 1 : 8;
-        const int desired = static_cast<int>(
-            std::min<std::size_t>(static_cast<std::size_t>(allowed.load()), backlog / perWorker));
-        if (active.load() >= desired) return;
-        std::lock_guard<std::mutex> lock(mutex);
-        while (active.load() < desired) {
-            if (sleeping > wakes) {
-                ++wakes;
-                active.fetch_add(1);
-                workAvailable.notify_one();
-            } else if (workers.size() < maxWorkers) {
-                active.fetch_add(1);
-                try {
-                    // Each worker keeps this state alive: after a cancel it is left to end on
-                    // its own, maybe long after the walk has let go, when a hung listing returns.
-                    workers.emplace_back([self = self_.lock()] { self->workerLoop(); });
-                } catch (const std::system_error&) {
-                    active.fetch_sub(1);
-                    maxWorkers = workers.size();  // no more threads: go on with those there are
-                    break;
-                }
-            } else {
-                break;
+        const std::size_t perWorker = governor.waiting() ? 1 : 8;
+        const int desired = static_cast<int>(std::min<std::size_t>(
+            static_cast<std::size_t>(governor.allowed()), queue.backlog() / perWorker));
+        queue.wake(desired, [this] {
+            if (workers.size() >= maxWorkers) return false;
+            try {
+                // Each worker keeps this state alive: after a cancel it is left to end on its
+                // own, maybe long after the walk has let go, when a hung listing returns.
+                workers.emplace_back([self = self_.lock()] { self->workerLoop(); });
+                return true;
+            } catch (const std::system_error&) {
+                maxWorkers = workers.size();  // no more threads: go on with those there are
+                return false;
             }
-        }
+        });
     }
 
-    // Every few milliseconds: are the listings waiting, or is the processor the limit?
-    void measure() {
-        const auto now = std::chrono::steady_clock::now();
-        const auto wall = now - measuredAt;
-        if (wall < std::chrono::milliseconds(2)) return;
-        const ProcessUse use = processUse();
-        const double used = std::chrono::duration<double>(use.cpu - cpuAt).count() /
-                            std::chrono::duration<double>(wall).count();
-        const long long listings = listed.load() - listedAt;
-        const long long own = ownSleeps.load() - ownSleepsAt;
-        // Listings that wait put their thread to sleep; a busy machine only pushes it aside.
-        const bool listingsSleep = use.sleeps < 0 || 2 * (use.sleeps - sleepsAt - own) >= listings;
-        measuredAt = now;
-        cpuAt = use.cpu;
-        sleepsAt = use.sleeps;
-        listedAt += listings;
-        ownSleepsAt += own;
-        // Threads that could have run all along: those awake at both ends of the interval
-        // (one just woken has not had the time to use the processor yet).
-        const int nowActive = active.load();
-        const int running = std::min(nowActive, activeAt) + 1;
-        activeAt = nowActive;
-        const double could = std::min(running, processors);
-        const int a = allowed.load();
-        if (used < 0.5 * could && listingsSleep) {
-            // Most of what runs waits: let more run, as long as there is more to take. Twice in
-            // a row before the first step, so that one interval in which the machine was busy
-            // with other work does not start it.
-            if (!waiting.load() && !waitedBefore) {
-                waitedBefore = true;
-                return;
-            }
-            waiting.store(true);
-            const std::size_t n = next.load(), l = limit.load();
-            if (l > n && l - n > static_cast<std::size_t>(nowActive))
-                allowed.store(static_cast<int>(std::min<std::size_t>(
-                    maxWorkers, static_cast<std::size_t>(std::max(2 * a, 2)))));
-        } else {
-            waitedBefore = false;
-            if (used > 0.8 * could && a > fewWorkers) {
-                // The processors are busy: back towards the few that the processor work needs.
-                allowed.store(std::max(fewWorkers, a / 2));
-                if (allowed.load() == fewWorkers) waiting.store(false);
-            }
-        }
+    WalkGovernor::Reading reading(WalkGovernor::Clock::time_point now) const {
+        WalkGovernor::Reading r;
+        r.at = now;
+        r.use = processUse();
+        r.awake = queue.awake();
+        r.backlog = queue.backlog();
+        return r;
     }
 
-    // Waits for the listing of item `index`, taken by a worker. Where the processor is the
+    // Waits for the listing of item `index`, claimed by a worker. Where the processor is the
     // limit the walking thread lists items ahead meanwhile instead of going to sleep (a sleep
     // and its wake cost two system calls and more time than a listing of a warm directory).
     bool waitFor(std::size_t index) {
-        const std::size_t s = index % window;
-        if (!waiting.load(std::memory_order_relaxed)) {
+        if (!governor.waiting()) {
             Result r;
-            for (int spins = 0; !ready[s].load(std::memory_order_acquire);) {
+            for (int spins = 0; !queue.ready(index);) {
                 std::size_t other = 0;
-                if (claim(other)) {
+                if (queue.claim(other)) {
                     listAndPublish(other, r);
                     if (cancelled()) return false;
                 } else if (++spins > 2000) {
@@ -408,14 +298,10 @@ struct ListWalk::State {
                 }
             }
         }
-        if (ready[s].load(std::memory_order_acquire)) return true;
+        if (queue.ready(index)) return true;
         wakeWorkers();
-        std::unique_lock<std::mutex> lock(mutex);
-        walkerAsleep.store(true);
-        ownSleeps.fetch_add(1, std::memory_order_relaxed);
-        resultReady.wait(lock, [&] { return ready[s].load() || cancelled(); });
-        walkerAsleep.store(false);
-        return !cancelled();
+        governor.countOwnSleep();
+        return queue.sleepUntilReady(index);
     }
 
     // Records what one listing gave; false when the walk must end (the list is full, or a
@@ -476,8 +362,12 @@ struct ListWalk::State {
 
     // Listings in flight and open directories, each a descriptor, within what the process has
     // left after a reserve for the rest of the program: a listing that finds none free waits,
-    // and every one that waits slows the walk. About one in flight for every two held open, as
-    // the defaults have it; with too few for both, one listing at a time and none held.
+    // and every one that waits slows the walk. Where both bounds fit, they stay as set.
+    // Otherwise a third of what is left goes to listings in flight (at least one, at most as
+    // many as set) and the rest to directories held open (none where nothing is left): one in
+    // flight for every two held, as the defaults have it. Every listing in flight, held place
+    // or not, is a descriptor while it reads; those that keep theirs count among the held
+    // (Place), so the two together stay within what is left.
     void fitToDescriptors() {
         const int budget = descriptorsLeft() - kDescriptorReserve;
         const int threads = std::max(1, settings.threads);
@@ -491,12 +381,11 @@ struct ListWalk::State {
         fitToDescriptors();
         // The start directory first: without subdirectories of its own nothing is walked,
         // not even the entries that were there before.
-        measuredAt = std::chrono::steady_clock::now();
-        {
-            const ProcessUse use = processUse();
-            cpuAt = use.cpu;
-            sleepsAt = use.sleeps;
-        }
+        // One thread in flight is the walking thread itself; the others are workers.
+        maxWorkers = static_cast<std::size_t>(std::max(0, settings.threads - 1));
+        const bool parallel = maxWorkers > 0;
+        governor.begin(static_cast<int>(maxWorkers), usableProcessors(),
+                       reading(WalkGovernor::Clock::now()));
         if (settings.descend) {
             Item startItem;
             startItem.path = start;
@@ -508,19 +397,7 @@ struct ListWalk::State {
             if (r.status != ListingStatus::Listed || r.children.empty()) return;
         }
 
-        // One thread in flight is the walking thread itself; the others are workers.
-        maxWorkers = static_cast<std::size_t>(std::max(0, settings.threads - 1));
-        const bool parallel = maxWorkers > 0;
-        window = parallel ? static_cast<std::size_t>(std::max(1, settings.ahead)) : 1;
-        tasks = std::make_unique<Item*[]>(window);
-        slots = std::make_unique<Result[]>(window);
-        ready = std::make_unique<std::atomic<bool>[]>(window);
-        processors = usableProcessors();
-        // Beside the walking thread, which appends and sorts as well as lists, two workers
-        // are what a warm local disk keeps busy; more only contend.
-        fewWorkers = static_cast<int>(std::min<std::size_t>(
-            maxWorkers, static_cast<std::size_t>(std::clamp(processors - 1, 0, 2))));
-        allowed.store(fewWorkers);
+        queue.open(parallel ? static_cast<std::size_t>(std::max(1, settings.ahead)) : 1);
 
         Result r;
         for (std::size_t j = 0;; ++j) {
@@ -528,27 +405,21 @@ struct ListWalk::State {
             if (j >= items.size()) break;
             Item& item = items[j];
             // Hand out what the window now holds.
-            const std::size_t from = limit.load(std::memory_order_relaxed);
-            const std::size_t to = std::min(items.size(), j + window);
-            for (std::size_t k = from; k < to; ++k) tasks[k % window] = &items[k];
-            if (to > from) limit.store(to, std::memory_order_release);
+            queue.handOut(std::min(items.size(), j + queue.window()),
+                          [this](std::size_t k) -> Item& { return items[k]; });
             readingIndex.store(j, std::memory_order_relaxed);
             if (parallel) {
-                measure();
+                const auto now = WalkGovernor::Clock::now();
+                if (governor.due(now)) governor.measure(reading(now));
                 wakeWorkers();
             }
-            std::size_t expected = j;
-            if (next.load(std::memory_order_relaxed) == j &&
-                next.compare_exchange_strong(expected, j + 1, std::memory_order_acq_rel)) {
-                // Nobody has taken it: the walking thread lists it itself.
+            if (queue.claimOwn(j)) {
+                // Nobody has claimed it: the walking thread lists it itself.
                 listInto(item, r);
                 if (cancelled()) return;
             } else {
                 if (!waitFor(j)) return;
-                const std::size_t s = j % window;
-                r = std::move(slots[s]);
-                slots[s] = Result{};
-                ready[s].store(false, std::memory_order_relaxed);
+                r = queue.take(j);
                 if (r.error) std::rethrow_exception(r.error);
             }
             if (!take(j, item, r)) break;
@@ -558,14 +429,9 @@ struct ListWalk::State {
     // Lets the workers go: joined after a walk that ended, left alone after a cancel (one of
     // them may hang in a listing).
     void endWorkers() {
-        // Nothing more is taken, not even what the window still holds (a walk that stopped
+        // Nothing more is claimed, not even what the window still holds (a walk that stopped
         // at the bound needs none of it).
-        next.store(std::numeric_limits<std::size_t>::max());
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            ending = true;
-        }
-        workAvailable.notify_all();
+        queue.end();
         for (auto& w : workers) {
             if (cancelled())
                 w.detach();
@@ -638,9 +504,7 @@ void ListWalk::cancel() {
     // A walk that has finished stays finished: its result is taken as it is.
     int running = State::Running;
     if (!s.phase.compare_exchange_strong(running, State::Cancelled)) return;
-    { std::lock_guard<std::mutex> lock(s.mutex); }
-    s.workAvailable.notify_all();
-    s.resultReady.notify_all();
+    s.queue.cancel();
 }
 
 bool ListWalk::done() const { return state_->phase.load() != State::Running; }

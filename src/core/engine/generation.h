@@ -7,8 +7,9 @@
 // cancelled walk leaves it exactly as it was. The listings of the directories ahead are read by
 // several threads at once (a network drive makes each one wait on a round trip) and appended
 // strictly in the order of the one-at-a-time walk, so the result is the same byte for byte.
-// How many run at once follows what they wait on: few where the processor is the limit, many
-// where the listings wait on a device or the network.
+// How many run at once follows what they wait on: few where the processor is the limit (on
+// two processors the walking thread and one more; on many, one more at a time while each one
+// more pays), many where the listings wait on a device or the network (walk_governor.h).
 //
 // A walk never yields a shorter list in silence: a directory that cannot be read, or that a
 // listing named and that is gone at its turn, is counted and named in the outcome; a listing
@@ -76,10 +77,11 @@ struct WalkSettings {
     // of the listings read but not yet appended.
     int ahead = 512;
     // At most how many directories the walk holds open at once for the listings of their
-    // subdirectories (each is a descriptor or handle of the process; the rest are opened by
-    // their full path). A listing takes its place before it opens the directory, so listings
-    // in flight count too; the walk lowers the bound at its start to what the descriptors the
-    // process has left allow.
+    // subdirectories (each is a descriptor of the process; the rest are opened by their full
+    // path). A listing that is to keep its directory takes its place before it opens it, so
+    // such listings in flight count too; the others hold a descriptor only while they read,
+    // within `threads`. The walk lowers both at its start to what the descriptors the process
+    // has left allow.
     int openDirectories = 256;
     // How many entries the list may hold in all, those before the walk included; the walk
     // stops where it would pass them (outcome.full). The window's list holds 32,767; a caller
