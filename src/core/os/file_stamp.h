@@ -3,7 +3,9 @@
 // paths name one file.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,27 +47,43 @@ struct FileStamp {
 
 // The hash the stamps keep of a file's bytes, taken piece by piece (a save hashes what it
 // writes as it writes it, a look at the target reads it in pieces): the same for any cut of the
-// bytes into pieces. Eight bytes a step with a multiply each, so a list of 50 MB costs
-// milliseconds; any edit changes it with overwhelming likelihood, but it is no protection
-// against someone who wants a collision. Kept only while the program runs, never stored.
+// bytes into pieces. Four words of eight bytes a step, each in a lane of its own, so that the
+// multiplies of one step do not wait for each other: a list of 50 MB costs a few milliseconds.
+// Any edit changes it with overwhelming likelihood, but it is no protection against someone who
+// wants a collision. Kept only while the program runs, never stored: the bytes are read as
+// words in the machine's own order.
 class ContentHasher {
   public:
     void add(std::string_view bytes) {
         length_ += bytes.size();
-        std::size_t i = 0;
-        // First the bytes that complete a word begun by the last piece.
-        while (held_ != 0 && i < bytes.size()) take(static_cast<unsigned char>(bytes[i++]));
-        for (; i + 8 <= bytes.size(); i += 8) {
-            std::uint64_t w = 0;
-            for (int k = 7; k >= 0; --k)
-                w = (w << 8) | static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
-            h_ = step(h_, w);
+        const char* p = bytes.data();
+        std::size_t n = bytes.size();
+        // First the bytes that complete a block begun by the last piece.
+        if (held_ != 0) {
+            const std::size_t take = std::min(n, kBlock - held_);
+            std::memcpy(block_ + held_, p, take);
+            held_ += take;
+            p += take;
+            n -= take;
+            if (held_ < kBlock) return;
+            steps(block_);
+            held_ = 0;
         }
-        while (i < bytes.size()) take(static_cast<unsigned char>(bytes[i++]));
+        for (; n >= kBlock; p += kBlock, n -= kBlock) steps(p);
+        std::memcpy(block_, p, n);
+        held_ = n;
     }
     std::uint64_t value() const {
-        std::uint64_t h = h_;
-        if (held_ != 0) h = step(h, word_);
+        // The lanes one after the other, so that words swapped between lanes count too.
+        std::uint64_t h = lanes_[0];
+        for (int k = 1; k < 4; ++k) h = step(h, lanes_[k]);
+        // The last bytes that fill no block, eight at a time, the last word padded with zeros
+        // (the length below tells "a" from "a\0").
+        for (std::size_t i = 0; i < held_; i += 8) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, block_ + i, std::min<std::size_t>(8, held_ - i));
+            h = step(h, w);
+        }
         h ^= length_ * 0x9E3779B97F4A7C15ull;
         h ^= h >> 33;
         h *= 0xFF51AFD7ED558CCDull;
@@ -76,23 +94,26 @@ class ContentHasher {
     }
 
   private:
+    static constexpr std::size_t kBlock = 32;
+
     static std::uint64_t step(std::uint64_t h, std::uint64_t w) {
         w *= 0x87C37B91114253D5ull;
         w = (w << 31) | (w >> 33);
         h ^= w * 0x4CF5AD432745937Full;
         return ((h << 27) | (h >> 37)) * 5 + 0x52DCE729;
     }
-    void take(unsigned char b) {
-        word_ |= std::uint64_t{b} << (8 * held_);
-        if (++held_ < 8) return;
-        h_ = step(h_, word_);
-        word_ = 0;
-        held_ = 0;
+    void steps(const char* p) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            std::uint64_t w;
+            std::memcpy(&w, p + 8 * k, 8);
+            lanes_[k] = step(lanes_[k], w);
+        }
     }
 
-    std::uint64_t h_ = 0x2545F4914F6CDD1Dull;
-    std::uint64_t word_ = 0;
-    unsigned held_ = 0;
+    std::uint64_t lanes_[4] = {0x2545F4914F6CDD1Dull, 0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull,
+                               0x94D049BB133111EBull};
+    char block_[kBlock] = {};
+    std::size_t held_ = 0;
     std::uint64_t length_ = 0;
 };
 

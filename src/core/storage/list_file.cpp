@@ -1,6 +1,7 @@
 #include "core/storage/list_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/os/utf8.h"
 
@@ -116,7 +117,8 @@ bool ListFileSource::next(std::string_view& piece, std::string& error) {
     bool holdsLineEnd = false;
     do {
         const std::string& e = entries_[next_++];
-        for (const char c : e) holdsLineEnd |= (c == kCr) | (c == kLf);
+        holdsLineEnd = holdsLineEnd || std::memchr(e.data(), kCr, e.size()) != nullptr ||
+                       std::memchr(e.data(), kLf, e.size()) != nullptr;
         text_ += e;
         text_ += kCr;
         text_ += kLf;

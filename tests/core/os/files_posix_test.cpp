@@ -287,6 +287,12 @@ TEST(ContentHash, IsTheSameForEveryCutOfTheBytes) {
     std::string swapped = bytes;
     std::swap(swapped[3], swapped[4]);
     EXPECT_NE(contentHash(swapped), whole);
+    // Whole words swapped, within a block and between blocks.
+    for (const auto& [x, y] : {std::pair{0, 8}, std::pair{8, 40}, std::pair{0, 96}}) {
+        std::string words = bytes;
+        std::swap_ranges(words.begin() + x, words.begin() + x + 4, words.begin() + y);
+        EXPECT_NE(contentHash(words), whole) << x << " " << y;
+    }
 }
 
 #ifndef _WIN32
