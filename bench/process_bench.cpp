@@ -8,6 +8,7 @@
 //   deep     10 chains of 400 levels, 8,010 directories, all cores and two
 //   big      303,030 directories, all cores and two; the peak memory matters most here
 //   latency  0.2 ms before every openat and getdents64 (strace), 10,110 directories
+//   cold     30,630 directories, the page cache dropped before every run, two cores (needs root)
 //
 //   process_bench [ROUNDS] [--lst PROGRAM] [--before PROGRAM] [SECTION...]   (no section: all)
 //
@@ -86,8 +87,10 @@ ProcessRun runTool(const Tool& t, const std::string& start, const std::string& o
 }
 
 // One checking run each (line counts), then every tool once per round, in turn.
+// `beforeEach` runs before every timed run (the cold section drops the cache there).
 std::vector<Timed> race(int rounds, const std::vector<Tool>& tools, const std::string& start,
-                        const std::string& tmp, const std::vector<std::string>& prefix = {}) {
+                        const std::string& tmp, const std::vector<std::string>& prefix = {},
+                        const std::function<void()>& beforeEach = {}) {
     const std::string out = tmp + "/out.lst";
     std::string line = "   lines:";
     for (const Tool& t : tools) {
@@ -99,6 +102,7 @@ std::vector<Timed> race(int rounds, const std::vector<Tool>& tools, const std::s
     std::vector<long> peak(tools.size(), 0);
     for (int r = 0; r < rounds; ++r)
         for (std::size_t k = 0; k < tools.size(); ++k) {
+            if (beforeEach) beforeEach();
             const ProcessRun run = runTool(tools[k], start, out, prefix);
             if (!run.ok) std::printf("   (%s failed in round %d)\n", tools[k].name.c_str(), r + 1);
             wall[k].push_back(run.wall);
@@ -109,6 +113,16 @@ std::vector<Timed> race(int rounds, const std::vector<Tool>& tools, const std::s
     for (std::size_t k = 0; k < tools.size(); ++k)
         m.push_back({tools[k].name, median(wall[k]), median(cpu[k]), peak[k]});
     return m;
+}
+
+// Writes what is dirty and drops the page cache, the dentries and the inodes: the next run reads
+// the disk. False where this process may not (not root, or a container that forbids it).
+bool dropCaches() {
+    ::sync();
+    std::FILE* f = std::fopen("/proc/sys/vm/drop_caches", "w");
+    if (f == nullptr) return false;
+    const bool ok = std::fputs("3\n", f) >= 0;
+    return std::fclose(f) == 0 && ok;
 }
 
 const Timed* named(const std::vector<Timed>& t, const std::string& name) {
@@ -260,6 +274,19 @@ int main(int argc, char** argv) {
                 std::min(rounds, 3), some, share, base,
                 {strace, "-f", "--seccomp-bpf", "-qq", "-o", "/dev/null", "-e",
                  "trace=openat,getdents64", "-e", "inject=openat,getdents64:delay_enter=200"}));
+        }
+    }
+    if (wanted("cold")) {
+        if (!dropCaches()) {
+            std::printf("\nthe page cache cannot be dropped here (root only): no cold run\n");
+        } else {
+            const std::string cold = base + "/Kalte Bibliothek";
+            wegnetz::bench::buildTree(cold, 30, 30, 33);
+            std::printf("\n30,630 directories, cold (cache dropped before every run), %s\n",
+                        taskset.empty() ? "all cores" : "two cores (taskset -c 0,1)");
+            std::vector<std::string> two;
+            if (!taskset.empty()) two = {taskset, "-c", "0,1"};
+            printTable(race(std::min(rounds, 3), tools, cold, base, two, [] { dropCaches(); }));
         }
     }
     std::system(("rm -rf '" + base + "'").c_str());
