@@ -46,6 +46,19 @@ struct Expansion {
 };
 Expansion expandVariables(std::string_view path, const EnvironmentLookup& environment);
 
+// A path or name shown inside a finding: a long one by its start and end, its control
+// characters escaped, so the finding stays one line of the report.
+std::string shownInFinding(std::string_view whole);
+
+// A folder a line names, found here: the line, the file it stands in ("" for the file
+// checked), the path as the line writes it (without its quotes) and where it was found.
+struct ListedFolder {
+    long long line;
+    std::string file;
+    std::string written;
+    std::string local;
+};
+
 // The CAD system's start folder, the mappings written to the clients, and the system's path
 // style, all as the check needs them to find the folder a line names.
 struct CheckSettings {
@@ -56,6 +69,10 @@ struct CheckSettings {
     // The lookup of a Windows client, names ignoring letter case; `environment` when unset.
     EnvironmentLookup environmentAnyCase;
     PathStyle style = kNativeStyle;
+    // Hears every folder found, at its first line, in the order the CAD system reads the lines
+    // (a file that a config.pro names at that option's line): what the folders hold is for
+    // the caller.
+    std::function<void(const ListedFolder&)> onFolder;
 };
 
 // How a line ended.
