@@ -192,14 +192,15 @@ constexpr OptionSpec kOptions[] = {
          return std::string();
      }},
     {"model-types", 0, "TYPEN", OptionScope::Check, "diese Dateitypen als Modelle zählen",
-     "Mit --check --models: statt der üblichen Typen diese als Modelle zählen,\n"
-     "mit Komma getrennt.\n"
+     "Mit --check: wie --models, aber statt der üblichen Typen diese als\n"
+     "Modelle zählen, mit Komma getrennt.\n"
      "wegnetz-lst --check wegnetz.lst --models --model-types prt,asm,drw,sym\n",
      [](Options& o, const std::string& v) -> std::string {
          if (!o.modelTypes.empty()) return "die Option --model-types ist mehrfach angegeben";
          std::string error;
          if (!ModelTypes::parse(v, error)) return error;
          o.modelTypes = v;
+         o.models = true;
          return {};
      }},
     {"verbose", 'v', nullptr, OptionScope::Both, "die Zusammenfassung immer zeigen",
@@ -250,7 +251,6 @@ std::string checkCombination(const Options& o, const std::vector<const OptionSpe
         if (!o.starts.empty() || givenOf(OptionScope::Generate) != given.end())
             return "--check prüft eine Datei und nimmt keine weiteren Verzeichnisse oder "
                    "Erstellungsoptionen";
-        if (!o.modelTypes.empty() && !o.models) return "--model-types gilt nur mit --models";
         return {};
     }
     if (const auto r = givenOf(OptionScope::Check); r != given.end())
