@@ -176,7 +176,8 @@ constexpr OptionSpec kOptions[] = {
      "gesucht werden (ohne die Option der aktuelle Ordner).\n"
      "wegnetz-lst --check wegnetz.lst --relative-to {work}\n",
      [](Options& o, const std::string& v) { return once(o.relativeTo, v, "--relative-to"); }},
-    {"models", 0, nullptr, OptionScope::Check, "welches Modell aus welchem Verzeichnis geladen wird",
+    {"models", 0, nullptr, OptionScope::Check,
+     "welches Modell aus welchem Verzeichnis geladen wird",
      "Mit --check: die Dateien jedes Verzeichnisses der Liste lesen und je\n"
      "Modell, das in mehr als einem steht, melden, aus welchem Verzeichnis\n"
      "Pro/ENGINEER es lädt (dem ersten der Liste, das es enthält; dort die\n"
