@@ -9,40 +9,76 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "cli/message_text.h"
 #include "cli/possible_paths.h"
 #include "cli/run.h"
 #include "core/engine/generation.h"
 #include "core/forms/walk_progress.h"
+#include "core/os/case_fold.h"
+#include "core/os/paths.h"
 
 namespace wegnetz::cli {
 
 namespace {
 
-// One model file of one folder, as the index holds it: where its name begins in the folder
-// listings' names, the folder (its place in the list) and the lengths of the model's name
-// ("NAME.TYPE") and of the whole file name. Twelve bytes beside a name of some twenty.
+// One model file of one folder, as the index holds it: a hash of the model's name with its
+// letter case folded (the index is sorted by it first: a number is compared faster than a
+// name), the folder (its place in the list), where the file's name begins in that folder's
+// listing, and the lengths of the model's name ("NAME.TYPE") and of the whole file name.
+// Sixteen bytes beside a name of some twenty.
 struct IndexEntry {
+    std::uint32_t hash;
     std::uint32_t folder;
     std::uint32_t at;
     std::uint16_t modelLength;
     std::uint16_t nameLength;
 };
 
+// FNV-1a over the characters with their case folded, so that names compareModels takes for
+// one model hash alike: an ASCII character as its byte, any other as its folded number's
+// four bytes (so that the bytes hashed stand for one sequence of characters only).
+std::uint32_t foldedHash(std::string_view name) {
+    std::uint32_t h = 2166136261u;
+    for (std::size_t i = 0; i < name.size();) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x80) {
+            h ^= c >= 'A' && c <= 'Z' ? c + 32u : c;
+            h *= 16777619u;
+            ++i;
+            continue;
+        }
+        const char32_t folded = foldCase(nextCharacter(name, i));
+        for (int k = 0; k < 4; ++k) {
+            h ^= (folded >> (8 * k)) & 0xFFu;
+            h *= 16777619u;
+        }
+    }
+    return h;
+}
+
 std::string countOf(long long n, const char* one, const char* many) {
     return (n == 1 ? std::string("1") : germanCount(n)) + " " + (n == 1 ? one : many);
 }
 
-// A copy of a model in one folder, as a finding names it: the folder's line and path, and the
-// version the CAD system loads from there.
-std::string copyText(const ListedFolder& folder, std::string_view version,
-                     const std::string& findingFile) {
-    std::string text = "Zeile " + std::to_string(folder.line);
-    if (folder.file != findingFile) text += " in " + shownInFinding(folder.file);
-    text += " " + shownInFinding(folder.written);
-    if (!version.empty()) text += " (Version " + std::string(version) + ")";
-    return text;
+// A copy of a model in one folder, as a finding names it: the folder's line and path (as
+// shown, made once per folder), and the version the CAD system loads from there.
+void appendCopy(std::string& text, const ListedFolder& folder, const std::string& shown,
+                std::string_view version, const std::string& findingFile) {
+    text += "Zeile ";
+    text += std::to_string(folder.line);
+    if (folder.file != findingFile) {
+        text += " in ";
+        text += shownInFinding(folder.file);
+    }
+    text += ' ';
+    text += shown;
+    if (!version.empty()) {
+        text += " (Version ";
+        text += version;
+        text += ')';
+    }
 }
 
 }  // namespace
@@ -52,11 +88,17 @@ bool ModelFilter::wants(std::string_view name) const { return modelName(name, ty
 ModelReport reportModels(const std::vector<ListedFolder>& folders,
                          const std::vector<FolderListing>& listings, const ModelTypes& types) {
     ModelReport report;
-    // The findings with the place of the folder they stand at, sorted by it at the end.
-    std::vector<std::pair<std::size_t, Finding>> findings;
-    const auto at = [&](std::size_t folder, std::string text) {
+    // The findings with the place of the folder they stand at and the model they name, sorted
+    // by both at the end.
+    struct Placed {
+        std::size_t folder;
+        std::string_view model;
+        Finding finding;
+    };
+    std::vector<Placed> findings;
+    const auto at = [&](std::size_t folder, std::string_view model, std::string text) {
         findings.push_back(
-            {folder, Finding{folders[folder].line, std::move(text), folders[folder].file}});
+            {folder, model, Finding{folders[folder].line, std::move(text), folders[folder].file}});
     };
 
     // Each listing's names lie in a string of its own; the index points into them through
@@ -75,13 +117,14 @@ ModelReport reportModels(const std::vector<ListedFolder>& folders,
             case ListingStatus::Unreadable:
             case ListingStatus::NoDescriptor:
                 ++report.foldersUnreadable;
-                at(f, "das Verzeichnis ist nicht lesbar" +
-                          (l.reason.empty() ? std::string() : " (" + l.reason + ")") +
-                          ": welche Modelle es enthält, ist unbekannt");
+                at(f, {},
+                   "das Verzeichnis ist nicht lesbar" +
+                       (l.reason.empty() ? std::string() : " (" + l.reason + ")") +
+                       ": welche Modelle es enthält, ist unbekannt");
                 continue;
             case ListingStatus::NotADirectory:
                 ++report.foldersUnreadable;
-                at(f,
+                at(f, {},
                    "das Verzeichnis ist während der Prüfung verschwunden: welche Modelle es "
                    "enthielt, ist unbekannt");
                 continue;
@@ -93,7 +136,8 @@ ModelReport reportModels(const std::vector<ListedFolder>& folders,
             const auto model = modelName(name, types);
             if (model && name.size() <= std::numeric_limits<std::uint16_t>::max() &&
                 from <= std::numeric_limits<std::uint32_t>::max()) {
-                index.push_back({static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(from),
+                index.push_back({foldedHash(model->model), static_cast<std::uint32_t>(f),
+                                 static_cast<std::uint32_t>(from),
                                  static_cast<std::uint16_t>(model->model.size()),
                                  static_cast<std::uint16_t>(name.size())});
                 any = true;
@@ -112,19 +156,41 @@ ModelReport reportModels(const std::vector<ListedFolder>& folders,
         return e.nameLength > e.modelLength ? nameOf(e).substr(e.modelLength + 1)
                                             : std::string_view();
     };
-    // The same model side by side, its folders in list order.
-    std::sort(index.begin(), index.end(), [&](const IndexEntry& a, const IndexEntry& b) {
-        const int c = compareModels(modelOf(a), modelOf(b));
-        return c != 0 ? c < 0 : a.folder < b.folder;
+    // The same model side by side, its folders in list order: sorted by the hash and the
+    // folder, then, where two models share a hash, by the model in that run (kept stable, so
+    // that the folders stay in order).
+    std::sort(index.begin(), index.end(), [](const IndexEntry& a, const IndexEntry& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.folder < b.folder;
     });
-
     for (std::size_t g = 0; g < index.size();) {
         std::size_t end = g + 1;
-        while (end < index.size() && compareModels(modelOf(index[g]), modelOf(index[end])) == 0)
+        bool oneModel = true;
+        for (; end < index.size() && index[end].hash == index[g].hash; ++end)
+            oneModel = oneModel && compareModels(modelOf(index[g]), modelOf(index[end])) == 0;
+        if (!oneModel)
+            std::stable_sort(index.begin() + static_cast<std::ptrdiff_t>(g),
+                             index.begin() + static_cast<std::ptrdiff_t>(end),
+                             [&](const IndexEntry& a, const IndexEntry& b) {
+                                 return compareModels(modelOf(a), modelOf(b)) < 0;
+                             });
+        g = end;
+    }
+
+    std::vector<const IndexEntry*> copies;
+    // The folders' paths as findings show them, made when first needed.
+    std::vector<std::optional<std::string>> shown(folders.size());
+    const auto shownFolder = [&](std::size_t f) -> const std::string& {
+        if (!shown[f]) shown[f] = shownInFinding(folders[f].written);
+        return *shown[f];
+    };
+    for (std::size_t g = 0; g < index.size();) {
+        std::size_t end = g + 1;
+        while (end < index.size() && index[end].hash == index[g].hash &&
+               compareModels(modelOf(index[g]), modelOf(index[end])) == 0)
             ++end;
         ++report.models;
         // In each folder the highest version is the one loaded from there.
-        std::vector<const IndexEntry*> copies;
+        copies.clear();
         for (std::size_t k = g; k < end; ++k) {
             if (!copies.empty() && copies.back()->folder == index[k].folder) {
                 if (compareVersions(versionOf(index[k]), versionOf(*copies.back())) > 0)
@@ -138,22 +204,27 @@ ModelReport reportModels(const std::vector<ListedFolder>& folders,
             const IndexEntry& loaded = *copies.front();
             const ListedFolder& from = folders[loaded.folder];
             std::string text = shownInFinding(modelOf(loaded)) + " wird aus " +
-                               shownInFinding(from.written) + " geladen";
+                               shownFolder(loaded.folder) + " geladen";
             if (!versionOf(loaded).empty())
                 text += " (Version " + std::string(versionOf(loaded)) + ")";
             text += "; verdeckt: ";
             for (std::size_t k = 1; k < copies.size(); ++k) {
                 if (k > 1) text += ", ";
-                text += copyText(folders[copies[k]->folder], versionOf(*copies[k]), from.file);
+                appendCopy(text, folders[copies[k]->folder], shownFolder(copies[k]->folder),
+                           versionOf(*copies[k]), from.file);
             }
-            at(loaded.folder, std::move(text));
+            at(loaded.folder, modelOf(loaded), std::move(text));
         }
         g = end;
     }
-    std::stable_sort(findings.begin(), findings.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // In list order, and the models of one folder by their names; a folder's own finding (it
+    // could not be read) holds no model and stands alone.
+    std::sort(findings.begin(), findings.end(), [](const Placed& a, const Placed& b) {
+        if (a.folder != b.folder) return a.folder < b.folder;
+        return compareModels(a.model, b.model) < 0;
+    });
     report.findings.reserve(findings.size());
-    for (auto& f : findings) report.findings.push_back(std::move(f.second));
+    for (auto& f : findings) report.findings.push_back(std::move(f.finding));
     return report;
 }
 
@@ -237,23 +308,118 @@ class PresumingSystem : public ForwardingSystem {
     }
 };
 
+// What the walk has found of each folder it lists, told to the second reading, which runs
+// beside it: a line waits only for the listings of its own folder and of a few after it (so
+// that the reading, faster than the walk, is woken once for a batch of lines rather than for
+// every one), and the walk lists ahead in the same order. Every status is written and read
+// under the mutex; a reader that finds them not yet known names the two folders it waits for,
+// so that only their listings wake it. Once the walk has ended (done or broken off) nothing
+// is waited for: a folder it never told is left to the system.
+class ListingBoard {
+  public:
+    explicit ListingBoard(std::size_t n) : status_(n, kUnknown) {}
+    void tell(std::size_t i, ListingStatus status) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        status_[i] = static_cast<int>(status);
+        if (i == waitingFor_ || i == waitingAlsoFor_) changed_.notify_all();
+    }
+    void end() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ended_ = true;
+        changed_.notify_all();
+    }
+    std::optional<ListingStatus> wait(std::size_t i) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (status_[i] == kUnknown && !ended_) {
+            const std::size_t ahead = std::min(i + kBatch, status_.size() - 1);
+            waitingFor_ = i;
+            waitingAlsoFor_ = ahead;
+            changed_.wait(lock, [&] {
+                return (status_[i] != kUnknown && status_[ahead] != kUnknown) || ended_;
+            });
+            waitingFor_ = waitingAlsoFor_ = kNobody;
+        }
+        if (status_[i] == kUnknown) return std::nullopt;
+        return static_cast<ListingStatus>(status_[i]);
+    }
+    // Whether folder i's listing was told, and with another status than `other`.
+    bool known(std::size_t i, ListingStatus other) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return status_[i] != kUnknown && status_[i] != static_cast<int>(other);
+    }
+    void waitForEnd() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return ended_; });
+    }
+
+  private:
+    static constexpr int kUnknown = -1;
+    static constexpr std::size_t kBatch = 64;
+    static constexpr std::size_t kNobody = std::numeric_limits<std::size_t>::max();
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<int> status_;
+    std::size_t waitingFor_ = kNobody;
+    std::size_t waitingAlsoFor_ = kNobody;
+    bool ended_ = false;
+};
+
+// The walk's listing, telling the board how each folder's listing went. A listing that found
+// no descriptor is not told: the walk waits and lists it again, or breaks off. It holds the
+// paths it knows (a walk that is cancelled may still list after its caller is gone).
+class TellingLister : public DirectoryLister {
+  public:
+    TellingLister(std::shared_ptr<const DirectoryLister> inner, const System& os,
+                  std::shared_ptr<const std::vector<std::string>> paths,
+                  std::shared_ptr<ListingBoard> board)
+        : inner_(std::move(inner)), paths_(std::move(paths)), board_(std::move(board)) {
+        // The walk lists a folder by its path without a closing separator.
+        for (std::size_t i = 0; i < paths_->size(); ++i) {
+            const std::string& p = (*paths_)[i];
+            std::string bare = withoutClosingSeparator(os, p);
+            if (bare == p) {
+                places_.emplace(p, i);
+            } else {
+                bare_.push_back(std::make_unique<std::string>(std::move(bare)));
+                places_.emplace(*bare_.back(), i);
+            }
+        }
+    }
+    void list(const ListingRequest& request, Listing& out) const override {
+        inner_->list(request, out);
+        if (out.status == ListingStatus::NoDescriptor) return;
+        const auto it = places_.find(request.path);
+        if (it != places_.end()) board_->tell(it->second, out.status);
+    }
+
+  private:
+    std::shared_ptr<const DirectoryLister> inner_;
+    std::shared_ptr<const std::vector<std::string>> paths_;
+    std::vector<std::unique_ptr<std::string>> bare_;
+    std::unordered_map<std::string_view, std::size_t> places_;
+    std::shared_ptr<ListingBoard> board_;
+};
+
 // The second reading: a folder listed is one (an unreadable one too: it exists); the system
 // is asked about the rest.
 class ListedSystem : public ForwardingSystem {
   public:
     ListedSystem(const System& inner,
-                 const std::unordered_map<std::string_view, ListingStatus>& listed)
-        : ForwardingSystem(inner), listed_(listed) {}
+                 const std::unordered_map<std::string_view, std::size_t>& places,
+                 ListingBoard& board)
+        : ForwardingSystem(inner), places_(places), board_(board) {}
     std::optional<std::uint32_t> attributes(const std::string& p) const override {
-        const auto it = listed_.find(p);
-        if (it != listed_.end() && it->second != ListingStatus::NotADirectory &&
-            it->second != ListingStatus::NoDescriptor)
-            return kAttributeDirectory;
+        if (const auto it = places_.find(p); it != places_.end()) {
+            const auto status = board_.wait(it->second);
+            if (status == ListingStatus::Listed || status == ListingStatus::Unreadable)
+                return kAttributeDirectory;
+        }
         return inner_.attributes(p);
     }
 
   private:
-    const std::unordered_map<std::string_view, ListingStatus>& listed_;
+    const std::unordered_map<std::string_view, std::size_t>& places_;
+    ListingBoard& board_;
 };
 
 // The files of the folders, in list order, through one walk that goes below none of them.
@@ -265,43 +431,17 @@ struct Listed {
     std::vector<std::string> reasons;
 };
 
-Listed listFolders(const System& os, std::shared_ptr<const DirectoryLister> lister,
-                   const std::vector<std::string>& paths, const ModelTypes& types,
-                   const std::function<void(const std::string&)>& progress) {
-    Listed out;
-    if (paths.empty()) return out;
+WalkSettings folderWalk(const ModelTypes& types, std::size_t folders) {
     WalkSettings settings;
     settings.descend = false;
     settings.files = std::make_shared<ModelFilter>(types);
-    settings.maxEntries = paths.size();
+    settings.maxEntries = folders;
     settings.namedMissing = std::numeric_limits<std::size_t>::max();
-    ListWalk walk(os, std::move(lister), paths, std::string(), settings);
-    if (progress) {
-        // The walk runs on a thread of its own while this one tells how far it is; the signal
-        // is shared, since the walk's thread may still hold it after done() turned true.
-        struct Ended {
-            std::mutex mutex;
-            std::condition_variable changed;
-            bool set = false;
-        };
-        const auto ended = std::make_shared<Ended>();
-        walk.start([ended] {
-            std::lock_guard<std::mutex> lock(ended->mutex);
-            ended->set = true;
-            ended->changed.notify_all();
-        });
-        while (!walk.done()) {
-            progress(germanCount(walk.progress().found) + " von " +
-                     germanCount(static_cast<long long>(paths.size())) +
-                     " Verzeichnissen gelesen ...");
-            std::unique_lock<std::mutex> lock(ended->mutex);
-            ended->changed.wait_for(lock, std::chrono::milliseconds(100),
-                                    [&] { return ended->set; });
-        }
-        progress("");
-    } else {
-        walk.run();
-    }
+    return settings;
+}
+
+Listed takeListed(ListWalk& walk) {
+    Listed out;
     const GenerationOutcome& outcome = walk.outcome();
     if (outcome.failed) {
         out.failed = true;
@@ -313,6 +453,19 @@ Listed listFolders(const System& os, std::shared_ptr<const DirectoryLister> list
     return out;
 }
 
+// The k-th unreadable folder of a walk has its k-th reason.
+std::vector<FolderListing> listingsOf(const Listed& l) {
+    std::vector<FolderListing> out(l.files.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < l.files.size(); ++i) {
+        out[i].status = l.files.status[i];
+        out[i].files = l.files.of(i);
+        if (out[i].status == ListingStatus::Unreadable && k < l.reasons.size())
+            out[i].reason = l.reasons[k++];
+    }
+    return out;
+}
+
 }  // namespace
 
 ModelsCheck checkModels(const System& os, std::shared_ptr<const DirectoryLister> lister,
@@ -321,13 +474,13 @@ ModelsCheck checkModels(const System& os, std::shared_ptr<const DirectoryLister>
                         const std::function<void(const Finding&)>& onFinding,
                         const std::function<void(const std::string&)>& progress) {
     ModelsCheck result;
-    // The first reading: the folders the lines name, each once, as found without a look.
-    std::vector<std::string> guessed;
+    // The first reading: the folders the lines name, each once (two lines may reach one
+    // folder by different spellings), as found without a look.
+    const auto guessed = std::make_shared<std::vector<std::string>>();
     {
-        std::unordered_map<std::string_view, bool> seen;
-        std::vector<std::string> order;
+        std::vector<std::string> all;
         CheckSettings first = settings;
-        first.onFolder = [&](const ListedFolder& f) { order.push_back(f.local); };
+        first.onFolder = [&](const ListedFolder& f) { all.push_back(f.local); };
         const PresumingSystem presuming(os);
         long long lines = 0;
         std::string error;
@@ -336,82 +489,86 @@ ModelsCheck checkModels(const System& os, std::shared_ptr<const DirectoryLister>
             result.error = error;
             return result;
         }
-        for (const auto& p : order)
-            if (seen.emplace(p, true).second) guessed.push_back(p);
+        std::vector<bool> again(all.size(), false);
+        {
+            std::unordered_set<std::string_view> seen;
+            seen.reserve(all.size());
+            for (std::size_t i = 0; i < all.size(); ++i) again[i] = !seen.insert(all[i]).second;
+        }
+        guessed->reserve(all.size());
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (!again[i]) guessed->push_back(std::move(all[i]));
     }
-    Listed first = listFolders(os, lister, guessed, types, progress);
-    // A listing that broke off still leaves the findings of the list to be said.
+    std::unordered_map<std::string_view, std::size_t> places;
+    places.reserve(guessed->size());
+    for (std::size_t i = 0; i < guessed->size(); ++i) places.emplace((*guessed)[i], i);
+
+    // The walk lists them on a thread of its own while the second reading goes through the
+    // lines beside it, each line waiting for its folder's listing.
+    const auto board = std::make_shared<ListingBoard>(guessed->size());
+    ListWalk walk(os, std::make_shared<TellingLister>(lister, os, guessed, board), *guessed,
+                  std::string(), folderWalk(types, guessed->size()));
+    walk.start([board] { board->end(); });
+
+    // The second reading: the findings, and the folders as the CAD system finds them, each
+    // once. A folder found elsewhere than the first reading guessed (a Windows list whose case
+    // differs from the disk's), or one that was none at the first look, is listed after it.
+    std::vector<ListedFolder> folders;
+    std::vector<std::optional<std::size_t>> from;  // its place among the guessed ones
+    std::vector<std::string> late;
+    {
+        std::vector<bool> told(guessed->size(), false);
+        std::unordered_set<std::string> toldLate;
+        CheckSettings second = settings;
+        second.onFolder = [&](const ListedFolder& f) {
+            const auto it = places.find(f.local);
+            // Found where the first reading guessed, and listed there: its listing stands.
+            if (it != places.end() && board->known(it->second, ListingStatus::NotADirectory)) {
+                if (told[it->second]) return;
+                told[it->second] = true;
+                from.push_back(it->second);
+            } else {
+                if (!toldLate.insert(f.local).second) return;
+                late.push_back(f.local);
+                from.push_back(std::nullopt);
+            }
+            folders.push_back({f.line, f.file, f.written, {}});
+            if (progress && folders.size() % 1024 == 0)
+                progress(germanCount(static_cast<long long>(folders.size())) + " von " +
+                         germanCount(static_cast<long long>(guessed->size())) +
+                         " Verzeichnissen gelesen ...");
+        };
+        const ListedSystem listed(os, places, *board);
+        result.read = checkListFile(listed, path, second, onFinding, result.lines, result.error);
+    }
+    board->waitForEnd();
+    if (progress) progress("");
+    const Listed first = takeListed(walk);
     if (first.failed) {
         result.failed = true;
         result.failure = first.failure;
     }
-    std::unordered_map<std::string_view, ListingStatus> status;
-    std::unordered_map<std::string_view, std::size_t> place;
-    if (!first.failed)
-        for (std::size_t i = 0; i < guessed.size() && i < first.files.size(); ++i) {
-            status.emplace(guessed[i], first.files.status[i]);
-            place.emplace(guessed[i], i);
-        }
-
-    // The second reading: the findings, and the folders as the CAD system finds them.
-    std::vector<ListedFolder> folders;
-    {
-        CheckSettings second = settings;
-        second.onFolder = [&](const ListedFolder& f) { folders.push_back(f); };
-        const ListedSystem listed(os, status);
-        result.read = checkListFile(listed, path, second, onFinding, result.lines, result.error);
-    }
     if (!result.read || result.failed) return result;
 
-    // A folder found elsewhere than the first reading guessed (a Windows list whose case
-    // differs from the disk's) is listed now, and one that was none at the first look; a folder two
-    // lines reach by different paths (through a link) is one folder for the report, at its first
-    // line.
-    std::vector<ListedFolder> kept;
-    std::vector<std::string> late;
-    {
-        std::unordered_map<std::string, bool> once;
-        for (auto& f : folders) {
-            if (!once.emplace(f.local, true).second) continue;
-            // Not listed, or no folder at the first look and found since.
-            const auto it = status.find(f.local);
-            if (it == status.end() || it->second == ListingStatus::NotADirectory)
-                late.push_back(f.local);
-            kept.push_back(std::move(f));
+    Listed second;
+    if (!late.empty()) {
+        ListWalk lateWalk(os, lister, late, std::string(), folderWalk(types, late.size()));
+        lateWalk.run();
+        second = takeListed(lateWalk);
+        if (second.failed) {
+            result.failed = true;
+            result.failure = second.failure;
+            return result;
         }
     }
-    Listed second = listFolders(os, lister, late, types, {});
-    if (second.failed) {
-        result.failed = true;
-        result.failure = second.failure;
-        return result;
-    }
-    std::unordered_map<std::string_view, std::size_t> latePlace;
-    for (std::size_t i = 0; i < late.size(); ++i) latePlace.emplace(late[i], i);
-
-    // The k-th unreadable folder of a walk has its k-th reason.
-    const auto listingsOf = [](const Listed& l) {
-        std::vector<FolderListing> out(l.files.size());
-        std::size_t k = 0;
-        for (std::size_t i = 0; i < l.files.size(); ++i) {
-            out[i].status = l.files.status[i];
-            out[i].files = l.files.of(i);
-            if (out[i].status == ListingStatus::Unreadable && k < l.reasons.size())
-                out[i].reason = l.reasons[k++];
-        }
-        return out;
-    };
     const std::vector<FolderListing> firstListings = listingsOf(first);
     const std::vector<FolderListing> secondListings = listingsOf(second);
     std::vector<FolderListing> listings;
-    listings.reserve(kept.size());
-    for (const auto& f : kept) {
-        if (const auto it = latePlace.find(f.local); it != latePlace.end())
-            listings.push_back(secondListings[it->second]);
-        else
-            listings.push_back(firstListings[place.at(f.local)]);
-    }
-    result.report = reportModels(kept, listings, types);
+    listings.reserve(folders.size());
+    std::size_t nextLate = 0;
+    for (const auto& place : from)
+        listings.push_back(place ? firstListings[*place] : secondListings[nextLate++]);
+    result.report = reportModels(folders, listings, types);
     return result;
 }
 
