@@ -11,10 +11,10 @@
 
 #include "core/engine/duplicates.h"
 #include "core/forms/dialogs.h"
-#include "core/forms/form1.h"
 #include "core/os/native_system.h"
 #include "core/storage/settings_store.h"
 #include "support/fakes.h"
+#include "core/forms/form1.h"
 
 namespace {
 

@@ -54,13 +54,13 @@ mode_t modeOf(int flags, va_list ap) {
 }
 
 // The open calls take a mode after the flags only when they may create a file.
-#define WEGNETZ_MODE_ARGUMENT(flags, mode) \
-    mode_t mode = 0;                       \
-    do {                                   \
-        va_list ap;                        \
-        va_start(ap, flags);               \
-        (mode) = modeOf(flags, ap);        \
-        va_end(ap);                        \
+#define WEGNETZ_MODE_ARGUMENT(flags, mode)  \
+    mode_t mode = 0;                        \
+    do {                                    \
+        va_list ap;                         \
+        va_start(ap, flags);                \
+        (mode) = modeOf(flags, ap);         \
+        va_end(ap);                         \
     } while (false)
 
 void waitIfDirectory(int flags) {
