@@ -33,7 +33,7 @@ ModelLibrary buildModelLibrary(const std::string& root, int na, int nb, int nc) 
                 const std::string lc = lb + name;
                 mkdirOrDie(lc);
                 ++lib.folders;
-                for (int v = 1; v <= 2; ++v) {
+                for (int v = 1; v <= 3; ++v) {
                     std::snprintf(name, sizeof name, "teil_%02d_%02d_%03d.prt.%d", a, b, c, v);
                     model(lc);
                 }
@@ -41,14 +41,17 @@ ModelLibrary buildModelLibrary(const std::string& root, int na, int nb, int nc) 
                 model(lc);
                 std::snprintf(name, sizeof name, "zeichnung_%02d_%02d_%03d.drw.1", a, b, c);
                 model(lc);
-                // The same standard part in every group, in another version in each.
-                std::snprintf(name, sizeof name, "NORM_%02d_%03d.prt.%d", b, c, a % 7 + 1);
-                model(lc);
+                // The same standard part in every tenth group, in another version in each:
+                // the copies of the later groups are hidden.
+                if (a % 10 == 0) {
+                    std::snprintf(name, sizeof name, "NORM_%02d_%03d.prt.%d", b, c, a / 10 + 1);
+                    model(lc);
+                }
                 touch(lc + "/liesmich.txt");
             }
         }
     }
-    if (na > 1) lib.hiddenModels = static_cast<long long>(nb) * nc;
+    if (na > 10) lib.hiddenModels = static_cast<long long>(nb) * nc;
     return lib;
 }
 

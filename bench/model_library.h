@@ -18,10 +18,10 @@ struct ModelLibrary {
 };
 
 // na x nb x nc folders below the root (names with blanks and umlauts, as buildTree makes them),
-// in each folder of the last level five model files: a part in two versions, an assembly, a
-// drawing and a standard part whose name repeats in every first-level group (so that
-// nb x nc models have na copies each), and a text file. The folders above hold none.
-// na x nb x nc = 30 x 30 x 33 gives 30,630 folders and 148,500 model files.
+// in each folder of the last level a part in three versions, an assembly, a drawing and a text
+// file, and in every tenth first-level group a standard part whose name repeats in the others
+// (so that nb x nc models have a copy in each of those groups, hidden by the first). The
+// folders above hold no model. 30 x 30 x 33 gives 30,630 folders and 151,470 model files.
 ModelLibrary buildModelLibrary(const std::string& root, int na, int nb, int nc);
 
 }  // namespace wegnetz::bench

@@ -870,7 +870,16 @@ bool checkSource(Walk& walk, const Source& source, const std::string& shownFile,
                  const CheckSettings& settings, bool forceList, int depth, long long& lines,
                  std::string& error) {
     ListFacts facts;
-    if (!learnFacts(source, forceList, facts, error)) return false;
+    const auto& known = settings.knownFacts;
+    const ListFacts* had = nullptr;
+    if (known)
+        if (const auto it = known->find(shownFile); it != known->end()) had = &it->second;
+    if (had != nullptr) {
+        facts = *had;
+    } else {
+        if (!learnFacts(source, forceList, facts, error)) return false;
+        if (known) known->emplace(shownFile, facts);
+    }
     // The folders found are told with the file they stand in.
     CheckSettings own = settings;
     if (own.onFolder && !shownFile.empty())

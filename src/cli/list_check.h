@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,8 @@ struct ListedFolder {
     std::string local;
 };
 
+struct ListFacts;
+
 // The CAD system's start folder, the mappings written to the clients, and the system's path
 // style, all as the check needs them to find the folder a line names.
 struct CheckSettings {
@@ -73,6 +76,10 @@ struct CheckSettings {
     // (a file that a config.pro names at that option's line): what the folders hold is for
     // the caller.
     std::function<void(const ListedFolder&)> onFolder;
+    // What an earlier reading learnt of each file before its first line (keyed by the file as
+    // findings name it, "" for the one checked), so that the next reading of the same files
+    // need not read each of them once more for it; a reading fills in what is missing.
+    std::shared_ptr<std::unordered_map<std::string, ListFacts>> knownFacts;
 };
 
 // How a line ended.

@@ -477,9 +477,12 @@ ModelsCheck checkModels(const System& os, std::shared_ptr<const DirectoryLister>
     // The first reading: the folders the lines name, each once (two lines may reach one
     // folder by different spellings), as found without a look.
     const auto guessed = std::make_shared<std::vector<std::string>>();
+    // What the first reading learns of each file before its lines, the second takes.
+    const auto facts = std::make_shared<std::unordered_map<std::string, ListFacts>>();
     {
         std::vector<std::string> all;
         CheckSettings first = settings;
+        first.knownFacts = facts;
         first.onFolder = [&](const ListedFolder& f) { all.push_back(f.local); };
         const PresumingSystem presuming(os);
         long long lines = 0;
@@ -520,6 +523,7 @@ ModelsCheck checkModels(const System& os, std::shared_ptr<const DirectoryLister>
         std::vector<bool> told(guessed->size(), false);
         std::unordered_set<std::string> toldLate;
         CheckSettings second = settings;
+        second.knownFacts = facts;
         second.onFolder = [&](const ListedFolder& f) {
             const auto it = places.find(f.local);
             // Found where the first reading guessed, and listed there: its listing stands.
