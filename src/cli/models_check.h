@@ -40,8 +40,9 @@ struct ModelReport {
 };
 
 // The report over the folders of a list, each once, in the CAD system's order, and what their
-// listings gave (listings[i] for folders[i]). The names are sorted through an index of where
-// they lie, so a library of 300,000 models costs little more than its names.
+// listings gave (listings[i] for folders[i]). The names stay where the listings hold them and
+// are sorted through an index of 16 bytes a file, so a library of 300,000 models costs less
+// than twice its names.
 ModelReport reportModels(const std::vector<ListedFolder>& folders,
                          const std::vector<FolderListing>& listings, const ModelTypes& types);
 
@@ -74,8 +75,9 @@ struct ModelsCheck {
 // (in parallel, in list order, as many in flight as the share rewards), and reports the
 // models. The lines are read twice: first without asking the system about any folder (each
 // taken to exist), so that the folders are listed in parallel rather than looked at one after
-// the other; then for the findings, the system asked only about the folders the listings did
-// not find. `progress`, when given, hears now and then how far the listing is.
+// the other; then for the findings, beside the listing, each line waiting for its folder's
+// listing and the system asked only about what the listings did not find. `progress`, when
+// given, hears now and then how far the reading is.
 ModelsCheck checkModels(const System& os, std::shared_ptr<const DirectoryLister> lister,
                         const std::string& path, const CheckSettings& settings,
                         const ModelTypes& types,
