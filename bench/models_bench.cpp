@@ -5,9 +5,11 @@
 // and ratios; asserts nothing.
 //
 //   models_bench [ROUNDS] [--on LIBRARY] [--keep]
+//   models_bench --make LIBRARY NA NB NC
 //
 // --on LIBRARY times a library that exists (a mount of a slow share, say) instead of making
-// one; --keep leaves the library made in /tmp.
+// one; --keep leaves the library made in /tmp; --make only makes a library of NA x NB x NC
+// folders (buildModelLibrary) and says what it holds.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +54,13 @@ int main(int argc, char** argv) {
     int rounds = 7;
     std::string on;
     bool keep = false;
+    if (argc == 6 && std::string(argv[1]) == "--make") {
+        const auto lib = wegnetz::bench::buildModelLibrary(argv[2], std::atoi(argv[3]),
+                                                           std::atoi(argv[4]), std::atoi(argv[5]));
+        std::printf("%lld folders, %lld model files, %lld models in more than one folder\n",
+                    lib.folders, lib.modelFiles, lib.hiddenModels);
+        return 0;
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--on" && i + 1 < argc)
