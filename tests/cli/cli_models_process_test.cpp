@@ -42,11 +42,15 @@ class CliModels : public ::testing::Test {
         return tree.path("scratch/wegnetz.lst");
     }
 
+    // The outputs without the CR a Windows console program writes before each LF.
     ProcessResult run(Lines args) {
 #ifdef _WIN32
         args.insert(args.begin(), "--utf8");
 #endif
-        return testing::runProcess(testing::wegnetzLstProgram(), args, tree.path("scratch"));
+        ProcessResult r =
+            testing::runProcess(testing::wegnetzLstProgram(), args, tree.path("scratch"));
+        for (auto* text : {&r.out, &r.err}) std::erase(*text, '\r');
+        return r;
     }
 
     TempTree tree;
