@@ -509,9 +509,10 @@ ModelsCheck checkModels(const System& os, std::shared_ptr<const DirectoryLister>
     // The walk lists them on a thread of its own while the second reading goes through the
     // lines beside it, each line waiting for its folder's listing.
     const auto board = std::make_shared<ListingBoard>(guessed->size());
-    ListWalk walk(os, std::make_shared<TellingLister>(lister, os, guessed, board), *guessed,
-                  std::string(), folderWalk(types, guessed->size()));
-    walk.start([board] { board->end(); });
+    auto walk = std::make_unique<ListWalk>(
+        os, std::make_shared<TellingLister>(lister, os, guessed, board), *guessed, std::string(),
+        folderWalk(types, guessed->size()));
+    walk->start([board] { board->end(); });
 
     // The second reading: the findings, and the folders as the CAD system finds them, each
     // once. A folder found elsewhere than the first reading guessed (a Windows list whose case
@@ -547,12 +548,16 @@ ModelsCheck checkModels(const System& os, std::shared_ptr<const DirectoryLister>
     }
     board->waitForEnd();
     if (progress) progress("");
-    const Listed first = takeListed(walk);
+    const Listed first = takeListed(*walk);
     if (first.failed) {
         result.failed = true;
         result.failure = first.failure;
     }
     if (!result.read || result.failed) return result;
+    // The walk has ended: what it held of the folders' paths goes before the report is made.
+    walk.reset();
+    places = {};
+
 
     Listed second;
     if (!late.empty()) {
