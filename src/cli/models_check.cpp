@@ -8,6 +8,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -308,60 +309,31 @@ class PresumingSystem : public ForwardingSystem {
     }
 };
 
-// What the walk has found of each folder it lists, told to the second reading, which runs
-// beside it: a line waits only for the listings of its own folder and of a few after it (so
-// that the reading, faster than the walk, is woken once for a batch of lines rather than for
-// every one), and the walk lists ahead in the same order. Every status is written and read
-// under the mutex; a reader that finds them not yet known names the two folders it waits for,
-// so that only their listings wake it. Once the walk has ended (done or broken off) nothing
-// is waited for: a folder it never told is left to the system.
+// How the listing of each folder of the first reading went, told by the walks from their
+// threads and read once they have all ended (after the join, which orders every tell before
+// every read; the mutex keeps the tells of one walk's threads apart).
 class ListingBoard {
   public:
-    explicit ListingBoard(std::size_t n) : status_(n, kUnknown) {}
+    // Folders 0 to n-1 may be told from now on.
+    void grow(std::size_t n) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (n > status_.size()) status_.resize(n, kUnknown);
+    }
     void tell(std::size_t i, ListingStatus status) {
         std::lock_guard<std::mutex> lock(mutex_);
         status_[i] = static_cast<int>(status);
-        if (i == waitingFor_ || i == waitingAlsoFor_) changed_.notify_all();
     }
-    void end() {
+    // Nothing while folder i's listing was not told (the walk broke off before it).
+    std::optional<ListingStatus> status(std::size_t i) {
         std::lock_guard<std::mutex> lock(mutex_);
-        ended_ = true;
-        changed_.notify_all();
-    }
-    std::optional<ListingStatus> wait(std::size_t i) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (status_[i] == kUnknown && !ended_) {
-            const std::size_t ahead = std::min(i + kBatch, status_.size() - 1);
-            waitingFor_ = i;
-            waitingAlsoFor_ = ahead;
-            changed_.wait(lock, [&] {
-                return (status_[i] != kUnknown && status_[ahead] != kUnknown) || ended_;
-            });
-            waitingFor_ = waitingAlsoFor_ = kNobody;
-        }
-        if (status_[i] == kUnknown) return std::nullopt;
+        if (i >= status_.size() || status_[i] == kUnknown) return std::nullopt;
         return static_cast<ListingStatus>(status_[i]);
-    }
-    // Whether folder i's listing was told, and with another status than `other`.
-    bool known(std::size_t i, ListingStatus other) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return status_[i] != kUnknown && status_[i] != static_cast<int>(other);
-    }
-    void waitForEnd() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return ended_; });
     }
 
   private:
     static constexpr int kUnknown = -1;
-    static constexpr std::size_t kBatch = 64;
-    static constexpr std::size_t kNobody = std::numeric_limits<std::size_t>::max();
     std::mutex mutex_;
-    std::condition_variable changed_;
     std::vector<int> status_;
-    std::size_t waitingFor_ = kNobody;
-    std::size_t waitingAlsoFor_ = kNobody;
-    bool ended_ = false;
 };
 
 // The walk's listing, telling the board how each folder's listing went. A listing that found
@@ -369,8 +341,9 @@ class ListingBoard {
 // paths it knows (a walk that is cancelled may still list after its caller is gone).
 class TellingLister : public DirectoryLister {
   public:
+    // paths[i] is folder `first` + i of the board.
     TellingLister(std::shared_ptr<const DirectoryLister> inner, const System& os,
-                  std::shared_ptr<const std::vector<std::string>> paths,
+                  std::shared_ptr<const std::vector<std::string>> paths, std::size_t first,
                   std::shared_ptr<ListingBoard> board)
         : inner_(std::move(inner)), paths_(std::move(paths)), board_(std::move(board)) {
         // The walk lists a folder by its path without a closing separator.
@@ -378,10 +351,10 @@ class TellingLister : public DirectoryLister {
             const std::string& p = (*paths_)[i];
             std::string bare = withoutClosingSeparator(os, p);
             if (bare == p) {
-                places_.emplace(p, i);
+                places_.emplace(p, first + i);
             } else {
                 bare_.push_back(std::make_unique<std::string>(std::move(bare)));
-                places_.emplace(*bare_.back(), i);
+                places_.emplace(*bare_.back(), first + i);
             }
         }
     }
@@ -410,7 +383,7 @@ class ListedSystem : public ForwardingSystem {
         : ForwardingSystem(inner), places_(places), board_(board) {}
     std::optional<std::uint32_t> attributes(const std::string& p) const override {
         if (const auto it = places_.find(p); it != places_.end()) {
-            const auto status = board_.wait(it->second);
+            const auto status = board_.status(it->second);
             if (status == ListingStatus::Listed || status == ListingStatus::Unreadable)
                 return kAttributeDirectory;
         }
@@ -468,67 +441,206 @@ std::vector<FolderListing> listingsOf(const Listed& l) {
 
 }  // namespace
 
+namespace {
+
+// The folders of the first reading as it finds them, each once, for the walks that list them
+// while it goes on. Written under the mutex by the reading, read under it by the walks' thread.
+struct FolderFeed {
+    std::mutex mutex;
+    std::condition_variable grown;
+    std::vector<std::string> paths;
+    // The reading has ended (or the check gives up: `stop`, and `current` is cancelled).
+    bool done = false;
+    bool stop = false;
+    ListWalk* current = nullptr;
+};
+
+// One walk over folders first to first + its listing's size - 1 of the feed.
+struct Part {
+    std::size_t first = 0;
+    Listed listed;
+};
+
+// Lists the feed's folders while the first reading adds to them: each walk takes all that
+// have come since the last one (at least kFirstPart, so that the first walk starts early),
+// so that on a slow share, where the reading is done long before the first walk, the rest is
+// one walk. Tells the board how each listing went; stops when all are listed or a walk broke
+// off (the walk's outcome says why).
+constexpr std::size_t kFirstPart = 1024;
+
+// How much of the first reading's findings is kept for the case that they are the check's; a
+// list with more is read a second time, its findings told as they come.
+constexpr std::size_t kKeptFindingBytes = std::size_t{4} << 20;
+
+void listFeed(const System& os, const std::shared_ptr<const DirectoryLister>& lister,
+              const ModelTypes& types, FolderFeed& feed, const std::shared_ptr<ListingBoard>& board,
+              std::vector<Part>& parts) {
+    std::size_t from = 0;
+    for (;;) {
+        auto paths = std::make_shared<std::vector<std::string>>();
+        {
+            std::unique_lock<std::mutex> lock(feed.mutex);
+            feed.grown.wait(lock, [&] {
+                return feed.done || feed.stop || feed.paths.size() - from >= kFirstPart;
+            });
+            if (feed.stop || feed.paths.size() == from) break;
+            paths->assign(feed.paths.begin() + static_cast<std::ptrdiff_t>(from), feed.paths.end());
+        }
+        board->grow(from + paths->size());
+        ListWalk walk(os, std::make_shared<TellingLister>(lister, os, paths, from, board), *paths,
+                      std::string(), folderWalk(types, paths->size()));
+        {
+            std::lock_guard<std::mutex> lock(feed.mutex);
+            if (feed.stop) break;
+            feed.current = &walk;
+        }
+        walk.run();
+        {
+            std::lock_guard<std::mutex> lock(feed.mutex);
+            feed.current = nullptr;
+        }
+        parts.push_back({from, takeListed(walk)});
+        from += paths->size();
+        if (parts.back().listed.failed) break;
+    }
+}
+
+}  // namespace
+
 ModelsCheck checkModels(const System& os, std::shared_ptr<const DirectoryLister> lister,
                         const std::string& path, const CheckSettings& settings,
                         const ModelTypes& types,
                         const std::function<void(const Finding&)>& onFinding,
                         const std::function<void(const std::string&)>& progress) {
     ModelsCheck result;
+    const auto board = std::make_shared<ListingBoard>();
+    FolderFeed feed;
+    std::vector<Part> parts;
+    std::string listFailure;
+    // The walks run on a thread of their own from the first reading on; it is ended and
+    // joined on every way out of here, a thrown one included.
+    std::thread walks([&] {
+        try {
+            listFeed(os, lister, types, feed, board, parts);
+        } catch (...) {
+            listFailure = "Speicher voll";
+        }
+    });
+    struct Joined {
+        FolderFeed& feed;
+        std::thread& thread;
+        ~Joined() {
+            {
+                std::lock_guard<std::mutex> lock(feed.mutex);
+                if (!feed.done) {
+                    feed.stop = true;
+                    if (feed.current != nullptr) feed.current->cancel();
+                }
+                feed.done = true;
+            }
+            feed.grown.notify_all();
+            if (thread.joinable()) thread.join();
+        }
+    } joined{feed, walks};
+
     // The first reading: the folders the lines name, each once (two lines may reach one
-    // folder by different spellings), as found without a look.
-    const auto guessed = std::make_shared<std::vector<std::string>>();
-    // What the first reading learns of each file before its lines, the second takes.
+    // folder by different spellings), as found without a look, handed to the walks as they
+    // come. Its findings are kept (up to a bound): where every folder it took to exist does,
+    // they are the check's, and the list is not read again.
     const auto facts = std::make_shared<std::unordered_map<std::string, ListFacts>>();
+    std::vector<ListedFolder> firstFolders;
+    std::vector<Finding> kept;
+    std::size_t keptBytes = 0;
+    bool keptAll = true;
+    long long firstLines = 0;
     {
-        std::vector<std::string> all;
+        std::unordered_set<std::string> seen;
         CheckSettings first = settings;
         first.knownFacts = facts;
-        first.onFolder = [&](const ListedFolder& f) { all.push_back(f.local); };
+        first.onFolder = [&](const ListedFolder& f) {
+            if (!seen.insert(f.local).second) return;
+            firstFolders.push_back({f.line, f.file, f.written, {}});
+            std::lock_guard<std::mutex> lock(feed.mutex);
+            feed.paths.push_back(f.local);
+            if (feed.paths.size() % 256 == 0) feed.grown.notify_all();
+        };
+        const auto keep = [&](const Finding& f) {
+            if (!keptAll) return;
+            keptBytes += sizeof(Finding) + f.text.size() + f.file.size();
+            if (keptBytes > kKeptFindingBytes) {
+                keptAll = false;
+                kept = {};
+                return;
+            }
+            kept.push_back(f);
+        };
         const PresumingSystem presuming(os);
-        long long lines = 0;
         std::string error;
-        if (!checkListFile(
-                presuming, path, first, [](const Finding&) {}, lines, error)) {
+        const bool read = checkListFile(presuming, path, first, keep, firstLines, error);
+        {
+            std::lock_guard<std::mutex> lock(feed.mutex);
+            feed.done = true;
+        }
+        feed.grown.notify_all();
+        if (!read) {
             result.error = error;
             return result;
         }
-        std::vector<bool> again(all.size(), false);
-        {
-            std::unordered_set<std::string_view> seen;
-            seen.reserve(all.size());
-            for (std::size_t i = 0; i < all.size(); ++i) again[i] = !seen.insert(all[i]).second;
-        }
-        guessed->reserve(all.size());
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if (!again[i]) guessed->push_back(std::move(all[i]));
     }
-    std::unordered_map<std::string_view, std::size_t> places;
-    places.reserve(guessed->size());
-    for (std::size_t i = 0; i < guessed->size(); ++i) places.emplace((*guessed)[i], i);
+    if (progress)
+        progress(germanCount(static_cast<long long>(firstFolders.size())) +
+                 " Verzeichnisse werden gelesen ...");
+    walks.join();
+    if (progress) progress("");
+    // Every walk has ended: the paths stay as they are, the board is read alone.
+    const std::vector<std::string>& guessed = feed.paths;
+    bool allFound = keptAll && listFailure.empty();
+    for (const auto& part : parts)
+        if (part.listed.failed) {
+            allFound = false;
+            result.failed = true;
+            result.failure = part.listed.failure;
+        }
+    if (!listFailure.empty()) {
+        result.failed = true;
+        result.failure = listFailure;
+    }
+    for (std::size_t i = 0; allFound && i < guessed.size(); ++i) {
+        const auto status = board->status(i);
+        allFound = status == ListingStatus::Listed || status == ListingStatus::Unreadable;
+    }
 
-    // The walk lists them on a thread of its own while the second reading goes through the
-    // lines beside it, each line waiting for its folder's listing.
-    const auto board = std::make_shared<ListingBoard>(guessed->size());
-    auto walk = std::make_unique<ListWalk>(
-        os, std::make_shared<TellingLister>(lister, os, guessed, board), *guessed, std::string(),
-        folderWalk(types, guessed->size()));
-    walk->start([board] { board->end(); });
-
-    // The second reading: the findings, and the folders as the CAD system finds them, each
-    // once. A folder found elsewhere than the first reading guessed (a Windows list whose case
-    // differs from the disk's), or one that was none at the first look, is listed after it.
     std::vector<ListedFolder> folders;
     std::vector<std::optional<std::size_t>> from;  // its place among the guessed ones
     std::vector<std::string> late;
-    {
-        std::vector<bool> told(guessed->size(), false);
+    if (allFound) {
+        // What the first reading took for folders are: its findings are the check's.
+        result.read = true;
+        result.lines = firstLines;
+        for (const auto& f : kept) onFinding(f);
+        kept = {};
+        folders = std::move(firstFolders);
+        from.reserve(folders.size());
+        for (std::size_t i = 0; i < folders.size(); ++i) from.emplace_back(i);
+    } else {
+        // The second reading: the findings, and the folders as the CAD system finds them,
+        // each once, the system asked only about what the listings did not find. A folder
+        // found elsewhere than the first reading guessed (a Windows list whose case differs
+        // from the disk's), or one that was none at the first look, is listed after it.
+        kept = {};
+        firstFolders = {};
+        std::unordered_map<std::string_view, std::size_t> places;
+        places.reserve(guessed.size());
+        for (std::size_t i = 0; i < guessed.size(); ++i) places.emplace(guessed[i], i);
+        std::vector<bool> told(guessed.size(), false);
         std::unordered_set<std::string> toldLate;
         CheckSettings second = settings;
         second.knownFacts = facts;
         second.onFolder = [&](const ListedFolder& f) {
             const auto it = places.find(f.local);
             // Found where the first reading guessed, and listed there: its listing stands.
-            if (it != places.end() && board->known(it->second, ListingStatus::NotADirectory)) {
+            const auto status = it == places.end() ? std::nullopt : board->status(it->second);
+            if (status && status != ListingStatus::NotADirectory) {
                 if (told[it->second]) return;
                 told[it->second] = true;
                 from.push_back(it->second);
@@ -538,26 +650,11 @@ ModelsCheck checkModels(const System& os, std::shared_ptr<const DirectoryLister>
                 from.push_back(std::nullopt);
             }
             folders.push_back({f.line, f.file, f.written, {}});
-            if (progress && folders.size() % 1024 == 0)
-                progress(germanCount(static_cast<long long>(folders.size())) + " von " +
-                         germanCount(static_cast<long long>(guessed->size())) +
-                         " Verzeichnissen gelesen ...");
         };
         const ListedSystem listed(os, places, *board);
         result.read = checkListFile(listed, path, second, onFinding, result.lines, result.error);
     }
-    board->waitForEnd();
-    if (progress) progress("");
-    const Listed first = takeListed(*walk);
-    if (first.failed) {
-        result.failed = true;
-        result.failure = first.failure;
-    }
     if (!result.read || result.failed) return result;
-    // The walk has ended: what it held of the folders' paths goes before the report is made.
-    walk.reset();
-    places = {};
-
 
     Listed second;
     if (!late.empty()) {
@@ -570,7 +667,10 @@ ModelsCheck checkModels(const System& os, std::shared_ptr<const DirectoryLister>
             return result;
         }
     }
-    const std::vector<FolderListing> firstListings = listingsOf(first);
+    std::vector<FolderListing> firstListings;
+    firstListings.reserve(guessed.size());
+    for (const auto& part : parts)
+        for (auto& l : listingsOf(part.listed)) firstListings.push_back(std::move(l));
     const std::vector<FolderListing> secondListings = listingsOf(second);
     std::vector<FolderListing> listings;
     listings.reserve(folders.size());

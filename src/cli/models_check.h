@@ -70,14 +70,14 @@ struct ModelsCheck {
     ModelReport report;
 };
 
-// Reads the list as checkListFile does (its findings go to `onFinding` as they are found),
-// lists the files of every folder found once, all of them through the walk's own machinery
-// (in parallel, in list order, as many in flight as the share rewards), and reports the
-// models. The lines are read twice: first without asking the system about any folder (each
-// taken to exist), so that the folders are listed in parallel rather than looked at one after
-// the other; then for the findings, beside the listing, each line waiting for its folder's
-// listing and the system asked only about what the listings did not find. `progress`, when
-// given, hears now and then how far the reading is.
+// Reads the list as checkListFile does (its findings go to `onFinding`), lists the files of
+// every folder found once, all of them through the walk's own machinery (in parallel, in list
+// order, as many in flight as the share rewards), and reports the models. The lines are read
+// without asking the system about any folder (each taken to exist), and the folders found so
+// far are listed while the reading goes on; where every one of them exists, that reading's
+// findings are the check's. Else the lines are read a second time for the findings, the
+// system asked only about what the listings did not find. `progress`, when given, hears how
+// far the listing is.
 ModelsCheck checkModels(const System& os, std::shared_ptr<const DirectoryLister> lister,
                         const std::string& path, const CheckSettings& settings,
                         const ModelTypes& types,

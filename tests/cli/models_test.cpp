@@ -300,6 +300,24 @@ TEST_F(ModelsOnDisk, FindsTheHiddenCopiesAsTheListOrdersTheFoldersAndListsEachFo
     EXPECT_EQ(lister->counts().size(), 5u);
 }
 
+TEST_F(ModelsOnDisk, TellsTheListsOwnFindingsWhereEveryFolderIsThere) {
+    // Every folder exists: the list is read once for its findings, which come all the same,
+    // in the order of the lines, before the models'.
+    const std::string list = writeList({tree.path("lib/normteile"), tree.path("lib/normteile"),
+                                        tree.path("lib/alt/normteile"), tree.path("lib/leer")});
+    const ModelsCheck c = check(list);
+    ASSERT_TRUE(c.read) << c.error;
+    EXPECT_EQ(c.lines, 4);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].line, 2);
+    EXPECT_NE(found[0].text.find("doppelt"), std::string::npos) << found[0].text;
+    ASSERT_EQ(c.report.findings.size(), 1u);
+    EXPECT_EQ(c.report.findings[0].line, 1);
+    EXPECT_EQ(c.report.foldersRead, 3);
+    EXPECT_EQ(c.report.foldersWithoutModel, 1);
+    for (const auto& [path, n] : lister->counts()) EXPECT_EQ(n, 1) << path;
+}
+
 TEST_F(ModelsOnDisk, NamesAFolderThatCannotBeReadAndGivesNoReportWithoutDescriptors) {
     const std::string list = writeList(
         {tree.path("lib/normteile"), tree.path("lib/projekt"), tree.path("lib/alt/normteile")});
