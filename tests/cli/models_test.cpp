@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -316,6 +317,40 @@ TEST_F(ModelsOnDisk, TellsTheListsOwnFindingsWhereEveryFolderIsThere) {
     EXPECT_EQ(c.report.foldersRead, 3);
     EXPECT_EQ(c.report.foldersWithoutModel, 1);
     for (const auto& [path, n] : lister->counts()) EXPECT_EQ(n, 1) << path;
+}
+
+TEST_F(ModelsOnDisk, ListsALongListInPartsWhileReadingItAndJoinsThemInListOrder) {
+    // More folders than one walk takes while the list is still being read: the folders are
+    // listed in several walks, and the copies that hide each other lie in different ones.
+    std::vector<std::string> lines;
+    char name[32];
+    for (int i = 0; i < 1500; ++i) {
+        std::snprintf(name, sizeof name, "lang/%04d", i);
+        tree.mkdirs(name);
+        lines.push_back(tree.path(name));
+    }
+    tree.writeFile("lang/0000/a.prt.1", "x");
+    tree.writeFile("lang/1400/A.prt.2", "x");
+    tree.writeFile("lang/1300/b.asm", "x");
+    tree.writeFile("lang/1450/b.asm.4", "x");
+    tree.writeFile("lang/0700/c.drw.1", "x");
+    const ModelsCheck c = check(writeList(lines));
+    ASSERT_TRUE(c.read) << c.error;
+    ASSERT_FALSE(c.failed) << c.failure;
+    ASSERT_EQ(c.report.findings.size(), 2u);
+    EXPECT_EQ(c.report.findings[0].text, "a.prt wird aus " + tree.path("lang/0000") +
+                                             " geladen (Version 1); verdeckt: Zeile 1401 " +
+                                             tree.path("lang/1400") + " (Version 2)");
+    EXPECT_EQ(c.report.findings[1].line, 1301);
+    EXPECT_EQ(c.report.findings[1].text, "b.asm wird aus " + tree.path("lang/1300") +
+                                             " geladen; verdeckt: Zeile 1451 " +
+                                             tree.path("lang/1450") + " (Version 4)");
+    EXPECT_EQ(c.report.foldersRead, 1500);
+    EXPECT_EQ(c.report.models, 3);
+    EXPECT_EQ(c.report.foldersWithoutModel, 1495);
+    const auto counts = lister->counts();
+    EXPECT_EQ(counts.size(), 1500u);
+    for (const auto& [path, n] : counts) EXPECT_EQ(n, 1) << path;
 }
 
 TEST_F(ModelsOnDisk, NamesAFolderThatCannotBeReadAndGivesNoReportWithoutDescriptors) {
