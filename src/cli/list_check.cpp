@@ -46,21 +46,6 @@ std::string shownControl(unsigned char c) {
     return buf;
 }
 
-// A path shown inside a finding: a long one by its start and end, its control characters
-// escaped, so the finding stays one line of the report.
-std::string shownInFinding(std::string_view whole) {
-    const std::string path = shownPath(whole);
-    std::string out;
-    for (const char c : path) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F)
-            out += shownControl(u);
-        else
-            out += c;
-    }
-    return out;
-}
-
 // The drive ("P:\\") or share ("\\\\server\\cad") a client's path begins with, as --map would
 // name it.
 std::string clientRoot(std::string_view path) {
@@ -219,6 +204,21 @@ const char* closingBackslashText() {
 }
 
 }  // namespace
+
+// A path shown inside a finding: a long one by its start and end, its control characters
+// escaped, so the finding stays one line of the report.
+std::string shownInFinding(std::string_view whole) {
+    const std::string path = shownPath(whole);
+    std::string out;
+    for (const char c : path) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            out += shownControl(u);
+        else
+            out += c;
+    }
+    return out;
+}
 
 Expansion expandVariables(std::string_view path, const EnvironmentLookup& environment) {
     Expansion out;
@@ -666,6 +666,7 @@ void ListChecker::checkFolder(const std::string& written, std::vector<Finding>& 
     const Expansion expanded =
         expandVariables(written, windows ? settings_.environmentAnyCase : settings_.environment);
     std::string client = windows ? withoutWindowsTail(expanded.path) : expanded.path;
+    Located where;
 
     // The key of the folder as the client's file system compares it: variables replaced,
     // "." and ".." taken, doubled separators read as one, a relative path joined to the start
@@ -695,7 +696,6 @@ void ListChecker::checkFolder(const std::string& written, std::vector<Finding>& 
                         " (so geschrieben " + std::to_string(asWritten) + ")";
             report(text + ", höchstens " + std::to_string(kMaxPathCharacters) + " werden gelesen");
         }
-        Located where;
         if (locate(client, false, where, out) && !where.found)
             report("das Verzeichnis existiert nicht" + where.where);
     }
@@ -709,7 +709,10 @@ void ListChecker::checkFolder(const std::string& written, std::vector<Finding>& 
         else
             report("doppelt: dasselbe Verzeichnis wie Zeile " + std::to_string(first->line) +
                    ", andere Schreibweise");
+        return;
     }
+    // A folder is told once, at its first line: the CAD system finds nothing new at a repeat.
+    if (where.found && settings_.onFolder) settings_.onFolder({number_, {}, written, where.path});
 }
 
 // Whether the file a search_path_file option names exists; the file as found here.
@@ -800,8 +803,24 @@ bool checkSource(Walk& walk, const Source& source, const std::string& shownFile,
                  const CheckSettings& settings, bool forceList, int depth, long long& lines,
                  std::string& error) {
     ListFacts facts;
-    if (!learnFacts(source, forceList, facts, error)) return false;
-    ListChecker checker(walk.os, settings, facts);
+    const auto& known = settings.knownFacts;
+    const ListFacts* had = nullptr;
+    if (known)
+        if (const auto it = known->find(shownFile); it != known->end()) had = &it->second;
+    if (had != nullptr) {
+        facts = *had;
+    } else {
+        if (!learnFacts(source, forceList, facts, error)) return false;
+        if (known) known->emplace(shownFile, facts);
+    }
+    // The folders found are told with the file they stand in.
+    CheckSettings own = settings;
+    if (own.onFolder && !shownFile.empty())
+        own.onFolder = [&settings, &shownFile](ListedFolder f) {
+            f.file = shownFile;
+            settings.onFolder(f);
+        };
+    ListChecker checker(walk.os, std::move(own), facts);
     TextDecoder decoder;
     const auto named = [&](Finding f) {
         if (f.file.empty()) f.file = shownFile;

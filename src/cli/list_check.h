@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,21 @@ struct Expansion {
 };
 Expansion expandVariables(std::string_view path, const EnvironmentLookup& environment);
 
+// A path or name shown inside a finding: a long one by its start and end, its control
+// characters escaped, so the finding stays one line of the report.
+std::string shownInFinding(std::string_view whole);
+
+// A folder a line names, found here: the line, the file it stands in ("" for the file
+// checked), the path as the line writes it (without its quotes) and where it was found.
+struct ListedFolder {
+    long long line;
+    std::string file;
+    std::string written;
+    std::string local;
+};
+
+struct ListFacts;
+
 // The CAD system's start folder, the mappings written to the clients, and the system's path
 // style, all as the check needs them to find the folder a line names.
 struct CheckSettings {
@@ -54,6 +70,14 @@ struct CheckSettings {
     // The lookup of a Windows client, names ignoring letter case; `environment` when unset.
     EnvironmentLookup environmentAnyCase;
     PathStyle style = kNativeStyle;
+    // Hears every folder found, at its first line, in the order the CAD system reads the lines
+    // (a file that a config.pro names at that option's line): what the folders hold is for
+    // the caller.
+    std::function<void(const ListedFolder&)> onFolder;
+    // What an earlier reading learnt of each file before its first line (keyed by the file as
+    // findings name it, "" for the one checked), so that the next reading of the same files
+    // need not read each of them once more for it; a reading fills in what is missing.
+    std::shared_ptr<std::unordered_map<std::string, ListFacts>> knownFacts;
 };
 
 // The text a list file holds. The CAD system (since Wildfire 4.0) takes a Unicode file by its

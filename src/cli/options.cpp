@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/message_text.h"
+#include "cli/models.h"
 
 namespace wegnetz::cli {
 
@@ -176,6 +177,34 @@ constexpr OptionSpec kOptions[] = {
      "gesucht werden (ohne die Option der aktuelle Ordner).\n"
      "wegnetz-lst --check wegnetz.lst --relative-to {work}\n",
      [](Options& o, const std::string& v) { return once(o.relativeTo, v, "--relative-to"); }},
+    {"models", 0, nullptr, OptionScope::Check,
+     "welches Modell aus welchem Verzeichnis geladen wird",
+     "Mit --check: die Dateien jedes Verzeichnisses der Liste lesen und je\n"
+     "Modell, das in mehr als einem steht, melden, aus welchem Verzeichnis\n"
+     "Pro/ENGINEER es lädt (dem ersten der Liste, das es enthält; dort die\n"
+     "höchste Version) und welche Kopien in späteren Zeilen es damit verdeckt.\n"
+     "Ein Modell ist eine Datei NAME.TYP oder NAME.TYP.N (N die Version), TYP\n"
+     "einer von prt, asm, drw, frm, sec, lay, mfg, dgm, mrk, rep, gph;\n"
+     "Groß- und Kleinschreibung zählt nicht. Am Ende eine Zusammenfassung\n"
+     "(mit -v oder im Terminal): Verzeichnisse, Modelle, verdeckte Modelle,\n"
+     "Verzeichnisse ohne Modell.\n"
+     "wegnetz-lst --check wegnetz.lst --models --map {map}\n",
+     [](Options& o, const std::string&) {
+         o.models = true;
+         return std::string();
+     }},
+    {"model-types", 0, "TYPEN", OptionScope::Check, "diese Dateitypen als Modelle zählen",
+     "Mit --check: wie --models, aber statt der üblichen Typen diese als\n"
+     "Modelle zählen, mit Komma getrennt.\n"
+     "wegnetz-lst --check wegnetz.lst --models --model-types prt,asm,drw,sym\n",
+     [](Options& o, const std::string& v) -> std::string {
+         if (!o.modelTypes.empty()) return "die Option --model-types ist mehrfach angegeben";
+         std::string error;
+         if (!ModelTypes::parse(v, error)) return error;
+         o.modelTypes = v;
+         o.models = true;
+         return {};
+     }},
     {"verbose", 'v', nullptr, OptionScope::Both, "die Zusammenfassung immer zeigen",
      "Die Zusammenfassung immer zeigen, auch ohne Terminal, mit den Zeilen, um\n"
      "die sich die Zieldatei geändert hat (\"12 neu, 3 entfernt\").\n"
@@ -351,7 +380,7 @@ std::string helpText() {
     std::string text = R"(Aufruf:
   wegnetz-lst [OPTIONEN] START... -o DATEI
   wegnetz-lst [OPTIONEN] --from-settings
-  wegnetz-lst --check DATEI
+  wegnetz-lst --check DATEI [--models]
 
 Erstellt die Suchpfad-Liste (wegnetz.lst) für Pro/ENGINEER und Creo: jedes
 Verzeichnis unter START, Ebene für Ebene, wie "2. Liste erstellen" im Fenster,

@@ -31,6 +31,10 @@ struct Options {
     // --check: the CAD system's start folder, from which relative lines are read ("" for the
     // current folder).
     std::string relativeTo;
+    // --check --models: which model the CAD system loads from which folder of the list, and
+    // which copies those hide; `modelTypes` the object types looked for ("" for the usual).
+    bool models = false;
+    std::string modelTypes;
     // The most entries the written list may hold; the window's list holds no more than its
     // default.
     std::size_t maxEntries = EntryList::kMaxEntries;

@@ -17,6 +17,7 @@
 #include "cli/line_changes.h"
 #include "cli/list_check.h"
 #include "cli/message_text.h"
+#include "cli/models_check.h"
 #include "cli/options.h"
 #include "cli/path_rules.h"
 #include "cli/possible_paths.h"
@@ -456,6 +457,14 @@ int check(const Options& o, const System& os, Console& console, Talk& talk) {
         talk.message("Startordner " + shownPath(settings.relativeTo) +
                      " (--relative-to) existiert nicht");
         return kExitFailed;
+    }
+    if (o.models) {
+        ModelsTalk t;
+        t.out = [&](const std::string& text) { console.out(text); };
+        t.message = [&](const std::string& line) { talk.message(line); };
+        t.summary = [&](const std::string& line) { talk.summary(line); };
+        if (talk.showsProgress()) t.progress = [&](const std::string& text) { talk.progress(text); };
+        return runModelsCheck(os, o, settings, t);
     }
     // The report goes out in pieces as it grows, so a long file's findings need not be held.
     std::string report;

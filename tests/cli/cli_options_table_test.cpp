@@ -54,10 +54,12 @@ TEST(OptionTable, CheckTakesItsOwnOptionsAndOnlyItTakesThem) {
     for (const auto& r : optionTable()) {
         if (r.scope == OptionScope::Generate || r.scope == OptionScope::Info) continue;
         if (std::string(r.longName) == "check") continue;
-        const auto p = parseArguments(withValue({"--check", "f.lst"}, r, "/srv=P:"));
+        // A value the option takes, so that only the combination can be refused.
+        const char* value = std::string(r.longName) == "model-types" ? "prt,asm" : "/srv=P:";
+        const auto p = parseArguments(withValue({"--check", "f.lst"}, r, value));
         EXPECT_TRUE(p.ok()) << displayName(r) << ": " << p.error;
         if (r.scope != OptionScope::Check) continue;
-        const auto q = parseArguments(withValue({"s", "-o", "f.lst"}, r, "/srv=P:"));
+        const auto q = parseArguments(withValue({"s", "-o", "f.lst"}, r, value));
         EXPECT_EQ(q.error, displayName(r) + " gilt nur mit --check");
     }
 }
