@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
         settings.environment = [](const std::string&) { return std::optional<std::string>(); };
         const long before = wegnetz::bench::peakKiB();
         const auto lister = std::make_shared<wegnetz::cli::PossiblePathsLister>(
-            os.directoryLister(), wegnetz::cli::kNativeStyle);
+            os.directoryLister(), wegnetz::kNativeStyle);
         const wegnetz::cli::ModelsCheck result =
             wegnetz::cli::checkModels(os, lister, list, settings, wegnetz::cli::ModelTypes(),
                                       [](const wegnetz::cli::Finding&) {});

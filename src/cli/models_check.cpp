@@ -16,8 +16,8 @@
 #include "cli/possible_paths.h"
 #include "cli/run.h"
 #include "core/engine/generation.h"
-#include "core/forms/walk_progress.h"
 #include "core/os/case_fold.h"
+#include "core/os/numbers.h"
 #include "core/os/paths.h"
 
 namespace wegnetz::cli {
@@ -254,8 +254,7 @@ namespace {
 class ForwardingSystem : public System {
   public:
     explicit ForwardingSystem(const System& inner) : inner_(inner) {}
-    char separator() const override { return inner_.separator(); }
-    bool isRoot(const std::string& p) const override { return inner_.isRoot(p); }
+    PathStyle pathStyle() const override { return inner_.pathStyle(); }
     std::string programFolder() const override { return inner_.programFolder(); }
     std::string currentDirectory() const override { return inner_.currentDirectory(); }
     std::optional<std::uint32_t> attributes(const std::string& p) const override {
@@ -286,7 +285,8 @@ class ForwardingSystem : public System {
         return inner_.readFile(path, bytes, error, stamp);
     }
     FileStamp fileStamp(const std::string& path) const override { return inner_.fileStamp(path); }
-    bool writeFileReplacing(const std::string& path, const std::string& bytes, std::string& error,
+    using System::writeFileReplacing;
+    bool writeFileReplacing(const std::string& path, ByteSource& bytes, std::string& error,
                             SaveCheck* check) const override {
         return inner_.writeFileReplacing(path, bytes, error, check);
     }
