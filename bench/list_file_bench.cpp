@@ -78,7 +78,7 @@ int main() {
         form.lbl_file = file;
 
         auto start = Clock::now();
-        ok = form.save() == Form1::SaveResult::Saved && ok;
+        ok = form.Speichern() == Form1::SaveResult::Saved && ok;
         save.push_back(millisecondsSince(start));
 
         start = Clock::now();

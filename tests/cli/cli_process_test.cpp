@@ -103,7 +103,7 @@ class CliProcess : public ::testing::Test {
             form.Command1_Click();
         }
         form.lbl_file = tree.path("scratch/window.lst");
-        EXPECT_EQ(form.save(), Form1::SaveResult::Saved);
+        EXPECT_EQ(form.Speichern(), Form1::SaveResult::Saved);
         return tree.readFile("scratch/window.lst");
     }
 

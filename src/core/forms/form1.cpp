@@ -106,7 +106,7 @@ void Form1::dateis_Click(std::int16_t index) {
             showFilePanelOpenMode();
             break;
         case DateisIndex::kSave:
-            save();
+            Speichern();
             break;
         case DateisIndex::kSaveAs:
             showFilePanelSaveMode();
@@ -131,7 +131,7 @@ void Form1::optionens_Click(std::int16_t index) {
             restoreStoredPaths();
             break;
         case OptionensIndex::kRemoveDuplicates:
-            removeDuplicates();
+            DoppelteLoeschen();
             break;
         default:
             break;

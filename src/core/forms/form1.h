@@ -139,7 +139,7 @@ class Form1 {
     // fault the user was told of (a file that a read refused among them).
     enum class SaveResult { Saved, Declined, Failed };
     // Writes the entry list to the list file that lbl_file names.
-    SaveResult save();
+    SaveResult Speichern();
 
     System& os() { return os_; }
     // The listing the generation reads: the system's own unless a caller put another one in
@@ -183,7 +183,7 @@ class Form1 {
     void showStartPanel();
     void showFilePanelOpenMode();
     void showFilePanelSaveMode();
-    void removeDuplicates();
+    void DoppelteLoeschen();
     void restoreStoredPaths();
     void exitProgram();
     // The entry list holds no more: says so in the status line and a message, with what

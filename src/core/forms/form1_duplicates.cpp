@@ -4,9 +4,9 @@
 
 namespace wegnetz {
 
-void Form1::Command2_Click() { removeDuplicates(); }
+void Form1::Command2_Click() { DoppelteLoeschen(); }
 
-void Form1::removeDuplicates() {
+void Form1::DoppelteLoeschen() {
     if (List1.ListCount() <= 0) {
         lblStatus = "kein Inhalt";
         return;

@@ -64,7 +64,7 @@ void Form1::cmd_hier_Click() {
     forgetUnread(lbl_file, os_.fileStamp(lbl_file));
     // Closed before the save, so its message box comes up over the list, not over the panel.
     Dateiauswahl_visible = false;
-    save();
+    Speichern();
 }
 
 void Form1::lbl_X_Click() { Dateiauswahl_visible = false; }

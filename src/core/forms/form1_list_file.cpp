@@ -13,7 +13,7 @@
 
 namespace wegnetz {
 
-void Form1::img_save_Click() { save(); }
+void Form1::img_save_Click() { Speichern(); }
 
 namespace {
 
@@ -193,7 +193,7 @@ Refusal entriesRefusal(const System& os, const std::vector<std::string>& items,
 
 }  // namespace
 
-Form1::SaveResult Form1::save() {
+Form1::SaveResult Form1::Speichern() {
     // An empty caption means no file was chosen: the list goes beside the program. The name is
     // put after the folder with one plain separator, even where the folder is a root.
     if (lbl_file.empty()) lbl_file = os_.programFolder() + os_.separator() + kListFileName;

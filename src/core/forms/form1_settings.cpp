@@ -42,7 +42,7 @@ bool Form1::Form_Unload() {
     // emptying the file lets the window close: the list is empty, closing loses nothing. Nein
     // to writing over a file changed since it was read keeps a list that has entries open, to
     // be saved elsewhere or looked at; the next close that is told Nein closes it.
-    const SaveResult saved = save();
+    const SaveResult saved = Speichern();
     return saved == SaveResult::Saved || (saved == SaveResult::Declined && List1.ListCount() == 0);
 }
 

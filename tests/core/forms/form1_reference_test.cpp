@@ -241,7 +241,7 @@ bool oneCase(const CaseId& id) {
     const Lines got = form.List1.items();
     form.lbl_file = target;
     const std::size_t boxesBefore = user.shown.size();
-    const bool saved = form.save() == Form1::SaveResult::Saved;
+    const bool saved = form.Speichern() == Form1::SaveResult::Saved;
     const auto written = fileBytes(target);
     if (kind == FileKind::Unreadable) fs::permissions(native(listFile), fs::perms::owner_all);
 

@@ -85,7 +85,7 @@ TEST_F(ListFileForm, EveryCallerSavesTheListToTheCaptionAndConfirmsIt) {
     };
     const Caller callers[] = {{"img_save", [](Form1& f) { f.img_save_Click(); }},
                               {"dateis(1)", [](Form1& f) { f.dateis_Click(DateisIndex::kSave); }},
-                              {"save", [](Form1& f) { f.save(); }}};
+                              {"save", [](Form1& f) { f.Speichern(); }}};
     for (const auto& caller : callers) {
         SCOPED_TRACE(caller.name);
         // A window that never saw the file: replacing what another writer put there is no
@@ -112,7 +112,7 @@ TEST_F(ListFileForm, EveryCallerSavesTheListToTheCaptionAndConfirmsIt) {
 
 TEST_F(ListFileForm, SaveReportsSuccess) {
     form->lbl_file = tree.path("lists/any name.txt");
-    EXPECT_EQ(form->save(), Form1::SaveResult::Saved);
+    EXPECT_EQ(form->Speichern(), Form1::SaveResult::Saved);
     EXPECT_TRUE(tree.exists("lists/any name.txt"));
 }
 
@@ -179,7 +179,7 @@ TEST_F(ListFileForm, AnEmptyListOverNothingOrAnEmptyFileIsWrittenWithoutAQuestio
     tree.writeFile("lists/wegnetz.lst", "");
     for (const std::string name : {"wegnetz.lst", "new.lst"}) {
         form->lbl_file = tree.path("lists/" + name);
-        ASSERT_EQ(form->save(), Form1::SaveResult::Saved);
+        ASSERT_EQ(form->Speichern(), Form1::SaveResult::Saved);
         EXPECT_TRUE(tree.exists("lists/" + name));
         EXPECT_EQ(tree.readFile("lists/" + name), "") << name;
         EXPECT_EQ(form->lblStatus, "file saved");
@@ -212,7 +212,7 @@ TEST_F(ListFileForm, TheEmptyingQuestionCountsTheLinesAsTheyWouldBeRead) {
         tree.writeFile("lists/wegnetz.lst", c.bytes);
         dialogs.shown.clear();
         form->lbl_file = target;
-        EXPECT_NE(form->save(), Form1::SaveResult::Saved);
+        EXPECT_NE(form->Speichern(), Form1::SaveResult::Saved);
         EXPECT_EQ(dialogs.texts(), Texts{emptyingQuestion(target, c.lines)});
         EXPECT_EQ(tree.readFile("lists/wegnetz.lst"), c.bytes);
     }
@@ -222,7 +222,7 @@ TEST_F(ListFileForm, TheEmptyingQuestionCountsTheLinesAsTheyWouldBeRead) {
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     dialogs.shown.clear();
     form->lbl_file = pipe;
-    EXPECT_NE(form->save(), Form1::SaveResult::Saved);
+    EXPECT_NE(form->Speichern(), Form1::SaveResult::Saved);
     EXPECT_EQ(dialogs.texts(), Texts{emptyingQuestion(pipe, "")});
 #endif
 }
@@ -230,7 +230,7 @@ TEST_F(ListFileForm, TheEmptyingQuestionCountsTheLinesAsTheyWouldBeRead) {
 TEST_F(ListFileForm, AnEmptyCaptionSavesBesideTheProgram) {
     fill({"C:\\a"});
     form->lbl_file.clear();
-    ASSERT_EQ(form->save(), Form1::SaveResult::Saved);
+    ASSERT_EQ(form->Speichern(), Form1::SaveResult::Saved);
     const std::string expected = tree.path("prog") + os.separator() + "wegnetz.lst";
     EXPECT_EQ(form->lbl_file, expected);
     EXPECT_EQ(tree.readFile("prog/wegnetz.lst"), "C:\\a\r\n");
@@ -244,7 +244,7 @@ TEST_F(ListFileForm, AProgramInARootGetsAPlainSeparatorAfterTheRoot) {
     os.folder = root;
     os.recordOnly = true;
     form->lbl_file.clear();
-    ASSERT_EQ(form->save(), Form1::SaveResult::Saved);
+    ASSERT_EQ(form->Speichern(), Form1::SaveResult::Saved);
     const std::string doubled = root + os.separator() + "wegnetz.lst";
     EXPECT_EQ(form->lbl_file, doubled);
     EXPECT_EQ(os.written, Texts{doubled});
@@ -274,7 +274,7 @@ TEST_F(ListFileForm, ATargetThatNamesNoFileOfThisSystemIsRefusedAndNothingIsWrit
         SCOPED_TRACE(c.name);
         dialogs.shown.clear();
         form->lbl_file = c.target;
-        EXPECT_NE(form->save(), Form1::SaveResult::Saved);
+        EXPECT_NE(form->Speichern(), Form1::SaveResult::Saved);
         EXPECT_TRUE(os.written.empty());
         EXPECT_EQ(form->lbl_file, c.target);
         EXPECT_EQ(form->lblStatus, "nicht gespeichert");
@@ -285,7 +285,7 @@ TEST_F(ListFileForm, ATargetThatNamesNoFileOfThisSystemIsRefusedAndNothingIsWrit
     }
     // A path of this system's kind is taken.
     form->lbl_file = tree.path("lists/wegnetz.lst");
-    EXPECT_EQ(form->save(), Form1::SaveResult::Saved);
+    EXPECT_EQ(form->Speichern(), Form1::SaveResult::Saved);
 }
 
 TEST_F(ListFileForm, SeveralEntriesThatCannotBeWrittenAreCountedAndTheFirstFewNamed) {
@@ -298,7 +298,7 @@ TEST_F(ListFileForm, SeveralEntriesThatCannotBeWrittenAreCountedAndTheFirstFewNa
             std::to_string(i));
     fill(list);
     form->lbl_file = tree.path("lists/wegnetz.lst");
-    EXPECT_NE(form->save(), Form1::SaveResult::Saved);
+    EXPECT_NE(form->Speichern(), Form1::SaveResult::Saved);
     EXPECT_FALSE(tree.exists("lists/wegnetz.lst"));
     EXPECT_EQ(form->lblStatus, "nicht gespeichert");
     const std::string cp = "enthält Zeichen, die die Codepage 1252 nicht darstellen kann:\n";
@@ -352,7 +352,7 @@ TEST_P(ListFileSaveFailure, IsReportedAndLeavesTheOldFile) {
     const std::string target = GetParam().prepare(tree);
     fill({"C:\\new"});
     form->lbl_file = target;
-    EXPECT_NE(form->save(), Form1::SaveResult::Saved);
+    EXPECT_NE(form->Speichern(), Form1::SaveResult::Saved);
     EXPECT_EQ(form->lblStatus, "Speicherfehler");
     EXPECT_EQ(form->lbl_file, target);
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -404,7 +404,7 @@ TEST_F(ListFileForm, AnEntryTheCodePageCannotHoldIsNamedAndNothingIsWritten) {
     tree.writeFile("lists/wegnetz.lst", "C:\\old\r\n");
     fill({"C:\\a", "C:\\\xCE\xA9mega", "C:\\b"});
     form->lbl_file = tree.path("lists/wegnetz.lst");
-    EXPECT_NE(form->save(), Form1::SaveResult::Saved);
+    EXPECT_NE(form->Speichern(), Form1::SaveResult::Saved);
     EXPECT_EQ(form->lblStatus, "nicht gespeichert");
     EXPECT_EQ(dialogs.texts(),
               Texts{"Der Eintrag 1 enthält Zeichen, die die Codepage 1252 nicht darstellen "
@@ -419,7 +419,7 @@ TEST_F(ListFileForm, AnEntryTheCodePageCannotHoldIsNamedAndNothingIsWritten) {
 TEST_F(ListFileForm, AnEntryHoldingACarriageReturnIsNamedAndNothingIsWritten) {
     fill({"C:\\a\rC:\\b"});
     form->lbl_file = tree.path("lists/wegnetz.lst");
-    EXPECT_NE(form->save(), Form1::SaveResult::Saved);
+    EXPECT_NE(form->Speichern(), Form1::SaveResult::Saved);
     EXPECT_FALSE(tree.exists("lists/wegnetz.lst"));
     EXPECT_EQ(form->lblStatus, "nicht gespeichert");
     EXPECT_EQ(dialogs.texts(),
@@ -445,7 +445,7 @@ TEST_F(ListFileForm, ASavedListReadsBackAsItWas) {
     const Texts list = {"C:\\M\xC3\xBCller", "", " blanks ", "\xE2\x82\xAC", "\tand\x1b"};
     fill(list);
     form->lbl_file = tree.path("lists/wegnetz.lst");
-    ASSERT_EQ(form->save(), Form1::SaveResult::Saved);
+    ASSERT_EQ(form->Speichern(), Form1::SaveResult::Saved);
     form->List1.Clear();
     openFileIn(tree.path("lists"));
     EXPECT_EQ(entries(), list);
@@ -466,7 +466,7 @@ TEST_F(ListFileForm, ALatin1FolderIsRefusedAndTheRestReadsBackAsItWas) {
     ASSERT_EQ(entries(), (Texts{tree.path("bib/bad\xE4\xFCname"), tree.path("bib/Gr\xC3\xB6\xC3\x9F"
                                                                             "e")}));
     form->lbl_file = tree.path("lists/wegnetz.lst");
-    EXPECT_NE(form->save(), Form1::SaveResult::Saved);
+    EXPECT_NE(form->Speichern(), Form1::SaveResult::Saved);
     EXPECT_FALSE(tree.exists("lists/wegnetz.lst"));
     ASSERT_EQ(dialogs.texts().size(), 1u);
     EXPECT_EQ(dialogs.texts()[0].rfind(
@@ -481,7 +481,7 @@ TEST_F(ListFileForm, ALatin1FolderIsRefusedAndTheRestReadsBackAsItWas) {
     EXPECT_NE(readBack, Texts{"bad\xE4\xFCname"});
 
     form->List1.RemoveItem(0);
-    ASSERT_EQ(form->save(), Form1::SaveResult::Saved);
+    ASSERT_EQ(form->Speichern(), Form1::SaveResult::Saved);
     form->List1.Clear();
     openFileIn(tree.path("lists"));
     EXPECT_EQ(entries(), Texts{tree.path("bib/Gr\xC3\xB6\xC3\x9F"
@@ -512,7 +512,7 @@ TEST_F(ListFileForm, AWalkedFolderWithALineEndInItsNameIsRefusedAndNothingIsWrit
         tree.writeFile("lists/wegnetz.lst", "C:\\old\r\n");
         form->lbl_file = target;
         dialogs.shown.clear();
-        EXPECT_NE(form->save(), Form1::SaveResult::Saved);
+        EXPECT_NE(form->Speichern(), Form1::SaveResult::Saved);
         EXPECT_EQ(tree.readFile("lists/wegnetz.lst"), "C:\\old\r\n");
         EXPECT_EQ(form->lblStatus, "nicht gespeichert");
         EXPECT_EQ(dialogs.texts(),
@@ -563,7 +563,7 @@ TEST_F(ListFileForm, AFileThatWouldOverfillTheListIsNotReadInPart) {
                                      "eingelesen."});
     EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Warning);
     // The target it kept is saved to as before.
-    EXPECT_EQ(form->save(), Form1::SaveResult::Saved);
+    EXPECT_EQ(form->Speichern(), Form1::SaveResult::Saved);
 
     // A file that just fits is read whole, and may then be saved over.
     dialogs.shown.clear();
@@ -573,7 +573,7 @@ TEST_F(ListFileForm, AFileThatWouldOverfillTheListIsNotReadInPart) {
     EXPECT_EQ(form->List1.List(EntryList::kMaxEntries - 1), "C:\\y");
     EXPECT_EQ(form->lbl_file, tree.path("lists/wegnetz.lst"));
     EXPECT_TRUE(dialogs.shown.empty());
-    EXPECT_EQ(form->save(), Form1::SaveResult::Saved);
+    EXPECT_EQ(form->Speichern(), Form1::SaveResult::Saved);
 }
 
 // Why the file panel could not read the list file: it would not fit, or it cannot be opened.
@@ -666,7 +666,7 @@ TEST_P(RefusedListFile, IsNotOverwrittenHoweverItBecomesTheTargetUntilTheUserPic
 
     // Another target for a while, then the refused one again from the stored paths: still kept.
     form->lbl_file = tree.path("prog/wegnetz.lst");
-    EXPECT_EQ(form->save(), Form1::SaveResult::Saved);
+    EXPECT_EQ(form->Speichern(), Form1::SaveResult::Saved);
     store(kKeyLblFile, target);
     form->optionens_Click(OptionensIndex::kRestorePaths);
     ASSERT_EQ(form->lbl_file, target);
@@ -713,13 +713,13 @@ TEST_F(ListFileForm, TwoWindowsOnOneFileLoseNoUpdate) {
     ASSERT_EQ(other.List1.items(), (Texts{"C:\\a", "C:\\b"}));
 
     fill({"C:\\neu"});
-    ASSERT_EQ(form->save(), Form1::SaveResult::Saved);
+    ASSERT_EQ(form->Speichern(), Form1::SaveResult::Saved);
     EXPECT_EQ(dialogs.texts(), Texts{savedMessage(tree.path("lists"))});
     const std::string firstUsers = "C:\\a\r\nC:\\b\r\nC:\\neu\r\n";
     ASSERT_EQ(tree.readFile("lists/wegnetz.lst"), firstUsers);
 
     other.List1.RemoveItem(0);
-    EXPECT_NE(other.save(), Form1::SaveResult::Saved);
+    EXPECT_NE(other.Speichern(), Form1::SaveResult::Saved);
     EXPECT_EQ(tree.readFile("lists/wegnetz.lst"), firstUsers);
     EXPECT_EQ(other.lblStatus, "nicht gespeichert");
     ASSERT_EQ(otherDialogs.shown.size(), 1u);
@@ -728,10 +728,10 @@ TEST_F(ListFileForm, TwoWindowsOnOneFileLoseNoUpdate) {
 
     // Ja replaces it on purpose; then the first window is the one to be asked.
     otherDialogs.answers = {true};
-    ASSERT_EQ(other.save(), Form1::SaveResult::Saved);
+    ASSERT_EQ(other.Speichern(), Form1::SaveResult::Saved);
     EXPECT_EQ(tree.readFile("lists/wegnetz.lst"), "C:\\b\r\n");
     dialogs.shown.clear();
-    EXPECT_NE(form->save(), Form1::SaveResult::Saved);
+    EXPECT_NE(form->Speichern(), Form1::SaveResult::Saved);
     EXPECT_EQ(dialogs.texts(), Texts{changedQuestion(target, false)});
     EXPECT_EQ(tree.readFile("lists/wegnetz.lst"), "C:\\b\r\n");
 }
@@ -804,7 +804,7 @@ TEST_F(ListFileForm, AFileIsKnownByItselfNotByTheSpellingOfItsPath) {
 
     fill({"C:\\a", "C:\\b"});
     dialogs.shown.clear();
-    EXPECT_NE(form->save(), Form1::SaveResult::Saved);
+    EXPECT_NE(form->Speichern(), Form1::SaveResult::Saved);
     EXPECT_EQ(form->lblStatus, "nicht gespeichert");
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Warning);
@@ -824,7 +824,7 @@ TEST_F(ListFileForm, AFileIsKnownByItselfNotByTheSpellingOfItsPath) {
     tree.writeFile("share/wegnetz.lst", "C:\\nachts\r\n");
     form->lbl_file = tree.path("share/wegnetz.lst");
     dialogs.shown.clear();
-    EXPECT_NE(form->save(), Form1::SaveResult::Saved);
+    EXPECT_NE(form->Speichern(), Form1::SaveResult::Saved);
     EXPECT_EQ(dialogs.texts(), Texts{changedQuestion(tree.path("share/wegnetz.lst"), false)});
     EXPECT_EQ(tree.readFile("share/wegnetz.lst"), "C:\\nachts\r\n");
 }
@@ -891,7 +891,7 @@ TEST_F(SaveCheckForm, EveryWriteIsToldWhatTheTargetWasJustBefore) {
         fill({"C:\\neu"});
         const FileStamp before = os.fileStamp(kTarget);
         os.expected.clear();
-        ASSERT_EQ(form->save(), Form1::SaveResult::Saved);
+        ASSERT_EQ(form->Speichern(), Form1::SaveResult::Saved);
         ASSERT_EQ(os.expected.size(), 1u);
         ASSERT_TRUE(os.expected[0].has_value());
         EXPECT_EQ(os.expected[0]->exists, c.exists);
@@ -920,7 +920,7 @@ TEST_F(SaveCheckForm, AChangeWhileAQuestionStandsIsRefusedByTheWrite) {
         }
         dialogs.meanwhile = [this] { os.files[kTarget] = "C:\\nachts\r\n"; };
         dialogs.answers = {true};
-        EXPECT_NE(form->save(), Form1::SaveResult::Saved);
+        EXPECT_NE(form->Speichern(), Form1::SaveResult::Saved);
         EXPECT_EQ(os.files[kTarget], "C:\\nachts\r\n");
         EXPECT_EQ(form->lblStatus, "Speicherfehler");
         ASSERT_EQ(dialogs.shown.size(), 2u);

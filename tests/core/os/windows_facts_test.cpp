@@ -678,7 +678,7 @@ TEST_F(WindowsForm1InARoot, DefaultSaveTargetInARootFolderHasTwoBackslashes) {
     openForm();
     form->List1.AddItem("C:\\a");
     form->lbl_file.clear();
-    const bool saved = form->save() == Form1::SaveResult::Saved;
+    const bool saved = form->Speichern() == Form1::SaveResult::Saved;
     EXPECT_EQ(form->lbl_file, "C:\\\\wegnetz.lst");
     if (saved) {
         ASSERT_TRUE(probe.readFile("C:\\wegnetz.lst", bytes, error)) << error;
