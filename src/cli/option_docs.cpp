@@ -246,16 +246,19 @@ std::string bashCompletion(std::string_view script) {
     words += " --";
 
     const std::string indent(cases.at - cases.lineStart, ' ');
-    const char* bodies[3] = {
+    // Each arm's lines, one string each (joined, they would look like a missing comma).
+    constexpr std::string_view kFiles =
         "compopt -o filenames 2>/dev/null\n"
         "mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
-        "return\n",
+        "return\n";
+    constexpr std::string_view kFolders =
         "compopt -o filenames 2>/dev/null\n"
         "mapfile -t COMPREPLY < <(compgen -d -- \"$cur\")\n"
-        "return\n",
+        "return\n";
+    constexpr std::string_view kNothing =
         "# Something to type (a pattern, a prefix, a number): nothing to offer.\n"
-        "return\n",
-    };
+        "return\n";
+    const std::string_view bodies[3] = {kFiles, kFolders, kNothing};
     std::string arms;
     for (int k = 0; k < 3; ++k) {
         if (patterns[k].empty()) continue;
