@@ -30,7 +30,8 @@ class HoldingLister : public DirectoryLister {
         if (request.keepOpen) token = std::make_shared<const Token>(*this);
         if (delay_.count() > 0) std::this_thread::sleep_for(delay_);
         inner_->list(request, out);
-        if (token && out.status == ListingStatus::Listed && !out.names.empty())
+        if (token && out.status == ListingStatus::Listed &&
+            (!out.names.empty() || !request.subdirectories))
             out.open = std::move(token);
     }
 

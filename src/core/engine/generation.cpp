@@ -11,6 +11,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include "core/engine/listing_queue.h"
 #include "core/engine/walk_governor.h"
@@ -93,6 +94,9 @@ struct Item {
     std::shared_ptr<Held> parent;
     // Where the name in `path` begins (with a parent only).
     std::uint32_t nameAt = 0;
+    // A walk below no folder: later folders of the list lie in this one, so it is held open
+    // for them once listed (where a place is free).
+    bool holdsListedChildren = false;
 };
 
 // A listing read ahead, with the subdirectories already sorted and made into full paths.
@@ -160,6 +164,52 @@ struct ListWalk::State {
     std::atomic<bool> shortOfDescriptors{false};
     std::atomic<bool> gaveUpOnDescriptors{false};
 
+    // A walk that goes below no folder lists a folder of the list through its parent where the
+    // parent is a folder of the same list, listed already and still held: on a network drive
+    // one look-up instead of one for every folder of its path. Only the walking thread reads
+    // and writes these; it gives an item its parent when it hands the item out (handOut
+    // publishes it with the task). `parentOf[k]`: the index of item k's parent (kNoParent:
+    // none in the list); `childrenLeft[p]`: p's children not handed out yet; `heldOf`: the
+    // open folders of items taken whose children are still to be handed out.
+    static constexpr std::size_t kNoParent = SIZE_MAX;
+    std::vector<std::size_t> parentOf;
+    std::vector<std::uint32_t> childrenLeft;
+    std::unordered_map<std::size_t, std::shared_ptr<Held>> heldOf;
+
+    void linkListedParents() {
+        std::unordered_map<std::string_view, std::size_t> at;
+        at.reserve(items.size());
+        for (std::size_t k = 0; k < items.size(); ++k) at.emplace(items[k].path, k);
+        parentOf.assign(items.size(), kNoParent);
+        childrenLeft.assign(items.size(), 0);
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            const std::string& path = items[k].path;
+            const std::size_t cut = path.find_last_of(sep);
+            if (cut == std::string::npos || cut + 1 >= path.size()) continue;
+            // The parent as the list writes it; a root keeps its separator ("/", "C:\").
+            auto parent = at.find(std::string_view(path).substr(0, cut));
+            if (parent == at.end()) parent = at.find(std::string_view(path).substr(0, cut + 1));
+            if (parent == at.end() || parent->second >= k) continue;
+            parentOf[k] = parent->second;
+            if (childrenLeft[parent->second]++ == 0)
+                items[parent->second].holdsListedChildren = true;
+        }
+    }
+
+    // Item k is handed out: it takes its parent's open folder where the walk holds it.
+    void adoptListedParent(std::size_t k) {
+        const std::size_t p = parentOf[k];
+        if (p == kNoParent) return;
+        const auto open = heldOf.find(p);
+        if (open != heldOf.end()) {
+            const std::string& parentPath = items[p].path;
+            items[k].parent = open->second;
+            items[k].nameAt =
+                static_cast<std::uint32_t>(parentPath.size() + (parentPath.back() == sep ? 0 : 1));
+        }
+        if (--childrenLeft[p] == 0 && open != heldOf.end()) heldOf.erase(open);
+    }
+
     // Reads one listing into a result: the sorted full paths of the subdirectories.
     void listInto(Item& item, Result& r) {
         ListingRequest req;
@@ -170,8 +220,9 @@ struct ListWalk::State {
         }
         req.files = settings.files.get();
         req.subdirectories = settings.descend;
-        // A walk that goes below no folder opens none of them for its subdirectories.
-        Place place(held, shortOfDescriptors.load(std::memory_order_relaxed) || !settings.descend
+        // A walk that goes below no folder keeps one open only for the folders of the list in it.
+        const bool keep = settings.descend || item.holdsListedChildren;
+        Place place(held, shortOfDescriptors.load(std::memory_order_relaxed) || !keep
                               ? 0
                               : settings.openDirectories);
         req.keepOpen = place.taken();
@@ -189,7 +240,7 @@ struct ListWalk::State {
         std::sort(l.names.begin(), l.names.end(), directoryNameLess);
         r.children.reserve(l.names.size());
         for (const auto& n : l.names) r.children.push_back(joinPath(sep, item.path, n));
-        if (l.open && place.taken() && !r.children.empty()) {
+        if (l.open && place.taken() && (!r.children.empty() || item.holdsListedChildren)) {
             r.open = std::make_shared<Held>(std::move(l.open), held);
             place.handOver();
         }
@@ -398,6 +449,7 @@ struct ListWalk::State {
         }
 
         queue.open(parallel ? static_cast<std::size_t>(std::max(1, settings.ahead)) : 1);
+        if (!settings.descend) linkListedParents();
 
         Result r;
         for (std::size_t j = 0;; ++j) {
@@ -406,7 +458,10 @@ struct ListWalk::State {
             Item& item = items[j];
             // Hand out what the window now holds.
             queue.handOut(std::min(items.size(), j + queue.window()),
-                          [this](std::size_t k) -> Item& { return items[k]; });
+                          [this](std::size_t k) -> Item& {
+                              if (!settings.descend) adoptListedParent(k);
+                              return items[k];
+                          });
             readingIndex.store(j, std::memory_order_relaxed);
             if (parallel) {
                 const auto now = WalkGovernor::Clock::now();
@@ -423,6 +478,10 @@ struct ListWalk::State {
                 if (r.error) std::rethrow_exception(r.error);
             }
             if (!take(j, item, r)) break;
+            if (!settings.descend && r.open) {
+                if (childrenLeft[j] > 0) heldOf.emplace(j, std::move(r.open));
+                r.open.reset();
+            }
         }
     }
 

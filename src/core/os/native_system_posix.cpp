@@ -364,7 +364,9 @@ void listPosix(const ListingRequest& request, Listing& out) {
         return;
     }
     out.status = ListingStatus::Listed;
-    if (request.keepOpen && !out.names.empty())
+    // Kept for the subdirectories found, or, where none were asked for, because the walk knows
+    // of folders in it.
+    if (request.keepOpen && (!out.names.empty() || !request.subdirectories))
         out.open = std::make_shared<PosixOpenDirectory>(std::move(fd));
 }
 

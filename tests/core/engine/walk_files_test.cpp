@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 
@@ -287,6 +288,66 @@ TEST(WalkFilesOnDisk, TheSystemsListingTellsFilesFromEverythingElse) {
     lister->list(plain, l);
     EXPECT_TRUE(l.files.empty());
     EXPECT_EQ(l.names.size(), 3u);
+}
+
+// Without going below, a folder of the list whose parent is a folder of the list, listed before
+// it was handed out, is opened through that parent (one look-up on a share, not one for every
+// folder of its path); the files found are the same either way, with one thread or many.
+TEST(WalkFilesOnDisk, WithoutDescendingAListedParentOpensItsFoldersOfTheList) {
+    TempTree t;
+    for (const char* d : {"L/a/b/c", "L/a/d", "L/e"}) t.mkdirs(d);
+    for (const char* f : {"L/a/x.prt", "L/a/b/y.prt", "L/a/b/c/z.prt", "L/a/d/w.prt", "L/e/v.prt"})
+        t.writeFile(f, "x");
+
+    // The system's listing, each request noted: its path and the name it went by, where it
+    // went through an open parent.
+    class Noting : public DirectoryLister {
+      public:
+        explicit Noting(std::shared_ptr<const DirectoryLister> inner) : inner_(std::move(inner)) {}
+        void list(const ListingRequest& request, Listing& out) const override {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                byName[std::string(request.path)] =
+                    request.parent != nullptr ? std::string(request.name) : std::string();
+            }
+            inner_->list(request, out);
+        }
+        mutable std::mutex mutex_;
+        mutable std::map<std::string, std::string> byName;
+
+      private:
+        std::shared_ptr<const DirectoryLister> inner_;
+    };
+
+    NativeSystem os;
+    const Entries folders{t.path("L/a"),   t.path("L/e"),     t.path("L/a/b"),
+                          t.path("L/a/d"), t.path("L/a/b/c"), t.path("L/fehlt/g")};
+    const std::vector<Names> files{{"x.prt"}, {"v.prt"}, {"y.prt"}, {"w.prt"}, {"z.prt"}, {}};
+    auto filter = std::make_shared<SuffixFilter>(".prt", false);
+    for (int threads : {1, 16}) {
+        auto noting = std::make_shared<Noting>(os.directoryLister());
+        WalkSettings settings;
+        settings.threads = threads;
+        settings.files = filter;
+        settings.descend = false;
+        ListWalk walk(os, noting, folders, "", settings);
+        walk.run();
+        ASSERT_FALSE(walk.outcome().failed) << walk.outcome().failure;
+        const FoundFiles found = walk.takeFoundFiles();
+        ASSERT_EQ(found.size(), folders.size());
+        for (std::size_t i = 0; i < folders.size(); ++i)
+            EXPECT_EQ(split(found.of(i)), files[i]) << folders[i] << ", " << threads << " threads";
+        EXPECT_EQ(found.status.back(), ListingStatus::NotADirectory);
+        if (threads == 1) {
+            // One at a time, every parent is listed before its folders are handed out.
+            EXPECT_EQ(noting->byName, (std::map<std::string, std::string>{{folders[0], ""},
+                                                                          {folders[1], ""},
+                                                                          {folders[2], "b"},
+                                                                          {folders[3], "d"},
+                                                                          {folders[4], "c"},
+                                                                          {folders[5], ""}}));
+        }
+    }
 }
 #endif
 
