@@ -21,6 +21,7 @@
 #include "support/hostile_tree.h"
 #include "support/reference_list.h"
 #include "support/temp_tree.h"
+#include "support/test_files.h"
 
 #ifndef _WIN32
 #include <sys/socket.h>
@@ -36,38 +37,20 @@ namespace ref = reference;
 namespace fs = std::filesystem;
 using testing::CaseId;
 using testing::escaped;
+using testing::fileBytes;
 using testing::HostileTree;
 using testing::leftOut;
+using testing::native;
 using testing::Random;
+using testing::runningAsRoot;
 using testing::TempTree;
 using Lines = std::vector<std::string>;
 
 constexpr char kSep = ref::kSeparator;
 
-fs::path native(const std::string& utf8) {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::optional<std::string> fileBytes(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(native(path), ec)) return std::nullopt;
-    std::ifstream in(native(path), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string program() {
     const char* other = std::getenv("WEGNETZ_LST");
     return other && *other ? other : testing::wegnetzLstProgram();
-}
-
-[[maybe_unused]] bool asRoot() {
-#ifdef _WIN32
-    return false;
-#else
-    return ::geteuid() == 0;
-#endif
 }
 
 // The preload library beside the test, where the faults of a share come from; none under
@@ -299,7 +282,7 @@ Call randomCall(Random& rnd, const HostileTree& tree, const TempTree& t) {
                                  Shape::WithLines, Shape::Folder, Shape::NoFolder};
 #ifndef _WIN32
     shapes.insert(shapes.end(), {Shape::HardLink, Shape::SymLink, Shape::Socket});
-    if (!asRoot()) shapes.push_back(Shape::WriteProtected);
+    if (!runningAsRoot()) shapes.push_back(Shape::WriteProtected);
 #endif
     c.shape = leftOut("target-before") ? Shape::Absent : rnd.pick(shapes);
     switch (c.shape) {

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #endif
 
+#include "support/test_files.h"
+
 namespace fs = std::filesystem;
 
 namespace wegnetz::testing {
@@ -26,18 +28,6 @@ constexpr char kSep = '\\';
 constexpr bool kWindows = false;
 constexpr char kSep = '/';
 #endif
-
-fs::path native(const std::string& utf8) {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-bool asRoot() {
-#ifdef _WIN32
-    return false;
-#else
-    return ::geteuid() == 0;
-#endif
-}
 
 // Letters as a case-blind file system compares them: ASCII and the Latin-1 capitals (UTF-8
 // C3 80..C3 9E, not the multiplication sign).
@@ -143,7 +133,8 @@ HostileTree::HostileTree(const std::string& rootPath, std::uint64_t seed, int si
         if (size >= 40 && !leftOut("fan") && rnd.chance(40)) makeFan(rnd);
     }
     // Last, so that what lies inside is made first: folders this user cannot read.
-    if (!asRoot() && !kWindows && !leftOut("unreadable") && !folders_.empty() && rnd.chance(3)) {
+    if (!runningAsRoot() && !kWindows && !leftOut("unreadable") && !folders_.empty() &&
+        rnd.chance(3)) {
         std::vector<std::string> chosen;
         for (auto n = 1 + rnd.below(2); n > 0; --n) {
             const std::string& f = rnd.pick(folders_);

@@ -13,15 +13,13 @@
 #include <stdlib.h>
 #endif
 
+#include "support/test_files.h"
+
 namespace fs = std::filesystem;
 
 namespace wegnetz::testing {
 
 namespace {
-
-fs::path native(const std::string& utf8) {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 std::string utf8Of(const fs::path& p) {
     const auto u = p.u8string();

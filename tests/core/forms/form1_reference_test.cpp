@@ -18,6 +18,7 @@
 #include "support/memory_settings.h"
 #include "support/reference_list.h"
 #include "support/temp_tree.h"
+#include "support/test_files.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -30,8 +31,11 @@ namespace ref = reference;
 namespace fs = std::filesystem;
 using testing::CaseId;
 using testing::escaped;
+using testing::fileBytes;
 using testing::HostileTree;
+using testing::native;
 using testing::Random;
+using testing::runningAsRoot;
 using testing::TempTree;
 using Lines = std::vector<std::string>;
 
@@ -62,28 +66,6 @@ class CaseUser : public Dialogs {
         return !defaultNo;
     }
 };
-
-[[maybe_unused]] bool asRoot() {
-#ifdef _WIN32
-    return false;
-#else
-    return ::geteuid() == 0;
-#endif
-}
-
-fs::path native(const std::string& utf8) {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::optional<std::string> fileBytes(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(native(path), ec)) return std::nullopt;
-    std::ifstream in(native(path), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string shown(const Lines& lines) {
     std::string out;
@@ -144,7 +126,7 @@ bool oneCase(const CaseId& id) {
                                    FileKind::WithLines, FileKind::TooLong};
     // Windows has no mode that keeps its owner from reading a file.
 #ifndef _WIN32
-    if (!asRoot()) kinds.push_back(FileKind::Unreadable);
+    if (!runningAsRoot()) kinds.push_back(FileKind::Unreadable);
 #endif
     const FileKind kind = rnd.pick(kinds);
     std::string fileText;

@@ -15,6 +15,7 @@
 #include "support/listing.h"
 #include "support/row_names.h"
 #include "support/temp_tree.h"
+#include "support/test_files.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -30,6 +31,7 @@ namespace wegnetz {
 namespace {
 
 using testing::listed;
+using testing::runningAsRoot;
 using testing::TempTree;
 using Names = std::vector<std::string>;
 
@@ -46,14 +48,6 @@ struct ListingCase {
 };
 
 void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.name; }
-
-bool runningAsRoot() {
-#ifdef _WIN32
-    return false;
-#else
-    return ::geteuid() == 0;
-#endif
-}
 
 class DirectoryListing : public ::testing::TestWithParam<ListingCase> {};
 

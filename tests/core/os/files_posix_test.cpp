@@ -9,6 +9,7 @@
 
 #include "core/os/native_system.h"
 #include "support/temp_tree.h"
+#include "support/test_files.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 namespace wegnetz {
 namespace {
 
+using testing::runningAsRoot;
 using testing::TempTree;
 
 // Everything in the folder, so a test sees a temporary file left behind.
@@ -296,8 +298,6 @@ TEST(ContentHash, IsTheSameForEveryCutOfTheBytes) {
 }
 
 #ifndef _WIN32
-
-bool runningAsRoot() { return ::geteuid() == 0; }
 
 TEST(WriteFileReplacingPosix, KeepsThePermissionsOfTheFileItReplaces) {
     TempTree tree;
