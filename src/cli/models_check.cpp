@@ -467,11 +467,11 @@ struct Part {
 // one walk. Tells the board how each listing went; stops when all are listed or a walk broke
 // off (the walk's outcome says why).
 constexpr std::size_t kFirstPart = 1024;
-// A list of up to this many bytes (some ten thousand lines) is read in milliseconds: its
-// first walk waits for the reading to end (at most kReadingWait), so that one walk keeps the
-// share busy from the first listing to the last (each walk starts with few listings in flight
-// and ends with few). A longer list starts its first walk early, beside the reading.
-constexpr std::uint64_t kShortListBytes = std::uint64_t{512} << 10;
+// A list of up to this many folders is read in milliseconds: its first walk waits for the
+// reading to end (at most kReadingWait), so that one walk keeps the share busy from the first
+// listing to the last (each walk starts with few listings in flight and ends with few). A
+// longer list starts its first walk with these, beside the rest of the reading.
+constexpr std::size_t kShortListFolders = 4096;
 constexpr auto kReadingWait = std::chrono::milliseconds(250);
 
 // How much of the first reading's findings is kept for the case that they are the check's; a
@@ -480,16 +480,17 @@ constexpr std::size_t kKeptFindingBytes = std::size_t{4} << 20;
 
 void listFeed(const System& os, const std::shared_ptr<const DirectoryLister>& lister,
               const ModelTypes& types, FolderFeed& feed, const std::shared_ptr<ListingBoard>& board,
-              std::vector<Part>& parts, bool shortList) {
+              std::vector<Part>& parts) {
     std::size_t from = 0;
     const auto began = std::chrono::steady_clock::now();
     for (;;) {
         auto paths = std::make_shared<std::vector<std::string>>();
         {
             std::unique_lock<std::mutex> lock(feed.mutex);
-            if (from == 0 && shortList)
-                feed.grown.wait_until(lock, began + kReadingWait,
-                                      [&] { return feed.done || feed.stop; });
+            if (from == 0)
+                feed.grown.wait_until(lock, began + kReadingWait, [&] {
+                    return feed.done || feed.stop || feed.paths.size() >= kShortListFolders;
+                });
             feed.grown.wait(lock, [&] {
                 return feed.done || feed.stop || feed.paths.size() - from >= kFirstPart;
             });
@@ -529,11 +530,9 @@ ModelsCheck checkModels(const System& os, std::shared_ptr<const DirectoryLister>
     std::string listFailure;
     // The walks run on a thread of their own from the first reading on; it is ended and
     // joined on every way out of here, a thrown one included.
-    const FileStamp listFile = os.fileStamp(path);
-    const bool shortList = listFile.exists && listFile.size <= kShortListBytes;
     std::thread walks([&] {
         try {
-            listFeed(os, lister, types, feed, board, parts, shortList);
+            listFeed(os, lister, types, feed, board, parts);
         } catch (...) {
             listFailure = "Speicher voll";
         }
